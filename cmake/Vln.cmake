@@ -1,0 +1,47 @@
+# Shared build helpers.
+
+# vln_deliverable(<target> [VERSION a.b.c]) : a file that ships beside the program.
+# Shared objects get no "lib" prefix; every deliverable carries its version text in
+# the section ".vln_version", which GetFileVersionText reads without loading the file.
+function(vln_deliverable target)
+  cmake_parse_arguments(ARG "" "VERSION" "" ${ARGN})
+  if(NOT ARG_VERSION)
+    set(ARG_VERSION ${PROJECT_VERSION})
+  endif()
+  string(REPLACE "." ";" _parts "${ARG_VERSION}")
+  list(LENGTH _parts _n)
+  while(_n LESS 3)
+    list(APPEND _parts 0)
+    list(LENGTH _parts _n)
+  endwhile()
+  list(GET _parts 0 VLN_V_MAJOR)
+  list(GET _parts 1 VLN_V_MINOR)
+  list(GET _parts 2 VLN_V_RELEASE)
+  set(VLN_V_BUILD ${VLN_BUILD_NUMBER})
+  set(_src ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.c)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/version.c.in ${_src} @ONLY)
+  target_sources(${target} PRIVATE ${_src})
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "SHARED_LIBRARY" OR _type STREQUAL "MODULE_LIBRARY")
+    set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${target})
+  endif()
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${VLN_OUTPUT_DIR}
+    LIBRARY_OUTPUT_DIRECTORY ${VLN_OUTPUT_DIR})
+endfunction()
+
+# vln_test(<name> SOURCES ... LIBS ... [LABELS ...]) : a GoogleTest program run by CTest.
+# Widgets run offscreen; every test program gets one QApplication (tests/vln_test_main.cpp).
+function(vln_test name)
+  if(NOT VLN_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} vln_testmain GTest::gtest)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VLN_BIN_DIR=${VLN_OUTPUT_DIR};VLN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    LABELS "${ARG_LABELS}")
+endfunction()
