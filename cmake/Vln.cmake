@@ -1,10 +1,13 @@
 # Shared build helpers.
 
-# vln_deliverable(<target> [VERSION a.b.c]) : a file that ships beside the program.
+# vln_deliverable(<target> [VERSION a.b.c] [OUTPUT_DIR dir]) : a file that ships beside the program.
 # Shared objects get no "lib" prefix; every deliverable carries its version text in
 # the section ".vln_version", which GetFileVersionText reads without loading the file.
 function(vln_deliverable target)
-  cmake_parse_arguments(ARG "" "VERSION" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "VERSION;OUTPUT_DIR" "" ${ARGN})
+  if(NOT ARG_OUTPUT_DIR)
+    set(ARG_OUTPUT_DIR ${VLN_OUTPUT_DIR})
+  endif()
   if(NOT ARG_VERSION)
     set(ARG_VERSION ${PROJECT_VERSION})
   endif()
@@ -26,8 +29,8 @@ function(vln_deliverable target)
     set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${target})
   endif()
   set_target_properties(${target} PROPERTIES
-    RUNTIME_OUTPUT_DIRECTORY ${VLN_OUTPUT_DIR}
-    LIBRARY_OUTPUT_DIRECTORY ${VLN_OUTPUT_DIR})
+    RUNTIME_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR}
+    LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR})
 endfunction()
 
 # vln_test(<name> SOURCES ... LIBS ... [LABELS ...]) : a GoogleTest program run by CTest.

@@ -45,6 +45,7 @@ TEST(GpLib, FileVersionText)
     // The test program is no deliverable; a deliverable's version is checked
     // where the deliverables are built.
     EXPECT_EQ(GetFileVersionText(QStringLiteral(VLN_STUB_DIR "/stub_noentry.so")), QString());
+    EXPECT_EQ(GetFileVersionText(QStringLiteral(VLN_STUB_DIR "/stub_versioned.so")), "3.1.7.1");
     EXPECT_EQ(GetFileVersionText(QStringLiteral("/no/such/file")), QString());
     const QString bin = qEnvironmentVariable("VLN_BIN_DIR");
     if (QFile::exists(bin + "/velanIPHA"))

@@ -18,3 +18,13 @@ TEST(FileVersion, FilesWithoutTheRecordGiveNothing)
     // A real ELF file without our section.
     EXPECT_FALSE(readFileVersion(QStringLiteral(VLN_STUB_DIR "/stub_noentry.so")).has_value());
 }
+
+TEST(FileVersion, ReadsTheVersionEmbeddedByTheBuild)
+{
+    const auto v = readFileVersion(QStringLiteral(VLN_STUB_DIR "/stub_versioned.so"));
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ((*v)[0], 3);
+    EXPECT_EQ((*v)[1], 1);
+    EXPECT_EQ((*v)[2], 7);
+    EXPECT_GE((*v)[3], 1);
+}
