@@ -1,0 +1,7 @@
+// velanIPHA: the arrival-desk registration program.
+#include "receiving/ProgramStart.h"
+
+int main(int argc, char** argv)
+{
+    return RunVelanIPHA(argc, argv);
+}

@@ -1,0 +1,221 @@
+// uIpHa001: the registration form TfrmIpHa, the working window of the program.
+// This module holds the form's frame: its regions and controls, creating and
+// showing it, the key map, the switch between grid mode and one-line mode (kept
+// in gp.ini), closing and the status bar. The commands behind the keys and
+// buttons (header entry, loading, saving, deleting, navigation, lookups, the
+// library calls) are the named handlers below.
+#pragma once
+#include "receiving/udmIpHa.h"
+
+#include <QDialog>
+#include <QString>
+#include <QToolButton>
+#include <array>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class TEntryGrid;
+
+// A command button whose caption is kept exactly as the system defines it (CR LF
+// or a lone CR); the button shows it with line breaks.
+class TCaptionButton : public QToolButton {
+    Q_OBJECT
+public:
+    using QToolButton::QToolButton;
+    const QString& caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+
+private:
+    QString m_caption;
+};
+
+// The status bar: four panels whose texts are kept exactly as set.
+class TStatusPanels : public QWidget {
+    Q_OBJECT
+public:
+    explicit TStatusPanels(QWidget* parent = nullptr);
+    QString panelText(int i) const;
+    void setPanelText(int i, const QString& text);
+    QLabel* panel(int i) const { return m_labels[size_t(i)]; }
+
+private:
+    std::array<QLabel*, 4> m_labels{};
+    std::array<QString, 4> m_texts;
+};
+
+// Captions of the save button: verify stage first, save stage second.
+extern const std::array<QString, 2> SaveCaptions;
+
+// What a function key means on the form, given the state it depends on.
+enum class TFormCommand {
+    None, AddNew, ChangeOrder, Search, SearchChul, SearchShip, Save, ItemHistory,
+    DelMaster, DelDetail, Print, Prod, Exit,
+};
+struct TFormKeyState {
+    bool gridFocused = false;
+    bool gridHasRows = false;
+    bool currentRowSaved = false;     // grid column 21 of the current row is not 0
+    bool shipperAndProducer = false;  // shipper and producer fields both non-blank
+};
+TFormCommand MapFormKey(int key, Qt::KeyboardModifiers modifiers, const TFormKeyState& state);
+
+class TfrmIpHa : public QDialog {
+    Q_OBJECT
+public:
+    // FormCreate.
+    explicit TfrmIpHa(TdmIpHa& dm, QWidget* parent = nullptr);
+    ~TfrmIpHa() override;
+
+    TdmIpHa& dm() const { return m_dm; }
+
+    // ---- command bar
+    QFrame* Panel1 = nullptr;
+    QLabel* pnlMaejang = nullptr;
+    TCaptionButton* cmdAddNew = nullptr;
+    TCaptionButton* cmdSearch = nullptr;
+    TCaptionButton* cmdSearch_CHUL = nullptr;
+    TCaptionButton* cmdSearch_SHIP = nullptr;
+    TCaptionButton* cmdSave = nullptr;
+    TCaptionButton* cmdDel_Master = nullptr;
+    TCaptionButton* cmdDel_Detail = nullptr;
+    TCaptionButton* cmdPrint = nullptr;
+    TCaptionButton* cmdProd = nullptr;
+    TCaptionButton* cmdExit = nullptr;
+
+    // ---- sheet header
+    QFrame* Panel2 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QDateEdit* mskDate = nullptr;
+    QLineEdit* cmbMjKb = nullptr;
+    QLineEdit* txtWon_No = nullptr;
+    QLineEdit* txtIpNo = nullptr;
+    QLineEdit* txtChul = nullptr;
+    QLineEdit* txtChul_V = nullptr;
+    QLineEdit* txtChGb = nullptr;
+    QLineEdit* mskSuyl = nullptr;
+    QLineEdit* mskJayl = nullptr;
+    QLineEdit* txtTeln = nullptr;
+    QLineEdit* mskTotHaca = nullptr;
+    QLineEdit* mskTotUnim = nullptr;
+    QLineEdit* mskEtc = nullptr;
+    QLineEdit* txtCarNo = nullptr;
+    QLineEdit* mskTotQnty = nullptr;
+    QComboBox* cmbJIBU = nullptr;
+    QComboBox* cmbSect = nullptr;
+    QLineEdit* txtCHCD = nullptr;
+    QLineEdit* txtChulaja_ID = nullptr;
+    QToolButton* btnFixNo = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QToolButton* cmdFirst = nullptr;
+    QToolButton* cmdPre = nullptr;
+    QToolButton* cmdNext = nullptr;
+    QToolButton* cmdLast = nullptr;
+    QLabel* lblAllowHint = nullptr;
+    QCheckBox* cbxSingle = nullptr;
+
+    // ---- line panel (one-line mode)
+    QGroupBox* ItemInputPanel = nullptr;
+    QLineEdit* txtSerl = nullptr;
+    QLineEdit* txtITEM = nullptr;
+    QLineEdit* txtITEM_V = nullptr;
+    QLineEdit* mskWeit = nullptr;
+    QLineEdit* txtDanWi = nullptr;
+    QLineEdit* txtPoJa = nullptr;
+    QLineEdit* txtSize = nullptr;
+    QLineEdit* txtDUNK = nullptr;
+    QLineEdit* mskQnty = nullptr;
+    QLineEdit* mskHaCa = nullptr;
+    QLineEdit* mskUnIm = nullptr;
+    QLineEdit* txtNorm = nullptr;
+
+    // ---- entry grid, pick list, status bar
+    TEntryGrid* SS = nullptr;
+    QTableView* SS_SEARCH = nullptr;
+    TStatusPanels* StatusBar1 = nullptr;
+
+    // Reads (Save false) or writes (Save true) the entry mode in gp.ini.
+    void EntryModeSetting(bool Save);
+
+    // Form state shared by the form's commands.
+    QString FWorkDate;
+    QString FPendingSheetNo;
+    QString FPrevShipCd;
+    QString FLastShipCd;
+    QString FProdPlace;
+    double FFeeRate = 0;
+    QString FProdCode, FProdName, FDeclNo;
+    TDeniedInfos FDeniedList;
+    bool FLocked = false;
+    std::vector<bool> FColReadOnly;
+    int FSaveOutcome = 0;
+
+    // Whether a carriage return currently moves the focus (inside the header).
+    bool enterAsTabAttached() const { return m_enterAsTab; }
+
+public slots:
+    // Command handlers. The frame routes keys and buttons here; the commands
+    // themselves come with the sheet entry, loading, saving, deleting, library
+    // calls and lookups, and do nothing until then.
+    void cmdAddNewClick();       // F1: new sheet
+    void cmdSearchClick();       // F2: sheet by number
+    void cmdSearch_CHULClick();  // F3: sheets by producer
+    void cmdSearch_SHIPClick();  // F4: sheets by shipper
+    void cmdSaveClick();         // F5: verify, then save
+    void cmdDel_MasterClick();   // F7: delete the sheet
+    void cmdDel_DetailClick();   // F8: delete a line
+    void cmdPrintClick();        // F10: sales-voucher printing library
+    void cmdProdClick();         // F11: producer library
+    void cmdExitClick();         // F12: closes the form
+    void ChangeOrderKey();       // Ctrl+F2: auction-order prompt and library call
+    void ItemHistoryKey();       // F6: item history into the line panel or grid row
+    void btnFixNoClick();        // arrival-number repair
+    void cmdFirstClick();        // navigation
+    void cmdPreClick();
+    void cmdNextClick();
+    void cmdLastClick();
+
+    void cbxSingleClick();
+    void txtSerlEnter();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void done(int r) override;
+
+private:
+    void buildCommandBar();
+    void buildHeader();
+    void buildLinePanel();
+    void FormShow();
+    void FormKeyDown(QKeyEvent* event);
+    void FormClose();
+    void mskHaCaKeyDown(QKeyEvent* event);
+    void onFocusChanged(QWidget* old, QWidget* now);
+    void setSaveStage(int stage);
+
+    // Routines of the header, line panel and grid that the frame calls; they are
+    // filled in with the entry itself.
+    void ClearHeader();
+    void ClearItemArea();
+    void ClearLineAmounts();
+    void ClearItemInput();
+    void UpdateTotals();
+    void LoadLineIntoInput(int row);
+
+    TdmIpHa& m_dm;
+    bool m_enterAsTab = true;
+    bool m_redelivering = false;
+    bool m_closed = false;
+    bool m_shown = false;
+};
+
+// The registration form while it is open (set by the start-up).
+extern TfrmIpHa* frmIpHa;
