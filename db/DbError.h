@@ -1,0 +1,28 @@
+// Failure of a database operation. The message is the database's own text or
+// ours; it never contains a password.
+#pragma once
+#include <QString>
+#include <stdexcept>
+
+class QSqlError;
+
+namespace vln::db {
+
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message, const QString& nativeCode = {});
+    // The database's text of a Qt SQL error (the driver's when it has none).
+    static DbError fromSqlError(const QSqlError& error, const QString& fallback = {});
+    QString message() const { return m_message; }
+    // The driver's error code: SQLSTATE on PostgreSQL, the extended result
+    // code on SQLite; empty for errors of this layer.
+    QString nativeCode() const { return m_nativeCode; }
+    // A unique or primary key refused the row.
+    bool isDuplicateKey() const;
+
+private:
+    QString m_message;
+    QString m_nativeCode;
+};
+
+} // namespace vln::db

@@ -1,0 +1,143 @@
+#include "db/Query.h"
+
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/SqlValues.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace vln::db {
+
+Query::Query(Database& db)
+    : m_query(db.sql())
+{
+    m_query.setForwardOnly(true);
+}
+
+Query::Query(Database& db, const QString& statement)
+    : Query(db)
+{
+    prepare(statement);
+}
+
+void Query::fail(const char* what) const
+{
+    throw DbError::fromSqlError(m_query.lastError(), QString::fromLatin1(what));
+}
+
+void Query::prepare(const QString& statement)
+{
+    if (!m_query.prepare(statement))
+        fail("The statement could not be prepared.");
+}
+
+Query& Query::bindText(const QString& name, const QString& text)
+{
+    m_query.bindValue(name, textValue(text));
+    return *this;
+}
+
+Query& Query::bindInt(const QString& name, qint64 value)
+{
+    m_query.bindValue(name, value);
+    return *this;
+}
+
+Query& Query::bindDouble(const QString& name, double value)
+{
+    m_query.bindValue(name, value);
+    return *this;
+}
+
+Query& Query::bindDate(const QString& name, const QString& yyyymmdd)
+{
+    m_query.bindValue(name, dateValue(yyyymmdd));
+    return *this;
+}
+
+Query& Query::bindDateTime(const QString& name, const QString& digits)
+{
+    m_query.bindValue(name, dateTimeValue(digits));
+    return *this;
+}
+
+Query& Query::bindNull(const QString& name)
+{
+    m_query.bindValue(name, QVariant(QMetaType::fromType<QString>()));
+    return *this;
+}
+
+Query& Query::bindValue(const QString& name, const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QString:
+        return bindText(name, value.toString());
+    case QMetaType::QDate:
+        return bindDate(name, value.toDate().toString(QStringLiteral("yyyyMMdd")));
+    case QMetaType::QDateTime:
+        return bindDateTime(name, value.toDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
+    default:
+        m_query.bindValue(name, value);
+        return *this;
+    }
+}
+
+void Query::exec()
+{
+    if (!m_query.exec())
+        fail("The statement failed.");
+}
+
+QVariant Query::scalar()
+{
+    exec();
+    QVariant v;
+    if (m_query.next())
+        v = m_query.value(0);
+    m_query.finish();
+    return v;
+}
+
+bool Query::next()
+{
+    return m_query.next();
+}
+
+QVariant Query::value(int column) const
+{
+    return m_query.value(column);
+}
+
+QVariant Query::value(const QString& column) const
+{
+    const int i = m_query.record().indexOf(column);
+    if (i < 0)
+        throw DbError(QStringLiteral("The result has no column %1.").arg(column));
+    return m_query.value(i);
+}
+
+QString Query::text(int column) const { return valueText(value(column)); }
+QString Query::text(const QString& column) const { return valueText(value(column)); }
+double Query::number(int column) const { return value(column).toDouble(); }
+double Query::number(const QString& column) const { return value(column).toDouble(); }
+qint64 Query::integer(int column) const { return value(column).toLongLong(); }
+qint64 Query::integer(const QString& column) const { return value(column).toLongLong(); }
+QString Query::date(int column) const { return dateText(value(column)); }
+QString Query::date(const QString& column) const { return dateText(value(column)); }
+QString Query::dateTime(int column) const { return dateTimeText(value(column)); }
+QString Query::dateTime(const QString& column) const { return dateTimeText(value(column)); }
+
+int Query::rowsAffected() const
+{
+    return m_query.numRowsAffected();
+}
+
+void Query::finish()
+{
+    m_query.finish();
+}
+
+} // namespace vln::db

@@ -1,0 +1,62 @@
+// A statement on a Database: prepared once, bound and executed as often as
+// needed (reuse one Query for repeated rows).
+//
+// Values reach SQL only as bound parameters (":NAME"). Texts are bound with
+// empty -> NULL; dates as "YYYYMMDD" / "YYYYMMDDHHMMSS" texts converted
+// explicitly (SqlValues.h). Failures throw DbError with the database's text.
+// A Query must be destroyed (or finish()ed) before its Database is closed.
+#pragma once
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+namespace vln::db {
+
+class Database;
+
+class Query {
+public:
+    explicit Query(Database& db);
+    Query(Database& db, const QString& statement);  // prepares it
+
+    void prepare(const QString& statement);
+
+    Query& bindText(const QString& name, const QString& text);     // empty -> NULL
+    Query& bindInt(const QString& name, qint64 value);
+    Query& bindDouble(const QString& name, double value);
+    Query& bindDate(const QString& name, const QString& yyyymmdd);  // empty -> NULL
+    Query& bindDateTime(const QString& name, const QString& digits);  // YYYYMMDD[HHMMSS]
+    Query& bindNull(const QString& name);
+    // Any value: a QString as bindText, a QDate/QDateTime as a date, others as is.
+    Query& bindValue(const QString& name, const QVariant& value);
+
+    void exec();
+    // exec(), then the first column of the first row (a null QVariant when no row).
+    QVariant scalar();
+
+    bool next();
+    QVariant value(int column) const;
+    QVariant value(const QString& column) const;
+    // Column as text (empty for NULL; numbers without trailing zeros).
+    QString text(int column) const;
+    QString text(const QString& column) const;
+    double number(int column) const;
+    double number(const QString& column) const;
+    qint64 integer(int column) const;
+    qint64 integer(const QString& column) const;
+    QString date(int column) const;      // "YYYYMMDD" or empty
+    QString date(const QString& column) const;
+    QString dateTime(int column) const;  // "YYYYMMDDHHMMSS" or empty
+    QString dateTime(const QString& column) const;
+
+    int rowsAffected() const;
+    void finish();
+    QSqlQuery& sqlQuery() { return m_query; }
+
+private:
+    void fail(const char* what) const;
+
+    QSqlQuery m_query;
+};
+
+} // namespace vln::db

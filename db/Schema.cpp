@@ -1,0 +1,213 @@
+#include "db/Schema.h"
+
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "db/SqlFiles.h"
+#include "db/StandIns.h"
+#include "db/Transaction.h"
+
+#include <QRegularExpression>
+
+namespace vln::db {
+
+namespace {
+
+void runScript(Database& db, const QString& script)
+{
+    for (const QString& statement : splitSqlScript(script))
+        db.exec(statement);
+}
+
+// SQLite has no length limit on VARCHAR(n) and keeps '' as such: per table, a
+// trigger refuses texts longer than their column (as PostgreSQL does) and one
+// turns '' into NULL (as Oracle does).
+void createSqliteTriggers(Database& db)
+{
+    static const QRegularExpression varchar(QStringLiteral("^VARCHAR\\((\\d+)\\)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    {
+        Query q(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                   "AND name NOT LIKE 'sqlite%' ORDER BY name"));
+        q.exec();
+        while (q.next())
+            tables << q.text(0);
+    }
+    for (const QString& table : tables) {
+        QStringList tooLong, checks, blank, nullify;
+        {
+            Query q(db, QStringLiteral("SELECT name, type FROM pragma_table_info(:T)"));
+            q.bindText(QStringLiteral(":T"), table);
+            q.exec();
+            while (q.next()) {
+                const auto m = varchar.match(q.text(1).trimmed());
+                if (!m.hasMatch())
+                    continue;
+                const QString col = q.text(0);
+                const QString n = m.captured(1);
+                tooLong << QStringLiteral("length(NEW.\"%1\") > %2").arg(col, n);
+                checks << QStringLiteral("SELECT RAISE(ABORT, 'value too long for %1.%2 (at most %3 characters)') "
+                                         "WHERE length(NEW.\"%2\") > %3;")
+                              .arg(table, col, n);
+                blank << QStringLiteral("NEW.\"%1\" = ''").arg(col);
+                nullify << QStringLiteral("\"%1\" = NULLIF(\"%1\", '')").arg(col);
+            }
+        }
+        if (tooLong.isEmpty())
+            continue;
+        for (const QString event : {QStringLiteral("INSERT"), QStringLiteral("UPDATE")}) {
+            db.exec(QStringLiteral("CREATE TRIGGER \"%1_len_%2\" BEFORE %2 ON \"%1\" WHEN %3 BEGIN %4 END")
+                        .arg(table, event, tooLong.join(QStringLiteral(" OR ")), checks.join(QLatin1Char(' '))));
+            db.exec(QStringLiteral("CREATE TRIGGER \"%1_empty_%2\" AFTER %2 ON \"%1\" WHEN %3 BEGIN "
+                                   "UPDATE \"%1\" SET %4 WHERE rowid = NEW.rowid; END")
+                        .arg(table, event, blank.join(QStringLiteral(" OR ")), nullify.join(QStringLiteral(", "))));
+        }
+    }
+}
+
+} // namespace
+
+QString tablesScript(bool postgres)
+{
+    QString script = QString::fromUtf8(sqlfiles::tables);
+    if (postgres) {
+        static const QRegularExpression varchar(QStringLiteral("\\bVARCHAR\\((\\d+)\\)"));
+        script.replace(varchar, QStringLiteral("VARCHAR(\\1) COLLATE \"C\""));
+    }
+    return script;
+}
+
+void createSchema(Database& db, bool demoData)
+{
+    const bool pg = db.backend() == Backend::PostgreSQL;
+    if (pg) {
+        Query q(db, QStringLiteral("SELECT current_setting('server_encoding')"));
+        const QString encoding = q.scalar().toString();
+        if (encoding.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) != 0)
+            throw DbError(QStringLiteral("The database uses the encoding %1; the schema needs a UTF8 database "
+                                         "(createdb -E UTF8 -T template0 ...).")
+                              .arg(encoding));
+    }
+    Transaction tx(db);
+    if (pg)
+        runScript(db, QString::fromUtf8(sqlfiles::pg_support));
+    runScript(db, tablesScript(pg));
+    if (pg) {
+        for (const StandIn& f : standIns())
+            db.exec(postgresFunction(f));
+        runScript(db, QString::fromUtf8(sqlfiles::pg_triggers));
+    } else {
+        createSqliteTriggers(db);
+    }
+    if (demoData)
+        loadDemoData(db);
+    tx.commit();
+}
+
+void loadDemoData(Database& db)
+{
+    QString script = QString::fromUtf8(sqlfiles::demo);
+    script.replace(QStringLiteral("{{TODAY}}"), db.backend() == Backend::PostgreSQL
+                                                    ? QStringLiteral("CURRENT_DATE")
+                                                    : QStringLiteral("date('now', 'localtime')"));
+    runScript(db, script);
+}
+
+namespace {
+
+// Tables of the SQLite database or of the current PostgreSQL schema; only the
+// one named (in upper case) when name is not empty.
+int countTables(Database& db, const QString& name)
+{
+    const bool pg = db.backend() == Backend::PostgreSQL;
+    QString sql = pg ? QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()")
+                     : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
+    if (!name.isEmpty())
+        sql += pg ? QStringLiteral(" AND table_name = :NAME") : QStringLiteral(" AND name = :NAME");
+    Query q(db, sql);
+    if (!name.isEmpty())
+        q.bindText(QStringLiteral(":NAME"), pg ? name.toLower() : name);
+    return q.scalar().toInt();
+}
+
+} // namespace
+
+bool hasSchema(Database& db)
+{
+    return countTables(db, QStringLiteral("SBBSHEET")) > 0;
+}
+
+bool hasAnyTable(Database& db)
+{
+    return countTables(db, QString()) > 0;
+}
+
+QStringList splitSqlScript(const QString& script)
+{
+    QStringList out;
+    QString current;
+    const int n = script.size();
+    int i = 0;
+    auto flush = [&] {
+        const QString s = current.trimmed();
+        if (!s.isEmpty())
+            out << s;
+        current.clear();
+    };
+    while (i < n) {
+        const QChar c = script[i];
+        const QChar next = i + 1 < n ? script[i + 1] : QChar();
+        if (c == QLatin1Char('-') && next == QLatin1Char('-')) {  // line comment
+            while (i < n && script[i] != QLatin1Char('\n'))
+                ++i;
+            continue;
+        }
+        if (c == QLatin1Char('/') && next == QLatin1Char('*')) {  // block comment
+            const int end = script.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            current += QLatin1Char(' ');
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {  // quoted text or name; '' and "" stay inside
+            int j = i + 1;
+            while (j < n) {
+                if (script[j] == c) {
+                    if (j + 1 < n && script[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            current += script.mid(i, j + 1 - i);
+            i = j + 1;
+            continue;
+        }
+        if (c == QLatin1Char('$')) {  // dollar quoting: $$ or $tag$
+            static const QRegularExpression tag(QStringLiteral("\\$[A-Za-z_]*\\$"));
+            const auto m = tag.match(script, i, QRegularExpression::NormalMatch,
+                                     QRegularExpression::AnchorAtOffsetMatchOption);
+            if (m.hasMatch()) {
+                const QString t = m.captured(0);
+                const int end = script.indexOf(t, i + t.size());
+                const int stop = end < 0 ? n : end + t.size();
+                current += script.mid(i, stop - i);
+                i = stop;
+                continue;
+            }
+        }
+        if (c == QLatin1Char(';')) {
+            flush();
+            ++i;
+            continue;
+        }
+        current += c;
+        ++i;
+    }
+    flush();
+    return out;
+}
+
+} // namespace vln::db

@@ -1,0 +1,32 @@
+// The schema of db/sql on either backend.
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace vln::db {
+
+class Database;
+
+// Creates tables, keys, indexes, views, the stand-in functions (PostgreSQL;
+// SQLite registers them on every connection) and the empty-text triggers, and
+// with demoData the demo code tables, all in one transaction, in the current
+// schema. PostgreSQL needs a UTF8 database. Throws DbError.
+void createSchema(Database& db, bool demoData);
+
+// Fills the demo code tables (part of createSchema; separately for tests).
+void loadDemoData(Database& db);
+
+// The schema's tables exist (looks for SBBSHEET in the current schema).
+bool hasSchema(Database& db);
+
+// The database (SQLite) or the current schema (PostgreSQL) holds no table.
+bool hasAnyTable(Database& db);
+
+// Splits a script into statements at ';' outside quotes, dollar-quoted bodies
+// and comments; comments are dropped, empty statements left out.
+QStringList splitSqlScript(const QString& script);
+
+// tables.sql as run on the backend (PostgreSQL: VARCHAR(n) COLLATE "C").
+QString tablesScript(bool postgres);
+
+} // namespace vln::db

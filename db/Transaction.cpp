@@ -1,0 +1,67 @@
+#include "db/Transaction.h"
+
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+
+namespace vln::db {
+
+Transaction::Transaction(Database& db)
+    : m_db(db)
+{
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("The database connection is not open."));
+    if (db.m_inTransaction)
+        throw DbError(QStringLiteral("A transaction is already open on the connection %1.").arg(db.connectionName()));
+    db.exec(db.backend() == Backend::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    db.m_inTransaction = true;
+    m_active = true;
+}
+
+Transaction::~Transaction()
+{
+    rollback();
+}
+
+void Transaction::commit()
+{
+    if (!m_active)
+        throw DbError(QStringLiteral("The transaction is no longer active."));
+    // PostgreSQL answers COMMIT of a transaction in which a statement failed
+    // with a silent rollback; a statement fails in that state, so ask first.
+    if (m_db.backend() == Backend::PostgreSQL)
+        m_db.exec(QStringLiteral("SELECT 1"));
+    m_db.exec(QStringLiteral("COMMIT"));
+    m_active = false;
+    m_db.m_inTransaction = false;
+}
+
+void Transaction::rollback() noexcept
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_db.m_inTransaction = false;
+    try {
+        if (m_db.isOpen())
+            m_db.exec(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        // The connection is gone or the server ended the transaction itself.
+    }
+}
+
+void Transaction::lock(const QString& key)
+{
+    if (!m_active)
+        throw DbError(QStringLiteral("The transaction is no longer active."));
+    if (key.isEmpty())
+        throw DbError(QStringLiteral("A lock needs a key."));
+    if (m_db.backend() != Backend::PostgreSQL)
+        return;
+    Query q(m_db, QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:KEY))"));
+    q.bindText(QStringLiteral(":KEY"), key);
+    q.exec();
+    q.finish();
+}
+
+} // namespace vln::db

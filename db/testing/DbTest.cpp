@@ -1,0 +1,81 @@
+#include "db/testing/DbTest.h"
+
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "db/Schema.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+namespace vln::db::testing {
+
+QString postgresTestConnection()
+{
+    return qEnvironmentVariable("VLN_TEST_PG_CONN");
+}
+
+std::string backendParamName(const ::testing::TestParamInfo<Backend>& info)
+{
+    return backendName(info.param).toStdString();
+}
+
+void DbTest::SetUp()
+{
+    try {
+        if (backend() == Backend::SQLite) {
+            m_dir = std::make_unique<QTemporaryDir>();
+            ASSERT_TRUE(m_dir->isValid());
+            m_connectionString = QStringLiteral("Provider=SQLite;Data Source=%1").arg(m_dir->filePath(QStringLiteral("test.db")));
+            OpenOptions options;
+            options.demoData = withDemoData();
+            m_db.open(m_connectionString, Database::uniqueConnectionName(QStringLiteral("vlntest")), m_dir->path(), options);
+            return;
+        }
+        const QString base = postgresTestConnection();
+        if (base.isEmpty())
+            GTEST_SKIP() << "VLN_TEST_PG_CONN is not set";
+        m_admin.open(base, Database::uniqueConnectionName(QStringLiteral("vlntest_admin")), QString());
+        m_schema = QStringLiteral("vt_%1_%2")
+                       .arg(QCoreApplication::applicationPid())
+                       .arg(QRandomGenerator::global()->generate64() % 1000000000000ULL);
+        m_admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(m_schema));
+        m_connectionString = base + QStringLiteral(";Search Path=") + m_schema;
+        m_db.open(m_connectionString, Database::uniqueConnectionName(QStringLiteral("vlntest")), QString());
+        createSchema(m_db, withDemoData());
+    } catch (const DbError& e) {
+        FAIL() << "test database: " << e.message().toStdString();
+    }
+}
+
+void DbTest::TearDown()
+{
+    m_db.close();
+    if (!m_schema.isEmpty() && m_admin.isOpen()) {
+        try {
+            m_admin.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(m_schema));
+        } catch (const DbError& e) {
+            ADD_FAILURE() << "dropping the test schema: " << e.message().toStdString();
+        }
+    }
+    m_admin.close();
+    m_dir.reset();
+}
+
+void DbTest::openSecond(Database& other)
+{
+    other.open(m_connectionString, Database::uniqueConnectionName(QStringLiteral("vlntest_second")),
+               m_dir ? m_dir->path() : QString());
+}
+
+void DbTest::exec(const QString& statement)
+{
+    m_db.exec(statement);
+}
+
+QVariant DbTest::scalar(const QString& statement)
+{
+    Query q(m_db, statement);
+    return q.scalar();
+}
+
+} // namespace vln::db::testing

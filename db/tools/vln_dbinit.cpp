@@ -1,0 +1,47 @@
+// vln-dbinit "<connection string>" [--demo]
+//
+// Creates the schema (tables, keys, indexes, views, stand-in functions,
+// triggers) in the database that the connection string names; with --demo
+// also the demo code tables. On PostgreSQL the schema goes into the current
+// schema of the connection (normally public; see "Search Path"). A relative
+// SQLite Data Source is taken relative to the folder of this program, like the
+// deliverables beside it do. Refuses a database that holds the schema already.
+// Exit code 0 on success, 1 on failure, 2 on wrong usage.
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Schema.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream err(stderr);
+    QTextStream out(stdout);
+    QStringList args = app.arguments().mid(1);
+    const bool demo = args.removeAll(QStringLiteral("--demo")) > 0;
+    if (args.size() != 1 || args.first().startsWith(QLatin1String("--"))) {
+        err << "usage: vln-dbinit \"<connection string>\" [--demo]\n"
+               "  e.g. vln-dbinit \"Provider=PostgreSQL;Data Source=dbhost:5432/vln;User ID=vln\" --demo\n"
+               "       vln-dbinit \"Provider=SQLite;Data Source=velan.db\" --demo\n";
+        return 2;
+    }
+    try {
+        vln::db::Database db;
+        vln::db::OpenOptions options;
+        options.createSchemaIfEmpty = false;
+        db.open(args.first(), QStringLiteral("vln-dbinit"), QCoreApplication::applicationDirPath(), options);
+        if (vln::db::hasSchema(db)) {
+            err << "The database holds the schema already; nothing was changed.\n";
+            return 1;
+        }
+        vln::db::createSchema(db, demo);
+        out << "Schema created" << (demo ? " with demo code tables" : "") << " ("
+            << vln::db::backendName(db.backend()) << ").\n";
+        return 0;
+    } catch (const vln::db::DbError& e) {
+        err << "vln-dbinit: " << e.message() << "\n";
+        return 1;
+    }
+}
