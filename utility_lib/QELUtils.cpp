@@ -232,53 +232,31 @@ QEL_EXPORT int32_t QEL_GetMACByIP(char** Dest, const char* IP, int32_t Len)
 
 // ---- text ciphers ------------------------------------------------------------------
 
-QEL_EXPORT int32_t QEL_GetTwofishPlainData(const char* Key, const char* IV, const char* Data, char* Dest,
-                                           int32_t MaxLen)
+namespace {
+
+template <TTextCipher Cipher, bool Encrypt>
+int32_t TextCipherExport(const char* Key, const char* IV, const char* Data, char* Dest, int32_t MaxLen)
 {
     return LengthStyle(Dest, MaxLen, [&] {
-        return PlainText(TTextCipher::Twofish, TextArg(Key), TextArg(IV), TextArg(Data));
+        return Encrypt ? CipherText(Cipher, TextArg(Key), TextArg(IV), TextArg(Data))
+                       : PlainText(Cipher, TextArg(Key), TextArg(IV), TextArg(Data));
     });
 }
 
-QEL_EXPORT int32_t QEL_GetTwofishCipherData(const char* Key, const char* IV, const char* Data, char* Dest,
-                                            int32_t MaxLen)
-{
-    return LengthStyle(Dest, MaxLen, [&] {
-        return CipherText(TTextCipher::Twofish, TextArg(Key), TextArg(IV), TextArg(Data));
-    });
-}
+} // namespace
 
-QEL_EXPORT int32_t QEL_GetRijndaelPlainData(const char* Key, const char* IV, const char* Data, char* Dest,
-                                            int32_t MaxLen)
-{
-    return LengthStyle(Dest, MaxLen, [&] {
-        return PlainText(TTextCipher::Rijndael, TextArg(Key), TextArg(IV), TextArg(Data));
-    });
-}
+#define QEL_TEXT_CIPHER(name, cipher, encrypt)                                                            \
+    QEL_EXPORT int32_t name(const char* Key, const char* IV, const char* Data, char* Dest, int32_t MaxLen) \
+    {                                                                                                      \
+        return TextCipherExport<cipher, encrypt>(Key, IV, Data, Dest, MaxLen);                             \
+    }
 
-QEL_EXPORT int32_t QEL_GetRijndaelCipherData(const char* Key, const char* IV, const char* Data, char* Dest,
-                                             int32_t MaxLen)
-{
-    return LengthStyle(Dest, MaxLen, [&] {
-        return CipherText(TTextCipher::Rijndael, TextArg(Key), TextArg(IV), TextArg(Data));
-    });
-}
-
-QEL_EXPORT int32_t QEL_Get3DESCipherData(const char* Key, const char* IV, const char* Data, char* Dest,
-                                         int32_t MaxLen)
-{
-    return LengthStyle(Dest, MaxLen, [&] {
-        return CipherText(TTextCipher::TripleDES, TextArg(Key), TextArg(IV), TextArg(Data));
-    });
-}
-
-QEL_EXPORT int32_t QEL_Get3DESPlainData(const char* Key, const char* IV, const char* Data, char* Dest,
-                                        int32_t MaxLen)
-{
-    return LengthStyle(Dest, MaxLen, [&] {
-        return PlainText(TTextCipher::TripleDES, TextArg(Key), TextArg(IV), TextArg(Data));
-    });
-}
+QEL_TEXT_CIPHER(QEL_GetTwofishPlainData, TTextCipher::Twofish, false)
+QEL_TEXT_CIPHER(QEL_GetTwofishCipherData, TTextCipher::Twofish, true)
+QEL_TEXT_CIPHER(QEL_GetRijndaelPlainData, TTextCipher::Rijndael, false)
+QEL_TEXT_CIPHER(QEL_GetRijndaelCipherData, TTextCipher::Rijndael, true)
+QEL_TEXT_CIPHER(QEL_Get3DESCipherData, TTextCipher::TripleDES, true)
+QEL_TEXT_CIPHER(QEL_Get3DESPlainData, TTextCipher::TripleDES, false)
 
 // ---- bank codes ----------------------------------------------------------------------
 

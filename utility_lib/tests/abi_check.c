@@ -3,6 +3,7 @@
  * non-Base64 and wrong-key input and negative or huge lengths. Built and run
  * with AddressSanitizer and UndefinedBehaviorSanitizer. */
 #include "utility_lib/QELUtils.h"
+#include "utility_lib/tests/QelExportList.h"
 
 #include <dlfcn.h>
 #include <limits.h>
@@ -55,18 +56,7 @@ static int buf_free(char* p, size_t cap)
 static int has_zero_within(const char* p, size_t cap) { return memchr(p, 0, cap + 1) != NULL; }
 
 #define SYM(name) static __typeof__(&name) p_##name;
-#define EXPORTS(X)                                                                                          \
-    X(GetDecodeID_VBA) X(GetEncodeID_VBA) X(QELWriteLog) X(IsValidEmail) X(IsCellular) X(IsDDD)           \
-    X(GetNumeric) X(QEL_GetIP4_Hostname) X(QEL_GetLocalIP4) X(QEL_CheckIP4Addr)                          \
-    X(QEL_GetTwofishPlainData) X(QEL_GetTwofishCipherData) X(QEL_GetRijndaelPlainData)                   \
-    X(QEL_GetRijndaelCipherData) X(QEL_Get3DESCipherData) X(QEL_Get3DESPlainData) X(QEL_GetBankName)     \
-    X(QEL_GetIndexOfBankCode) X(QEL_GetBankCodeData) X(QEL_GetStrReplace) X(QEL_GetStrReplaces)          \
-    X(QEL_IsAlphaNumeric) X(QEL_GetDigit) X(QEL_GetPrintableHangeulData) X(QEL_FmtPhoneNumber)           \
-    X(QEL_FmtStrDate) X(QEL_s_FmtHanDate) X(QEL_d_FmtHanDate) X(QEL_FmtSaupJaNo) X(QEL_FmtZipCode)       \
-    X(QEL_CheckValidDate) X(QEL_CvtStrToDate) X(QEL_GetMyIP) X(QEL_GetMACByIP) X(QEL_FmtZipCodeEx)       \
-    X(QEL_FmtSaupJaNoEx) X(QEL_d_FmtHanDateEx) X(QEL_s_FmtHanDateEx) X(QEL_FmtStrDateEx)                 \
-    X(QEL_GetStrReplaceEx) X(QEL_GetStrReplacesEx) X(QEL_GetDigitEx) X(QEL_GetPrintableHangeulDataEx)
-EXPORTS(SYM)
+QEL_EXPORT_LIST(SYM)
 
 static char* big_text;  /* 100000 bytes of letters, digits and Hangul */
 static char* big_code;  /* a long non-Base64 text */
@@ -411,7 +401,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "missing export %s\n", #name);                 \
         return 2;                                                      \
     }
-        EXPORTS(RESOLVE)
+        QEL_EXPORT_LIST(RESOLVE)
 
         buffer_style("FmtPhoneNumber", wrap_phone);
         buffer_style("FmtZipCodeEx", wrap_zip);

@@ -3,9 +3,13 @@
 #include "utility_lib/tests/QelLibrary.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <elf.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -101,6 +105,44 @@ TEST_F(QelSettingsFile, CipherTextsReplaceTheBuiltInOnes)
         lib->QEL_Get3DESCipherData("b71e03d5c4f8a2e6d09c3b7a51e4d2qm", "4d0c8e2b7a3f1d5e", "plain", b, 63);
         EXPECT_STREQ(a, b);
     }
+}
+
+// The defined global symbols of the file's dynamic symbol table.
+std::set<std::string> DefinedDynamicSymbols(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string elf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::set<std::string> names;
+    if (elf.size() < sizeof(Elf64_Ehdr))
+        return names;
+    Elf64_Ehdr eh;
+    std::memcpy(&eh, elf.data(), sizeof eh);
+    for (int i = 0; i < eh.e_shnum; ++i) {
+        Elf64_Shdr sh;
+        std::memcpy(&sh, elf.data() + eh.e_shoff + size_t(i) * eh.e_shentsize, sizeof sh);
+        if (sh.sh_type != SHT_DYNSYM)
+            continue;
+        Elf64_Shdr strtab;
+        std::memcpy(&strtab, elf.data() + eh.e_shoff + size_t(sh.sh_link) * eh.e_shentsize, sizeof strtab);
+        for (size_t off = 0; off + sizeof(Elf64_Sym) <= sh.sh_size; off += sizeof(Elf64_Sym)) {
+            Elf64_Sym sym;
+            std::memcpy(&sym, elf.data() + sh.sh_offset + off, sizeof sym);
+            const int bind = ELF64_ST_BIND(sym.st_info);
+            if (sym.st_shndx != SHN_UNDEF && (bind == STB_GLOBAL || bind == STB_WEAK || bind == STB_GNU_UNIQUE))
+                names.insert(elf.data() + strtab.sh_offset + sym.st_name);
+        }
+    }
+    return names;
+}
+
+TEST(QelExports, ExactlyThe43NamesAreExported)
+{
+    std::set<std::string> expected;
+#define QEL_NAME(name) expected.insert(#name);
+    QEL_EXPORT_LIST(QEL_NAME)
+#undef QEL_NAME
+    ASSERT_EQ(expected.size(), 43u);
+    EXPECT_EQ(DefinedDynamicSymbols(QelLibrary::DefaultPath()), expected);
 }
 
 } // namespace
