@@ -28,11 +28,7 @@ char g_empty[1] = {0};
 
 } // namespace
 
-char* EmptyText()
-{
-    g_empty[0] = 0;
-    return g_empty;
-}
+char* EmptyText() { return g_empty; }
 
 void DeliverAllocated(char** dest, std::string_view r)
 {

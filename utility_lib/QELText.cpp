@@ -35,13 +35,16 @@ uint16_t UpperDoubleByte(uint16_t c)
 // The characters of a text with their upper-case keys and byte offsets.
 struct FoldedChar { uint16_t key; size_t at, len; };
 
+// Walking forward from the start pairs every lead byte with the byte after it,
+// which is the same as the run rule of IsLeadByteAt, in one pass.
 std::vector<FoldedChar> Fold(std::string_view s)
 {
+    const auto& lead = Settings().LeadByte;
     std::vector<FoldedChar> out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
         const unsigned char b = static_cast<unsigned char>(s[i]);
-        if (i + 1 < s.size() && IsLeadByteAt(s, i)) {
+        if (i + 1 < s.size() && lead[b]) {
             const uint16_t c = static_cast<uint16_t>(b << 8 | static_cast<unsigned char>(s[i + 1]));
             out.push_back({UpperDoubleByte(c), i, 2});
             i += 2;

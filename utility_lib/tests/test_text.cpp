@@ -180,6 +180,15 @@ TEST_F(QelText, ReplaceIgnoresCaseAtCharacterBoundariesOnly)
     EXPECT_EQ(rep(K("갂A"), "a", "x"), K("갂") + "x");
     EXPECT_EQ(rep(K("ａｂ"), K("Ａ"), "x"), "x" + K("ｂ"));
     EXPECT_EQ(rep(K("가나다"), K("나"), "-"), K("가") + "-" + K("다"));
+    // A long text of double-byte characters only: "나" found where it stands,
+    // never across two characters ("가나" is B0 A1 B3 AA; "A1 B3" is no match).
+    std::string longText, expected;
+    for (int i = 0; i < 20000; ++i) {
+        longText += K("가나");
+        expected += K("가") + "-";
+    }
+    EXPECT_EQ(lib.Alloc(lib->QEL_GetStrReplace, longText.c_str(), K("나").c_str(), "-"), expected);
+    EXPECT_EQ(lib.Alloc(lib->QEL_GetStrReplace, longText.c_str(), "\xA1\xB3", "-"), longText);
 
     auto reps = [&](const char* s, std::vector<const char*> olds, std::vector<const char*> news) {
         const std::string a = lib.Alloc(lib->QEL_GetStrReplaces, s, olds.data(), int32_t(olds.size()) - 1,
