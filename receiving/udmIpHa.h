@@ -10,6 +10,7 @@
 #pragma once
 #include "common/GpLib.h"
 #include "common/uTypes.h"
+#include "db/DbError.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -23,6 +24,9 @@
 #include <vector>
 
 class QWidget;
+namespace vln::db {
+class Database;
+}
 
 // ---------------------------------------------------------------------------
 // Records
@@ -54,17 +58,6 @@ struct TCheckResult {
     bool yes() const { return Code == 1; }
     bool failed() const { return Code < 0; }
     bool blocks() const { return Code != 0; }
-};
-
-// A database statement failed; what() is the database's own message (UTF-8).
-class EDatabaseError : public std::runtime_error {
-public:
-    explicit EDatabaseError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
 };
 
 // ---------------------------------------------------------------------------
@@ -222,7 +215,8 @@ public:
     // ---- settings file and connection
     const QString& iniPath() const { return m_iniPath; }
     const QString& programDir() const { return m_programDir; }
-    // The embedded default: the SQLite file velanIPHA.db in the program's folder.
+    // The embedded default (no credentials): the SQLite file of the database layer's
+    // default string, in the program's folder.
     static QString DefaultConnectionString();
     // CONNSTRING of gp.ini decoded, or the default. An undecodable value is shown in
     // the standard error box ("Base64: Incorrect string format") and returned as it
@@ -240,7 +234,9 @@ public:
     bool ConnectDatabase(const QString& s);
     bool IsConnected() const;
     void Disconnect();
-    // The program's connection (the form's statements and transactions run on it).
+    // The program's connection: the form's statements and transactions run on it
+    // (vln::db::Query / vln::db::Transaction on Db()).
+    vln::db::Database& Db();
     QSqlDatabase DBConn() const;
 
     // Editor used by EditConnection: gets the string, returns true when the clerk
@@ -269,7 +265,7 @@ public:
     bool LoadGoods(const QString& date);
     bool LoadFeeRate(const QString& date);
     // Today as "YYYYMMDD" from the PC, or from the server (the PC's date when the
-    // server gives none). Throws EDatabaseError when the server query fails.
+    // server gives none). Throws vln::db::DbError when the server query fails.
     void GetWorkDate(bool fromPC, QString& date);
     // The item's own fee rate (GOOD_RATE > 0), else def.
     double GetGoodRate(const QString& goodS, double def);

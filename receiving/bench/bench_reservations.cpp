@@ -1,0 +1,175 @@
+// bench_receiving: arrival-number reservations per second with 1 and 8 desks
+// reserving at once for the same market and day, on SQLite (a new file in a
+// temporary folder) and on PostgreSQL (a throw-away schema), each desk a thread
+// with its own data module and connection.
+//
+//   bench_receiving [--seconds N] [--pg "<connection string>"]
+//
+// Without --pg the PostgreSQL run uses VLN_TEST_PG_CONN and is skipped when that
+// is not set either. Every run also checks that no number was handed out twice.
+#include "receiving/udmIpHa.h"
+
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "db/Schema.h"
+#include "platform/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <atomic>
+#include <cstdio>
+#include <latch>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct RunResult {
+    qint64 reservations = 0;
+    qint64 failures = 0;
+    double seconds = 0;
+};
+
+// Reservations per day stay below the fruit market's limit of 4999.
+constexpr qint64 kPerDay = 4000;
+
+RunResult runDesks(const QString& connStr, const QString& workDir, int desks, double seconds, int runNo)
+{
+    std::atomic<qint64> total{0}, failures{0};
+    std::latch ready(desks + 1);
+    std::atomic<bool> stop{false};
+    const QDate base(2030 + runNo, 1, 1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < desks; ++i) {
+        threads.emplace_back([&] {
+            TdmIpHa::Options o;
+            o.iniPath = workDir + QStringLiteral("/gp.ini");
+            o.programDir = workDir;
+            TdmIpHa dm(o);
+            dm.ConnStr = connStr;
+            dm.PlaceNo = 1;
+            dm.PlaceCode = QStringLiteral("1");
+            const bool ok = dm.ConnectDatabase(dm.ConnStr);
+            ready.arrive_and_wait();
+            while (ok && !stop.load()) {
+                const QString day = base.addDays(int(total.load() / kPerDay)).toString(QStringLiteral("yyyyMMdd"));
+                TCMResult r;
+                dm.ReserveInWareNo(day, r);
+                if (r.Code == 1) {
+                    ++total;
+                    dm.PendingInWareNo = 0;
+                } else {
+                    ++failures;
+                }
+            }
+        });
+    }
+    ready.arrive_and_wait();
+    QElapsedTimer timer;
+    timer.start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(qint64(seconds * 1000)));
+    stop = true;
+    for (auto& t : threads)
+        t.join();
+    return RunResult{total.load(), failures.load(), timer.nsecsElapsed() / 1e9};
+}
+
+// Arrival numbers of the runs, each exactly once per market and day.
+bool numbersUnique(vln::db::Database& db)
+{
+    vln::db::Query q(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT DT_IN_WARE, COUNT(*) AS N, MAX(IN_WARE_NO) AS M "
+                                        "FROM SBBINWAT GROUP BY DT_IN_WARE) x WHERE x.N <> x.M"));
+    return q.scalar().toInt() == 0;
+}
+
+void report(QTextStream& out, const QString& backend, int desks, const RunResult& r, bool unique)
+{
+    out << QStringLiteral("%1  %2 desk(s)  %3 reservations in %4 s  %5 per second  failures %6  numbers %7\n")
+               .arg(backend, -10)
+               .arg(desks)
+               .arg(r.reservations, 7)
+               .arg(r.seconds, 0, 'f', 2)
+               .arg(r.reservations / r.seconds, 8, 'f', 0)
+               .arg(r.failures)
+               .arg(unique ? QStringLiteral("unique") : QStringLiteral("DUPLICATED"));
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    double seconds = 3;
+    QString pg = qEnvironmentVariable("VLN_TEST_PG_CONN");
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--seconds") && i + 1 < args.size())
+            seconds = args[++i].toDouble();
+        else if (args[i] == QLatin1String("--pg") && i + 1 < args.size())
+            pg = args[++i];
+        else {
+            err << "usage: bench_receiving [--seconds N] [--pg \"<connection string>\"]\n";
+            return 2;
+        }
+    }
+    vln::setMessageHandler([&](const vln::MsgRequest& r) {
+        static std::mutex mu;
+        std::lock_guard<std::mutex> g(mu);
+        err << "message: " << r.text << "\n";
+        err.flush();
+        return int(vln::MsgOk);
+    });
+
+    QTemporaryDir work;
+    const QList<int> deskCounts = {1, 8};
+    int runNo = 0;
+    bool allUnique = true;
+    try {
+        // SQLite: one file shared by the desks.
+        const QString sqlite = QStringLiteral("Provider=SQLite;Data Source=%1").arg(work.filePath(QStringLiteral("bench.db")));
+        vln::db::Database check;
+        check.open(sqlite, QStringLiteral("bench_check"), work.path());
+        for (int desks : deskCounts) {
+            const RunResult r = runDesks(sqlite, work.path(), desks, seconds, runNo++);
+            const bool unique = numbersUnique(check);
+            allUnique = allUnique && unique;
+            report(out, QStringLiteral("SQLite"), desks, r, unique);
+        }
+        check.close();
+
+        if (pg.isEmpty()) {
+            out << "PostgreSQL  skipped (no --pg and no VLN_TEST_PG_CONN)\n";
+        } else {
+            vln::db::Database admin;
+            admin.open(pg, QStringLiteral("bench_admin"), QString());
+            const QString schema = QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid());
+            admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
+            const QString conn = pg + QStringLiteral(";Search Path=") + schema;
+            {
+                vln::db::Database db;
+                db.open(conn, QStringLiteral("bench_pg"), QString());
+                vln::db::createSchema(db, true);
+                for (int desks : deskCounts) {
+                    const RunResult r = runDesks(conn, work.path(), desks, seconds, runNo++);
+                    const bool unique = numbersUnique(db);
+                    allUnique = allUnique && unique;
+                    report(out, QStringLiteral("PostgreSQL"), desks, r, unique);
+                }
+            }
+            admin.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+        }
+    } catch (const vln::db::DbError& e) {
+        err << "bench_receiving: " << e.message() << "\n";
+        return 1;
+    }
+    return allUnique ? 0 : 1;
+}

@@ -1,0 +1,252 @@
+// gp.ini, the connection string, its editor and the connect routine.
+#include "DmFixture.h"
+
+#include "receiving/uConnEdit.h"
+
+#include "common/Base64.h"
+#include "platform/Cp949.h"
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace {
+
+const QString kDashes = QString(50, QLatin1Char('-'));
+
+// Records the boxes of one test without a database.
+class BoxRecorder {
+public:
+    BoxRecorder()
+    {
+        m_prev = vln::setMessageHandler([this](const vln::MsgRequest& r) {
+            boxes.push_back(r);
+            return vln::MsgOk;
+        });
+    }
+    ~BoxRecorder() { vln::setMessageHandler(m_prev); }
+    std::vector<vln::MsgRequest> boxes;
+
+private:
+    vln::MessageHandler m_prev;
+};
+
+class SettingsTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TdmIpHa> makeDm()
+    {
+        TdmIpHa::Options o;
+        o.iniPath = iniPath();
+        o.programDir = tmp.path();
+        auto m = std::make_unique<TdmIpHa>(o);
+        m->LogRootDir = tmp.path() + QLatin1Char('/');
+        return m;
+    }
+    QString iniPath() const { return tmp.filePath(QStringLiteral("gp.ini")); }
+    void writeIni(const QByteArray& bytes)
+    {
+        QFile f(iniPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QTemporaryDir tmp;
+    BoxRecorder rec;
+};
+
+} // namespace
+
+TEST_F(SettingsTest, WithoutConnStringTheEmbeddedDatabaseIsUsedWithoutCredentials)
+{
+    auto dm = makeDm();
+    EXPECT_EQ(dm->ConnStr, TdmIpHa::DefaultConnectionString());
+    EXPECT_TRUE(dm->ConnStr.startsWith(QStringLiteral("Provider=SQLite;")));
+    EXPECT_FALSE(dm->ConnStr.contains(QStringLiteral("Password"), Qt::CaseInsensitive));
+    EXPECT_FALSE(dm->ConnStr.contains(QStringLiteral("User ID"), Qt::CaseInsensitive));
+    EXPECT_FALSE(QFile::exists(iniPath())); // reading never creates the file
+    EXPECT_TRUE(rec.boxes.empty());
+}
+
+TEST_F(SettingsTest, ConnStringIsDecodedUnchangedAndSavedBase64)
+{
+    // A leading blank and Korean text survive the round trip byte for byte.
+    const QString s = QString::fromUtf8(" Provider=PostgreSQL;Data Source=db:5433/시장;User ID=desk");
+    {
+        auto dm = makeDm();
+        QString error;
+        ASSERT_TRUE(dm->SaveConnectionString(s, &error)) << error.toStdString();
+    }
+    const QString stored = vln::IniFile(iniPath()).readString(QStringLiteral("DBCONNECTION"), QStringLiteral("CONNSTRING"));
+    EXPECT_EQ(stored.toLatin1().toStdString(), EncodeBase64(vln::toCp949String(s)));
+    EXPECT_FALSE(stored.contains(QLatin1Char('\n')));
+    auto dm = makeDm();
+    EXPECT_EQ(dm->ConnStr, s);
+}
+
+TEST_F(SettingsTest, DamagedConnStringIsReportedAndTheConnectionThenFails)
+{
+    writeIni("[DBCONNECTION]\r\nCONNSTRING=YWJjZ\r\n");
+    auto dm = makeDm();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text, QStringLiteral("Base64: Incorrect string format"));
+    EXPECT_EQ(rec.boxes[0].icon, vln::MsgIcon::Error);
+    EXPECT_EQ(dm->ConnStr, QStringLiteral("YWJjZ"));
+
+    EXPECT_FALSE(dm->ConnectDatabase(dm->ConnStr));
+    ASSERT_EQ(rec.boxes.size(), 2u);
+    EXPECT_EQ(rec.boxes[1].caption, QString::fromUtf8("입하등록"));
+    EXPECT_TRUE(rec.boxes[1].text.startsWith(QString::fromUtf8("DB에 접속할 수 없습니다.\r\n") + kDashes + "\r\n"))
+        << rec.boxes[1].text.toStdString();
+}
+
+TEST_F(SettingsTest, GarbageIniReadsAsDefaults)
+{
+    writeIni(QByteArray("\x00\xff\xfe[DBCONN\r\n=\x81\x41\n[IPHAREGMODE\nSINGLE\n", 32));
+    auto dm = makeDm();
+    EXPECT_EQ(dm->ConnStr, TdmIpHa::DefaultConnectionString());
+    EXPECT_FALSE(dm->ReadSingleMode());
+}
+
+TEST_F(SettingsTest, WrongConnectionStringsGetTheConnectBox)
+{
+    auto dm = makeDm();
+    const QStringList wrong = {
+        QStringLiteral("Provider=MSDAORA.1;User ID=a;Data Source=orcl"),
+        QStringLiteral("Provider=SQLite;Data Source=%1/no/such/folder/x.db").arg(tmp.path()),
+        QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:1/none;User ID=nobody"),
+        QStringLiteral("nonsense"),
+    };
+    for (const QString& s : wrong) {
+        rec.boxes.clear();
+        EXPECT_FALSE(dm->ConnectDatabase(s)) << s.toStdString();
+        ASSERT_EQ(rec.boxes.size(), 1u) << s.toStdString();
+        EXPECT_EQ(rec.boxes[0].icon, vln::MsgIcon::Information);
+        const QString head = QString::fromUtf8("DB에 접속할 수 없습니다.\r\n") + kDashes + "\r\n";
+        EXPECT_TRUE(rec.boxes[0].text.startsWith(head));
+        EXPECT_GT(rec.boxes[0].text.size(), head.size()) << "the error text follows";
+        EXPECT_FALSE(dm->IsConnected());
+    }
+}
+
+TEST_F(SettingsTest, SingleModeIsOnExactlyForOne)
+{
+    struct Case { QByteArray value; bool on; };
+    const Case cases[] = {{"1", true}, {"0", false}, {"yes", false}, {"01", false}, {"11", false}, {"", false}};
+    for (const Case& c : cases) {
+        writeIni("[IPHAREGMODE]\r\nSINGLE=" + c.value + "\r\n");
+        EXPECT_EQ(makeDm()->ReadSingleMode(), c.on) << c.value.constData();
+    }
+    QFile::remove(iniPath());
+    auto dm = makeDm();
+    EXPECT_FALSE(dm->ReadSingleMode());
+    ASSERT_TRUE(dm->WriteSingleMode(true));
+    EXPECT_TRUE(dm->ReadSingleMode());
+    ASSERT_TRUE(dm->WriteSingleMode(false));
+    EXPECT_EQ(vln::IniFile(iniPath()).readString(QStringLiteral("IPHAREGMODE"), QStringLiteral("SINGLE")), QStringLiteral("0"));
+}
+
+TEST_F(SettingsTest, UnwritableIniReportsTheFile)
+{
+    TdmIpHa::Options o;
+    o.iniPath = tmp.filePath(QStringLiteral("missing-folder/gp.ini"));
+    o.programDir = tmp.path();
+    TdmIpHa dm(o);
+    dm.LogRootDir = tmp.path() + QLatin1Char('/');
+    QString error;
+    EXPECT_FALSE(dm.SaveConnectionString(QStringLiteral("Provider=SQLite;Data Source=a.db"), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Unable to write to"))) << error.toStdString();
+    EXPECT_FALSE(dm.WriteSingleMode(true, &error));
+}
+
+TEST(ConnEditDialog, BuildsAndReadsBothKindsOfString)
+{
+    TfrmConnEdit dlg;
+    dlg.setConnectionString(QStringLiteral("Provider=PostgreSQL;Data Source=db.example:5433/market;User ID=desk;"
+                                           "Password=pw;Search Path=s1"));
+    EXPECT_TRUE(dlg.rbPostgres->isChecked());
+    EXPECT_EQ(dlg.edtHost->text(), QStringLiteral("db.example"));
+    EXPECT_EQ(dlg.spnPort->value(), 5433);
+    EXPECT_EQ(dlg.edtDatabase->text(), QStringLiteral("market"));
+    EXPECT_EQ(dlg.edtUser->text(), QStringLiteral("desk"));
+    EXPECT_EQ(dlg.edtPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dlg.connectionString(), QStringLiteral("Provider=PostgreSQL;Data Source=db.example:5433/market;"
+                                                     "User ID=desk;Password=pw;Search Path=s1"));
+
+    dlg.rbSqlite->setChecked(true);
+    dlg.edtFile->setText(QStringLiteral("velan.db"));
+    EXPECT_EQ(dlg.connectionString(), QStringLiteral("Provider=SQLite;Data Source=velan.db;Search Path=s1"));
+
+    dlg.setConnectionString(QStringLiteral("Provider=SQLite; Data Source = my.db"));
+    EXPECT_TRUE(dlg.rbSqlite->isChecked());
+    EXPECT_EQ(dlg.connectionString(), QStringLiteral("Provider=SQLite;Data Source=my.db"));
+}
+
+// ---- on both backends
+
+class ConnectionTest : public DmTest {};
+
+TEST_P(ConnectionTest, EditorSavesATestedStringAndLeavesTheConnectionClosed)
+{
+    const QString good = connectionString();
+    auto prev = TdmIpHa::setConnectionEditor([&](QString& s, QWidget*) {
+        s = good;
+        return true;
+    });
+    QString s = QStringLiteral("Provider=SQLite;Data Source=old.db");
+    dm->EditConnection(s);
+    TdmIpHa::setConnectionEditor(prev);
+
+    EXPECT_EQ(s, good);
+    EXPECT_TRUE(boxes.empty()) << lastBoxText().toStdString();
+    EXPECT_FALSE(dm->IsConnected());
+    QString stored;
+    dm->GetConnectionString(stored);
+    EXPECT_EQ(stored, good);
+}
+
+TEST_P(ConnectionTest, EditorCancelledChangesNothing)
+{
+    auto prev = TdmIpHa::setConnectionEditor([](QString&, QWidget*) { return false; });
+    QString s = dm->ConnStr;
+    dm->EditConnection(s);
+    TdmIpHa::setConnectionEditor(prev);
+    EXPECT_EQ(s, dm->ConnStr);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("gp.ini"))));
+}
+
+TEST_P(ConnectionTest, EditorFailureKeepsTheNewStringForTheRunButNotInGpIni)
+{
+    ASSERT_TRUE(dm->SaveConnectionString(connectionString()));
+    const QString bad = backend() == vln::db::Backend::SQLite
+        ? QStringLiteral("Provider=SQLite;Data Source=%1/no/folder/x.db").arg(tmp.path())
+        : QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:1/none;User ID=nobody");
+    auto prev = TdmIpHa::setConnectionEditor([&](QString& s, QWidget*) {
+        s = bad;
+        return true;
+    });
+    QString s = dm->ConnStr;
+    dm->EditConnection(s);
+    TdmIpHa::setConnectionEditor(prev);
+
+    EXPECT_EQ(s, bad);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QString::fromUtf8("DATABASE 서버 설정"));
+    EXPECT_EQ(boxes[0].icon, vln::MsgIcon::Error);
+    EXPECT_TRUE(boxes[0].text.startsWith(QString::fromUtf8("네트워크 오류발생 : 서버연결에 실패 하였습니다!!\r\n")
+                                         + kDashes + "\r\n"));
+    QString stored;
+    dm->GetConnectionString(stored);
+    EXPECT_EQ(stored, connectionString());
+}
+
+TEST_P(ConnectionTest, ConnectedStaysConnectedWhateverTheString)
+{
+    EXPECT_TRUE(dm->ConnectDatabase(QStringLiteral("Provider=SQLite;Data Source=/no/such/x.db")));
+    EXPECT_TRUE(boxes.empty());
+    vln::db::Query q(dm->Db(), QStringLiteral("SELECT COUNT(*) FROM SAAGOOST"));
+    EXPECT_GT(q.scalar().toInt(), 0);
+}
+
+VLN_DB_TEST_SUITE(ConnectionTest);

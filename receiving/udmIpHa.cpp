@@ -1,0 +1,200 @@
+// Data module of the receiving program: creation and destruction, the settings
+// file gp.ini, the connection string and its editor, the connect routine.
+#include "receiving/udmIpHa_p.h"
+
+#include "receiving/uConnEdit.h"
+
+#include "common/Base64.h"
+#include "db/ConnectionString.h"
+#include "platform/Cp949.h"
+#include "platform/Dialogs.h"
+#include "platform/HostPaths.h"
+#include "platform/IniFile.h"
+
+TdmIpHa* dmIpHa = nullptr;
+
+namespace udm {
+
+const QString kAppTitle = QString::fromUtf8("입하내역등록");
+const QString kDashes50 = QString(50, QLatin1Char('-'));
+
+QString exceptionText(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const vln::db::DbError*>(&e))
+        return db->message();
+    return QString::fromUtf8(e.what());
+}
+
+QString connectFailureText(const QString& error)
+{
+    return QString::fromUtf8("DB에 접속할 수 없습니다.") + QStringLiteral("\r\n") + kDashes50
+        + QStringLiteral("\r\n") + error;
+}
+
+void dropBrokenConnection(vln::db::Database& db)
+{
+    if (!db.isOpen() || db.inTransaction())
+        return;
+    try {
+        db.exec(QStringLiteral("SELECT 1"));
+    } catch (const std::exception&) {
+        db.close();
+    }
+}
+
+void showAppError(const QString& text)
+{
+    vln::showMessage(kAppTitle, vln::MsgIcon::Error, text);
+}
+
+} // namespace udm
+
+namespace {
+
+const QString kSecDbConnection = QStringLiteral("DBCONNECTION");
+const QString kKeyConnString = QStringLiteral("CONNSTRING");
+const QString kSecRegMode = QStringLiteral("IPHAREGMODE");
+const QString kKeySingle = QStringLiteral("SINGLE");
+
+TdmIpHa::ConnectionEditor& connectionEditor()
+{
+    static TdmIpHa::ConnectionEditor editor = [](QString& s, QWidget* parent) {
+        return TfrmConnEdit::Execute(s, parent);
+    };
+    return editor;
+}
+
+} // namespace
+
+TdmIpHa::TdmIpHa() : TdmIpHa(Options{}) {}
+
+TdmIpHa::TdmIpHa(const Options& options)
+    : d(std::make_unique<Impl>()),
+      m_iniPath(options.iniPath.isEmpty() ? vln::gpIniPath() : options.iniPath),
+      m_programDir(options.programDir.isEmpty() ? vln::hostProgramDir() : options.programDir),
+      m_connName(options.connectionName.isEmpty() ? vln::db::Database::uniqueConnectionName(QStringLiteral("dmIpHa"))
+                                                  : options.connectionName)
+{
+    if (!m_programDir.endsWith(QLatin1Char('/')))
+        m_programDir += QLatin1Char('/');
+    // DataModuleCreate
+    PendingInWareNo = 0;
+    PendingSheetNo.clear();
+    OrderSeqStep = 0;
+    GetConnectionString(ConnStr);
+    d->stdPackMemo.clear();
+}
+
+TdmIpHa::~TdmIpHa()
+{
+    // DataModuleDestroy
+    d->stdPackMemo.clear();
+    d->db.close();
+    WriteLog(QString::fromUtf8("---입하등록 종료---"));
+}
+
+QString TdmIpHa::RegSabun() const
+{
+    return PlaceNo == 1 ? QStringLiteral("02000001") : QStringLiteral("02000002");
+}
+
+QString TdmIpHa::DefaultConnectionString()
+{
+    return vln::db::defaultConnectionString();
+}
+
+void TdmIpHa::GetConnectionString(QString& s) const
+{
+    s = vln::IniFile(m_iniPath).readString(kSecDbConnection, kKeyConnString);
+    if (s.isEmpty()) {
+        s = DefaultConnectionString();
+        return;
+    }
+    try {
+        s = vln::fromCp949(DecodeBase64(vln::toCp949String(s)));
+    } catch (const Base64Error& e) {
+        // The undecoded text stays: the first connection then fails with its own box.
+        ShowError(QString::fromUtf8(e.what()));
+    }
+}
+
+bool TdmIpHa::SaveConnectionString(const QString& s, QString* error) const
+{
+    const QString encoded = QString::fromLatin1(EncodeBase64(vln::toCp949String(s)));
+    return vln::IniFile(m_iniPath).writeString(kSecDbConnection, kKeyConnString, encoded, error);
+}
+
+TdmIpHa::ConnectionEditor TdmIpHa::setConnectionEditor(ConnectionEditor editor)
+{
+    ConnectionEditor previous = connectionEditor();
+    connectionEditor() = editor ? std::move(editor) : [](QString& s, QWidget* parent) {
+        return TfrmConnEdit::Execute(s, parent);
+    };
+    return previous;
+}
+
+void TdmIpHa::EditConnection(QString& s, QWidget* parent)
+{
+    QString message;
+    d->db.close();
+    if (connectionEditor()(s, parent)) {
+        try {
+            d->db.open(s, m_connName, m_programDir);
+            QString writeError;
+            if (!SaveConnectionString(s, &writeError))
+                throw vln::db::DbError(writeError);
+            d->db.close();
+        } catch (const std::exception& e) {
+            d->db.close();
+            message = QString::fromUtf8("네트워크 오류발생 : 서버연결에 실패 하였습니다!!") + QStringLiteral("\r\n")
+                + udm::kDashes50 + QStringLiteral("\r\n") + udm::exceptionText(e);
+        }
+    }
+    if (!message.isEmpty())
+        vln::showMessage(QString::fromUtf8("DATABASE 서버 설정"), vln::MsgIcon::Error, message);
+}
+
+bool TdmIpHa::ConnectDatabase(const QString& s)
+{
+    if (d->db.isOpen())
+        return true;
+    try {
+        d->db.open(s, m_connName, m_programDir);
+        return true;
+    } catch (const std::exception& e) {
+        vln::showMessage(QString::fromUtf8("입하등록"), vln::MsgIcon::Information,
+                         udm::connectFailureText(udm::exceptionText(e)));
+        return false;
+    }
+}
+
+bool TdmIpHa::IsConnected() const
+{
+    return d->db.isOpen();
+}
+
+void TdmIpHa::Disconnect()
+{
+    d->db.close();
+}
+
+vln::db::Database& TdmIpHa::Db()
+{
+    return d->db;
+}
+
+QSqlDatabase TdmIpHa::DBConn() const
+{
+    return d->db.sql();
+}
+
+bool TdmIpHa::ReadSingleMode() const
+{
+    return vln::IniFile(m_iniPath).readString(kSecRegMode, kKeySingle, QStringLiteral("0")) == QLatin1String("1");
+}
+
+bool TdmIpHa::WriteSingleMode(bool single, QString* error) const
+{
+    return vln::IniFile(m_iniPath).writeString(kSecRegMode, kKeySingle,
+                                               single ? QStringLiteral("1") : QStringLiteral("0"), error);
+}

@@ -1,0 +1,38 @@
+// Inner state of the data module, shared by its source files.
+#pragma once
+#include "receiving/udmIpHa.h"
+
+#include "db/Database.h"
+
+#include <exception>
+
+// One answered standard-package question.
+struct TStdPackMemoRow {
+    QString DtApply, GoodS, SpecCd, PacgCd;
+    double Weight = 0;
+    QString RPacg;
+    int IsStd = 0;
+};
+
+struct TdmIpHa::Impl {
+    vln::db::Database db;
+    std::vector<TStdPackMemoRow> stdPackMemo; // rxmd1
+};
+
+namespace udm {
+
+// The text of an exception for a message box.
+QString exceptionText(const std::exception& e);
+// "DB에 접속할 수 없습니다." CR LF, 50 '-', CR LF, the error.
+QString connectFailureText(const QString& error);
+// After a failed statement outside a transaction: when the connection no longer
+// answers (server gone, backend ended), close it so that the next
+// ConnectDatabase connects again.
+void dropBrokenConnection(vln::db::Database& db);
+// The program's own boxes carry the application title "입하내역등록".
+void showAppError(const QString& text);
+
+extern const QString kAppTitle;
+extern const QString kDashes50;
+
+} // namespace udm
