@@ -115,6 +115,7 @@ void Database::openPostgres(const ConnectionString& cs)
                               .arg(cs.database(), errorText(db.lastError())));
         db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     }
+    exec(QStringLiteral("SET client_min_messages TO warning"));  // no notices on stderr
     if (!cs.searchPath().isEmpty()) {
         Query q(*this, QStringLiteral("SELECT set_config('search_path', :PATH, false)"));
         q.bindText(QStringLiteral(":PATH"), cs.searchPath());
@@ -133,13 +134,16 @@ void Database::close()
     QSqlDatabase::removeDatabase(m_name);
     m_open = false;
     m_inTransaction = false;
+    m_transactionFailed = false;
 }
 
 void Database::exec(const QString& statement)
 {
     QSqlQuery q(sql());
-    if (!q.exec(statement))
+    if (!q.exec(statement)) {
+        statementFailed();
         throw DbError::fromSqlError(q.lastError());
+    }
 }
 
 QString Database::serverDate()

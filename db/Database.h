@@ -56,6 +56,9 @@ public:
 
     // True while a Transaction guard is active on this connection.
     bool inTransaction() const { return m_inTransaction; }
+    // Called for every failed statement: inside a transaction it leaves the
+    // transaction fit only for rollback, on both backends alike.
+    void statementFailed() { m_transactionFailed = m_inTransaction; }
 
     // A connection name not used yet in this process: prefix + "_" + number.
     static QString uniqueConnectionName(const QString& prefix);
@@ -69,6 +72,7 @@ private:
     Backend m_backend = Backend::SQLite;
     bool m_open = false;
     bool m_inTransaction = false;
+    bool m_transactionFailed = false;
 };
 
 } // namespace vln::db

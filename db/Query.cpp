@@ -12,7 +12,7 @@
 namespace vln::db {
 
 Query::Query(Database& db)
-    : m_query(db.sql())
+    : m_db(db), m_query(db.sql())
 {
     m_query.setForwardOnly(true);
 }
@@ -23,8 +23,9 @@ Query::Query(Database& db, const QString& statement)
     prepare(statement);
 }
 
-void Query::fail(const char* what) const
+void Query::fail(const char* what)
 {
+    m_db.statementFailed();
     throw DbError::fromSqlError(m_query.lastError(), QString::fromLatin1(what));
 }
 

@@ -54,8 +54,9 @@ public:
     QSqlQuery& sqlQuery() { return m_query; }
 
 private:
-    void fail(const char* what) const;
+    void fail(const char* what);
 
+    Database& m_db;
     QSqlQuery m_query;
 };
 

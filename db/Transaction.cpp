@@ -15,6 +15,7 @@ Transaction::Transaction(Database& db)
         throw DbError(QStringLiteral("A transaction is already open on the connection %1.").arg(db.connectionName()));
     db.exec(db.backend() == Backend::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     db.m_inTransaction = true;
+    db.m_transactionFailed = false;
     m_active = true;
 }
 
@@ -28,9 +29,12 @@ void Transaction::commit()
     if (!m_active)
         throw DbError(QStringLiteral("The transaction is no longer active."));
     // PostgreSQL answers COMMIT of a transaction in which a statement failed
-    // with a silent rollback; a statement fails in that state, so ask first.
+    // with a silent rollback, SQLite would commit the other statements: both
+    // refuse here, so that such a transaction is only ever rolled back.
+    if (m_db.m_transactionFailed)
+        throw DbError(QStringLiteral("A statement of the transaction failed; it can only be rolled back."));
     if (m_db.backend() == Backend::PostgreSQL)
-        m_db.exec(QStringLiteral("SELECT 1"));
+        m_db.exec(QStringLiteral("SELECT 1"));  // also catches failures outside this layer
     m_db.exec(QStringLiteral("COMMIT"));
     m_active = false;
     m_db.m_inTransaction = false;

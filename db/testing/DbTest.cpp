@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 
-namespace vln::db::testing {
+namespace vln::dbtest {
+
+using namespace vln::db;
 
 QString postgresTestConnection()
 {
@@ -78,4 +80,4 @@ QVariant DbTest::scalar(const QString& statement)
     return q.scalar();
 }
 
-} // namespace vln::db::testing
+} // namespace vln::dbtest

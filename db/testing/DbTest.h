@@ -1,7 +1,7 @@
 // GoogleTest support for every test that touches SQL: the same test runs on
 // SQLite and on PostgreSQL, each time on a fresh database with the schema.
 //
-//   class SheetTest : public vln::db::testing::DbTest {};
+//   class SheetTest : public vln::dbtest::DbTest {};
 //   TEST_P(SheetTest, SavesHeader) { vln::db::Query q(db(), "..."); ... }
 //   VLN_DB_TEST_SUITE(SheetTest);
 //
@@ -20,9 +20,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
-namespace vln::db::testing {
+namespace vln::db {
+// Test names and messages show the backend by name.
+inline void PrintTo(Backend backend, std::ostream* os) { *os << backendName(backend).toStdString(); }
+} // namespace vln::db
+
+namespace vln::dbtest {
+
+using db::Backend;
+using db::Database;
 
 // The PostgreSQL test connection string (VLN_TEST_PG_CONN), empty when unset.
 QString postgresTestConnection();
@@ -58,11 +67,11 @@ private:
 
 std::string backendParamName(const ::testing::TestParamInfo<Backend>& info);
 
-} // namespace vln::db::testing
+} // namespace vln::dbtest
 
 // Instantiates a DbTest-derived suite for both backends.
 #define VLN_DB_TEST_SUITE(Suite)                                                                  \
     INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                     \
                              ::testing::Values(::vln::db::Backend::SQLite,                        \
                                                ::vln::db::Backend::PostgreSQL),                   \
-                             ::vln::db::testing::backendParamName)
+                             ::vln::dbtest::backendParamName)

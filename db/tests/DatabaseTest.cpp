@@ -1,1 +1,362 @@
-#include <gtest/gtest.h>
+// Connections, queries and transactions, on SQLite and PostgreSQL.
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "db/Schema.h"
+#include "db/Transaction.h"
+#include "db/testing/DbTest.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace vln::db;
+
+namespace {
+
+class DatabaseTest : public vln::dbtest::DbTest {
+protected:
+    bool withDemoData() const override { return false; }
+
+    void insertSheet(const QString& sheetNo, const QString& remark = QStringLiteral("r"))
+    {
+        Query q(db(), QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO, REMK1) VALUES (:SHEET_NO, :REMK1)"));
+        q.bindText(QStringLiteral(":SHEET_NO"), sheetNo).bindText(QStringLiteral(":REMK1"), remark);
+        q.exec();
+    }
+    int count(const QString& sql) { return scalar(sql).toInt(); }
+};
+
+TEST_P(DatabaseTest, EmptyTextIsStoredAsNull)
+{
+    insertSheet(QStringLiteral("202403151001"), QString());  // bound empty
+    exec(QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO, DS_EXCT, CAR_NO) VALUES ('202403151002', '', 'x')"));
+    exec(QStringLiteral("UPDATE SBBSHEET SET CAR_NO = '' WHERE SHEET_NO = '202403151002'"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SBBSHEET WHERE REMK1 IS NULL")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SBBSHEET WHERE DS_EXCT IS NULL AND CAR_NO IS NULL")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SBBSHEET WHERE REMK1 = ''")), 0);
+    // A bound empty text compares as NULL: it finds nothing, not even NULLs.
+    Query q(db(), QStringLiteral("SELECT COUNT(*) FROM SBBSHEET WHERE REMK1 = :R OR SHEET_NO = :S"));
+    q.bindText(QStringLiteral(":R"), QString()).bindText(QStringLiteral(":S"), QString());
+    EXPECT_EQ(q.scalar().toInt(), 0);
+    // '' in a key column is NULL and refused there.
+    EXPECT_THROW(exec(QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO) VALUES ('')")), DbError);
+    EXPECT_THROW(insertSheet(QString()), DbError);
+}
+
+TEST_P(DatabaseTest, TextLongerThanItsColumnIsRefused)
+{
+    EXPECT_THROW(insertSheet(QStringLiteral("2024031510011")), DbError);  // 13 characters
+    insertSheet(QStringLiteral("20240315가나다"));  // 11 characters, Hangul counts one each
+    EXPECT_THROW(exec(QStringLiteral("UPDATE SBBSHEET SET PLACE_CD = '012'")), DbError);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SBBSHEET")), 1);
+}
+
+TEST_P(DatabaseTest, TransactionRollsBackUnlessCommitted)
+{
+    {
+        Transaction tx(db());
+        insertSheet(QStringLiteral("202403151001"));
+        EXPECT_TRUE(db().inTransaction());
+    }
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SBBSHEET")), 0);
+
+    try {
+        Transaction tx(db());
+        insertSheet(QStringLiteral("202403151001"));
+        throw std::runtime_error("save failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SBBSHEET")), 0);
+
+    {
+        Transaction tx(db());
+        insertSheet(QStringLiteral("202403151001"));
+        tx.commit();
+        EXPECT_FALSE(tx.isActive());
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SBBSHEET")), 1);
+}
+
+TEST_P(DatabaseTest, TransactionWithAFailedStatementCanOnlyRollBack)
+{
+    insertSheet(QStringLiteral("202403151001"));
+    Transaction tx(db());
+    insertSheet(QStringLiteral("202403151002"));
+    EXPECT_THROW(insertSheet(QStringLiteral("202403151001")), DbError);
+    EXPECT_THROW(tx.commit(), DbError);
+    tx.rollback();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SBBSHEET")), 1);
+    // The connection is usable again.
+    Transaction next(db());
+    insertSheet(QStringLiteral("202403151003"));
+    next.commit();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SBBSHEET")), 2);
+}
+
+TEST_P(DatabaseTest, OneTransactionAtATime)
+{
+    Transaction tx(db());
+    EXPECT_THROW(Transaction second(db()), DbError);
+    EXPECT_TRUE(tx.isActive());
+}
+
+TEST_P(DatabaseTest, DuplicateKeyIsRecognised)
+{
+    Query q(db(), QStringLiteral("INSERT INTO SBBINWAT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD) "
+                                 "VALUES (:P, :D, :N, '000000')"));
+    q.bindText(QStringLiteral(":P"), QStringLiteral("01")).bindDate(QStringLiteral(":D"), QStringLiteral("20240315"));
+    q.bindInt(QStringLiteral(":N"), 1);
+    q.exec();
+    try {
+        q.exec();
+        FAIL() << "duplicate arrival number accepted";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isDuplicateKey()) << e.nativeCode().toStdString() << " " << e.message().toStdString();
+    }
+    try {
+        exec(QStringLiteral("SELECT NO_SUCH_COLUMN FROM SBBINWAT"));
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.isDuplicateKey());
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+}
+
+TEST_P(DatabaseTest, PreparedStatementServesManyRows)
+{
+    // One statement, prepared once; a name used twice takes one value.
+    Query q(db(), QStringLiteral("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, CART, WEIGHT) "
+                                 "VALUES (:SHEET_NO, 0, :ORDER_SEQ, :ORDER_SEQ, :WEIGHT)"));
+    for (int line = 1; line <= 3; ++line) {
+        q.bindText(QStringLiteral(":SHEET_NO"), QStringLiteral("202403151001"));
+        q.bindInt(QStringLiteral(":ORDER_SEQ"), line);
+        q.bindDouble(QStringLiteral(":WEIGHT"), 2.5 * line);
+        q.exec();
+        EXPECT_EQ(q.rowsAffected(), 1);
+    }
+    Query r(db(), QStringLiteral("SELECT ORDER_SEQ, CART, WEIGHT FROM SBBSHETT ORDER BY ORDER_SEQ"));
+    r.exec();
+    QStringList rows;
+    while (r.next())
+        rows << r.text(0) + QLatin1Char('/') + r.text(QStringLiteral("CART")) + QLatin1Char('/') + r.text(2);
+    EXPECT_EQ(rows.join(QLatin1Char(' ')), QStringLiteral("1/1/2.5 2/2/5 3/3/7.5"));
+}
+
+TEST_P(DatabaseTest, DatesGoInAndOutAsDigits)
+{
+    Query ins(db(), QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO, DT_IN_WARE, DT_REG) VALUES (:S, :D, :T)"));
+    ins.bindText(QStringLiteral(":S"), QStringLiteral("202403151001"));
+    ins.bindDate(QStringLiteral(":D"), QStringLiteral("20240315"));
+    ins.bindDateTime(QStringLiteral(":T"), QStringLiteral("20240315140509"));
+    ins.exec();
+    // Bound date, the same date through TO_DATE, and the day before.
+    Query q(db(), QStringLiteral("SELECT DT_IN_WARE, DT_REG, TO_CHAR(DT_IN_WARE, 'YYYYMMDD') AS D8, "
+                                 "TO_CHAR(DT_REG, 'YYYYMMDDHH24MISS') AS T14 FROM SBBSHEET "
+                                 "WHERE DT_IN_WARE = :D AND DT_IN_WARE = TO_DATE(:D8, 'YYYYMMDD') AND DT_REG > :PREV"));
+    q.bindDate(QStringLiteral(":D"), QStringLiteral("20240315"));
+    q.bindText(QStringLiteral(":D8"), QStringLiteral("20240315"));
+    q.bindDate(QStringLiteral(":PREV"), QStringLiteral("20240314"));
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.date(0), QStringLiteral("20240315"));
+    EXPECT_EQ(q.dateTime(1), QStringLiteral("20240315140509"));
+    EXPECT_EQ(q.text(QStringLiteral("D8")), QStringLiteral("20240315"));
+    EXPECT_EQ(q.text(QStringLiteral("T14")), QStringLiteral("20240315140509"));
+    EXPECT_EQ(q.text(0), QStringLiteral("2024-03-15"));
+    EXPECT_EQ(q.text(1), QStringLiteral("2024-03-15 14:05:09"));
+    EXPECT_FALSE(q.next());
+}
+
+TEST_P(DatabaseTest, NumbersReadTheSameOnBothBackends)
+{
+    exec(QStringLiteral("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, UNLOAD_AMT, DSTR_AMT, WEIGHT, CART) "
+                        "VALUES ('202403151001', 0, 1, 1000, 250.5, 10, 3)"));
+    exec(QStringLiteral("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, UNLOAD_AMT, DSTR_AMT, WEIGHT, CART) "
+                        "VALUES ('202403151001', 0, 2, 500, 0.25, 2.5, 4)"));
+    Query q(db(), QStringLiteral("SELECT SUM(UNLOAD_AMT), SUM(DSTR_AMT), MAX(WEIGHT), SUM(CART), COUNT(*), "
+                                 "NVL(MAX(ORDER_SEQ), 0) + 1 FROM SBBSHETT"));
+    q.exec();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text(0), QStringLiteral("1500"));
+    EXPECT_EQ(q.text(1), QStringLiteral("250.75"));
+    EXPECT_EQ(q.text(2), QStringLiteral("10"));
+    EXPECT_EQ(q.text(3), QStringLiteral("7"));
+    EXPECT_EQ(q.integer(4), 2);
+    EXPECT_EQ(q.integer(5), 3);
+    EXPECT_DOUBLE_EQ(q.number(1), 250.75);
+}
+
+TEST_P(DatabaseTest, TextsSortAndCompareByCodePoint)
+{
+    Query q(db(), QStringLiteral("INSERT INTO SAAKEMET (KEMECODE, KEMENAME) VALUES (:C, :N)"));
+    const QStringList codes = {QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("가"), QStringLiteral("10"),
+                               QStringLiteral("9"), QStringLiteral("Z"), QStringLiteral(" x"), QStringLiteral("b"),
+                               QStringLiteral("갂"), QStringLiteral("A")};
+    for (const QString& c : codes) {
+        q.bindText(QStringLiteral(":C"), c).bindText(QStringLiteral(":N"), c);
+        q.exec();
+    }
+    Query s(db(), QStringLiteral("SELECT KEMECODE FROM SAAKEMET ORDER BY KEMECODE"));
+    s.exec();
+    QStringList sorted;
+    while (s.next())
+        sorted << s.text(0);
+    EXPECT_EQ(sorted.join(QLatin1Char('|')), QStringLiteral(" x|10|9|A|B|Z|a|b|가|갂"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SAAKEMET WHERE KEMECODE > 'Z'")), 4);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SAAKEMET WHERE KEMECODE BETWEEN '5' AND 'B'")), 3);
+    // LIKE is case-sensitive, as on Oracle.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SAAKEMET WHERE KEMECODE LIKE 'b%'")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MAX(KEMENAME) FROM SAAKEMET WHERE KEMENAME < 'a'")).toString(),
+              QStringLiteral("Z"));
+}
+
+TEST_P(DatabaseTest, ServerDateIsToday)
+{
+    const QString date = db().serverDate();
+    const QString now = db().serverDateTime();
+    ASSERT_EQ(date.size(), 8);
+    ASSERT_EQ(now.size(), 14);
+    EXPECT_TRUE(now.startsWith(date) || QDate::fromString(now.left(8), QStringLiteral("yyyyMMdd")).addDays(-1)
+                                                == QDate::fromString(date, QStringLiteral("yyyyMMdd")));
+    EXPECT_LE(qAbs(QDate::fromString(date, QStringLiteral("yyyyMMdd")).daysTo(QDate::currentDate())), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT TO_CHAR(SYSDATE(), 'YYYYMMDD') FROM DUAL")).toString().size(), 8);
+}
+
+TEST_P(DatabaseTest, CloseRemovesTheConnection)
+{
+    Database other;
+    openSecond(other);
+    const QString name = other.connectionName();
+    EXPECT_TRUE(QSqlDatabase::contains(name));
+    {
+        Query q(other, QStringLiteral("SELECT COUNT(*) FROM SBBSHEET"));
+        EXPECT_EQ(q.scalar().toInt(), 0);
+    }
+    other.close();
+    EXPECT_FALSE(other.isOpen());
+    EXPECT_FALSE(QSqlDatabase::contains(name));
+    other.close();  // twice is harmless
+    // The name can be used again; an open connection's name cannot.
+    other.open(connectionString(), name, QString());
+    Database third;
+    EXPECT_THROW(third.open(connectionString(), name, QString()), DbError);
+    EXPECT_FALSE(third.isOpen());
+}
+
+// Two desks take "largest plus one" numbers for the same place and day at the
+// same moment: the lock makes the second wait for the first to commit, so the
+// numbers differ.
+TEST_P(DatabaseTest, NumberingIsSerialisedAcrossDesks)
+{
+    const QString key = QStringLiteral("SBBINWAT/01/20240315");
+    const QString next = QStringLiteral("SELECT NVL(MAX(IN_WARE_NO), 0) + 1 FROM SBBINWAT "
+                                        "WHERE PLACE_CD = '01' AND DT_IN_WARE = TO_DATE('20240315', 'YYYYMMDD')");
+    const QString reserve = QStringLiteral("INSERT INTO SBBINWAT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD) "
+                                           "VALUES ('01', TO_DATE('20240315', 'YYYYMMDD'), :N, '000000')");
+
+    Transaction first(db());
+    first.lock(key);
+    const int a = Query(db(), next).scalar().toInt();
+
+    std::atomic<int> b{0};
+    std::atomic<bool> secondDone{false};
+    QString secondError;
+    const QString cs = connectionString();
+    std::thread desk2([&] {
+        try {
+            Database other;
+            other.open(cs, Database::uniqueConnectionName(QStringLiteral("desk2")), QString());
+            Transaction tx(other);  // SQLite waits here (BEGIN IMMEDIATE)
+            tx.lock(key);           // PostgreSQL waits here
+            const int n = Query(other, next).scalar().toInt();
+            Query ins(other, reserve);
+            ins.bindInt(QStringLiteral(":N"), n);
+            ins.exec();
+            tx.commit();
+            b = n;
+        } catch (const DbError& e) {
+            secondError = e.message();
+        }
+        secondDone = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(secondDone) << "the second desk did not wait";
+    Query ins(db(), reserve);
+    ins.bindInt(QStringLiteral(":N"), a);
+    ins.exec();
+    first.commit();
+    desk2.join();
+    EXPECT_TRUE(secondError.isEmpty()) << secondError.toStdString();
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+}
+
+VLN_DB_TEST_SUITE(DatabaseTest);
+
+// A new SQLite file gets the schema and the demo code tables; an existing one
+// is used as it is. The file name is relative to the program's folder.
+TEST(SqliteFile, NewFileIsCreatedWithSchemaAndDemoData)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString cs = QStringLiteral("Provider=SQLite;Data Source=velan.db");
+    {
+        Database db;
+        db.open(cs, QStringLiteral("sqlite_file_test"), dir.path());
+        EXPECT_TRUE(hasSchema(db));
+        EXPECT_GT(Query(db, QStringLiteral("SELECT COUNT(*) FROM SAAGOOST")).scalar().toInt(), 0);
+        EXPECT_EQ(Query(db, QStringLiteral("PRAGMA journal_mode")).scalar().toString(), QStringLiteral("wal"));
+        db.exec(QStringLiteral("DELETE FROM SAAGOOST"));
+    }
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("velan.db"))));
+    Database again;
+    again.open(cs, QStringLiteral("sqlite_file_test"), dir.path());
+    EXPECT_EQ(Query(again, QStringLiteral("SELECT COUNT(*) FROM SAAGOOST")).scalar().toInt(), 0);
+}
+
+TEST(SqliteFile, UnopenableFileFailsAndLeavesNothing)
+{
+    QTemporaryDir dir;
+    Database db;
+    try {
+        db.open(QStringLiteral("Provider=SQLite;Data Source=no/such/folder/x.db"), QStringLiteral("bad_file"), dir.path());
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot open the database file"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_FALSE(QSqlDatabase::contains(QStringLiteral("bad_file")));
+}
+
+TEST(PostgresServer, UnreachableServerFailsWithoutShowingThePassword)
+{
+    Database db;
+    try {
+        db.open(QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:1/none;User ID=nobody;Password=hunter2"),
+                QStringLiteral("pg_unreachable"), QString());
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot connect to the PostgreSQL server 127.0.0.1:1")))
+            << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("hunter2")));
+    }
+    EXPECT_FALSE(QSqlDatabase::contains(QStringLiteral("pg_unreachable")));
+}
+
+TEST(OracleProvider, RefusedBeforeAnyConnection)
+{
+    Database db;
+    EXPECT_THROW(db.open(QStringLiteral("Provider=MSDAORA.1;User ID=u;Data Source=orcl"), QStringLiteral("ora"), QString()),
+                 DbError);
+    EXPECT_FALSE(QSqlDatabase::contains(QStringLiteral("ora")));
+}
+
+} // namespace

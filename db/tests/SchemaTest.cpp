@@ -1,1 +1,233 @@
-#include <gtest/gtest.h>
+// The schema on both backends: the columns the programs use, the keys they
+// rely on, the demo code tables; the script splitter; vln-dbinit.
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "db/Schema.h"
+#include "db/testing/DbTest.h"
+
+#include <QDate>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace vln::db;
+
+namespace {
+
+class SchemaTest : public vln::dbtest::DbTest {};
+
+// Every table with the columns that the desk programs read or write.
+const struct {
+    const char* table;
+    const char* columns;
+} kColumns[] = {
+    {"SBBSHEET", "SHEET_NO, PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_NO, TOT_IN_QTY, TOT_SA_QTY, TOT_SA_AMT, TOT_TR_AMT, "
+                 "TOT_DSTR_AMT, TOT_UNLOAD_AMT, TOT_COMP_AMT, ETC_DED, CAR_NO, DS_AUCT, DS_HOLD, DS_EXCT, DS_EXG, "
+                 "UPT_CNT, DT_REG, REG_SABUN, ACTN_ODR, REMK1"},
+    {"SBBSHETT", "SHEET_NO, SEQ, ORDER_SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, SIZE_CD, QUAL_CD, PROD_PLACE, PACK_CD, "
+                 "YN_TESTI, YN_PALLET, WEIGHT, CART, CONTR_PR, SA_AMT, DSTR_AMT, TR_AMT, UNLOAD_AMT, COMP_AMT, ETC_DED, "
+                 "TR_RATE, TRUST_AMT, BRO_CD, DS_HOLD, DT_SALE, DS_AUCT, DS_SEND, KYU_CHECK, CHULHAJA_ID"},
+    {"SBBSALEFLAG", "SHEET_NO, ORDER_SEQ, SECT, NOTS"},
+    {"SBBINWAT", "PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD, TOT_IN_QTY, CAR_NO, DSTR_AMT, DT_DSTR, REG_SABUN"},
+    {"SBBINWTT", "PLACE_CD, DT_IN_WARE, IN_WARE_NO, SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, SIZE_CD, QUAL_CD, "
+                 "PROD_PLACE, WEIGHT, CART, PACK_CD, YN_TESTi, YN_PALLET"},
+    {"SHEET_GONGJE", "SHEET_NO, UNL_VAL, FRE_VAL, ETC_VAL, UNL_IND, FRE_IND, ETC_IND, REG_USER"},
+    {"SAAWARET", "PLACE_CD, DT_WORK, SEQ"},
+    {"SBJANGNM", "NDATE, NEWSHEET_NO, PROD_PLACE, SHEET_NO, SEQ, ORDER_SEQ"},
+    {"SBBRCDER", "SHEET_NO, KMCD, RECORDER, EVNTDATE"},
+    {"UNGCHALDATA", "KMDT, IPNO, SERL, NAKN, KMCD, JMCD1, UCHL1"},
+    {"SBBSHETT_HIS", "SHEET_NO, ORDER_SEQ, CRT_TIME"},
+    {"V_REAUCT_RELA_T1", "SHEET_NO, CRT_TIME, N_CRT_TIME, O_ORDER_SEQ, C_ORDER_SEQ, J_SAUE"},
+    {"V_REAUCT_RELA_T2", "SHEET_NO, CRT_TIME, N_CRT_TIME, O_ORDER_SEQ, C_ORDER_SEQ, J_SAUE"},
+    {"V_SAASIZEX", "SIZE_CD, SIZE_NM, SIZE_EX"},
+    {"SAAGOOST", "GOOD_S, GOOD_S_NM1, GOOD_S_NM2, GOOD_S_UN, GOOD_L, DT_DEL, DT_REG, GOOD_RATE"},
+    {"SAAEXCDT", "EX_CD, BOL_CD, EX_NM1, EX_NM2"},
+    {"SAAQUALT", "QUAL_CD, QUAL_NM, DT_DEL"},
+    {"SAAPLACT", "PROD_PLACE, PROD_PLACE_NM, ZONE, ADMN_PLACE"},
+    {"SAAPACGT", "PACG_CD, PACG_NM, DT_DEL"},
+    {"SAARATET", "PRM_GU, BASE_RATE, GOOD_RATE, DT_APPL"},
+    {"SAASPECT", "SPEC_CD, SPEC_NM, DT_DEL"},
+    {"SAASIZET", "SIZE_CD, SIZE_NM"},
+    {"SAAUNLDT", "GOOD_S"},
+    {"SAASHIPT", "SHIP_CD, SHIP_NM, TELL_NO1, TELL_NO2, DS_SHIP, BASE_RATE, RB_RATE, ZIP_CODE2, ADDR1, ADDR11, "
+                 "ACCOUNT_NO, DT_DEL"},
+    {"SAASHITT", "PROD_CD, PROD_NM, SHIP_CD, SHIP_NM, ID_NO, TEL1, TEL2, TEL3, FAX, ZIPCODE, ADDR1, ADDR2, ADDR3, "
+                 "BANK1, ACCOUNT_CD1, ACCOUNT_NM1, BANK2, ACCOUNT_CD2, ACCOUNT_NM2, BANK3, ACCOUNT_CD3, ACCOUNT_NM3, "
+                 "BANK4, ACCOUNT_CD4, ACCOUNT_NM4, ACCOUNT_YN, JANGRYU_YN, UNLOAD_YN, DT_REG, REG_SABUN, CHULHAJA_ID, "
+                 "BIGO, DT_DEL"},
+    {"SAADENYGOODS", "PROD_CD, GOOD_S, TAG1, DT_BEGIN, DT_END, CHULHAJA_ID, DT_DEL, REMK1, REMK2, REG_SABUN, REG_DATE"},
+    {"SAACLOST", "DS_PLACE_C, DT_WORK, PLACE_CD"},
+    {"SAADATET", "DT_WORK, DS_DAY"},
+    {"SAAKEMET", "KEMECODE, KEMENAME"},
+    {"SAAPLACT_VELAN", "ZIPCODE, SIDO, DONG"},
+    {"DUAL", "DUMMY"},
+};
+
+TEST_P(SchemaTest, TablesAndViewsHaveTheColumnsTheProgramsUse)
+{
+    for (const auto& t : kColumns) {
+        SCOPED_TRACE(t.table);
+        EXPECT_NO_THROW(exec(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0")
+                                 .arg(QLatin1String(t.columns), QLatin1String(t.table))));
+    }
+    EXPECT_TRUE(hasSchema(db()));
+}
+
+// The keys on which numbering and saving rely refuse a second row.
+TEST_P(SchemaTest, KeysRefuseDuplicates)
+{
+    const char* rows[] = {
+        "INSERT INTO SBBSHEET (SHEET_NO, PLACE_CD) VALUES ('202403151001', '01')",
+        "INSERT INTO SBBINWAT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD) VALUES ('01', TO_DATE('20240315', 'YYYYMMDD'), 1, '000000')",
+        "INSERT INTO SAAWARET (PLACE_CD, DT_WORK, SEQ) VALUES ('01', TO_DATE('20240315', 'YYYYMMDD'), 2)",
+        "INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ) VALUES ('202403151001', 0, 1)",
+        "INSERT INTO SBBSALEFLAG (SHEET_NO, ORDER_SEQ, SECT, NOTS) VALUES ('202403151001', 1, '01', '0')",
+        "INSERT INTO SBBINWTT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SEQ) VALUES ('01', TO_DATE('20240315', 'YYYYMMDD'), 1, 1)",
+        "INSERT INTO SHEET_GONGJE (SHEET_NO, UNL_VAL) VALUES ('202403151001', -1)",
+        "INSERT INTO SAASHITT (PROD_CD, PROD_NM) VALUES ('100001999', 'x')",
+        "INSERT INTO SBBRCDER (SHEET_NO, KMCD, RECORDER) VALUES ('202403151001', 'K001', 'R001')",
+    };
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        exec(QString::fromUtf8(row));
+        try {
+            exec(QString::fromUtf8(row));
+            ADD_FAILURE() << "second row accepted";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.isDuplicateKey()) << e.message().toStdString();
+        }
+    }
+    // Other revisions and other lines of the same sheet are separate rows.
+    exec(QStringLiteral("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ) VALUES ('202403151001', 1, 1)"));
+    exec(QStringLiteral("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ) VALUES ('202403151001', 0, 2)"));
+    exec(QStringLiteral("INSERT INTO SAAWARET (PLACE_CD, DT_WORK, SEQ) VALUES ('02', TO_DATE('20240315', 'YYYYMMDD'), 2)"));
+    // Ledger rows may repeat a line (once per recorder of its sheet).
+    const QString ledger = QStringLiteral("INSERT INTO SBJANGNM (NDATE, NEWSHEET_NO, PROD_PLACE, SHEET_NO, SEQ, ORDER_SEQ) "
+                                          "VALUES ('20240315', '100000000001', '100001', '202403151001', 0, 1)");
+    exec(ledger);
+    EXPECT_NO_THROW(exec(ledger));
+}
+
+TEST_P(SchemaTest, DemoCodeTablesAreReadyForWork)
+{
+    auto count = [&](const char* sql) { return scalar(QString::fromUtf8(sql)).toInt(); };
+    EXPECT_GE(count("SELECT COUNT(*) FROM SAAGOOST g, SAAEXCDT b WHERE g.GOOD_L = b.BOL_CD AND b.EX_CD = '07' "
+                    "AND b.BOL_CD <> '00' AND g.DT_DEL IS NULL"), 10);
+    EXPECT_GE(count("SELECT COUNT(*) FROM SAAEXCDT WHERE EX_CD = '01' AND BOL_CD <> '00'"), 5);  // banks
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NVL(MAX(x.EX_NM1), '1') FROM SAAEXCDT x WHERE x.EX_CD = '25' "
+                                    "AND x.BOL_CD = '01'")).toString(),
+              QStringLiteral("1"));  // line-number step
+    EXPECT_GE(count("SELECT COUNT(*) FROM SAASPECT WHERE SPEC_CD <> '0' AND DT_DEL IS NULL"), 3);
+    EXPECT_GE(count("SELECT COUNT(*) FROM SAAPACGT WHERE DT_DEL IS NULL"), 3);
+    EXPECT_GE(count("SELECT COUNT(*) FROM V_SAASIZEX"), 3);
+    EXPECT_GE(count("SELECT COUNT(*) FROM SAAQUALT WHERE DT_DEL IS NULL"), 3);
+    EXPECT_GE(count("SELECT COUNT(*) FROM SAAPLACT"), 3);
+    EXPECT_GE(count("SELECT COUNT(*) FROM SAAUNLDT"), 1);
+    EXPECT_GE(count("SELECT COUNT(*) FROM SAASHIPT WHERE DT_DEL IS NULL"), 5);
+    EXPECT_GE(count("SELECT COUNT(*) FROM SAASHITT h, SAASHIPT s WHERE h.SHIP_CD = s.SHIP_CD AND h.DT_DEL IS NULL"), 5);
+    EXPECT_GE(count("SELECT COUNT(*) FROM SAAKEMET"), 2);
+    EXPECT_GE(count("SELECT COUNT(*) FROM SAARATET WHERE PRM_GU = '2' AND DT_APPL <= SYSDATE()"), 1);
+    // Every producer's declaration number is 12 digits or "0".
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SAASHITT WHERE CHULHAJA_ID <> '0' AND LENGTH(CHULHAJA_ID) <> 12"), 0);
+    // Today is an open business day of both markets.
+    Query today(db(), QStringLiteral("SELECT COUNT(*) FROM SAADATET d, SAACLOST c WHERE d.DT_WORK = :D "
+                                     "AND d.DS_DAY = 'N' AND c.DT_WORK = d.DT_WORK AND c.DS_PLACE_C = 'N'"));
+    today.bindDate(QStringLiteral(":D"), db().serverDate());
+    EXPECT_EQ(today.scalar().toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT DUMMY FROM DUAL")).toString(), QStringLiteral("X"));
+}
+
+VLN_DB_TEST_SUITE(SchemaTest);
+
+class EmptySchemaTest : public vln::dbtest::DbTest {
+protected:
+    bool withDemoData() const override { return false; }
+};
+
+TEST_P(EmptySchemaTest, CodeTablesStartEmptyWithoutDemoData)
+{
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SAAGOOST")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SAASHIPT")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DUAL")).toInt(), 1);
+    loadDemoData(db());
+    EXPECT_GT(scalar(QStringLiteral("SELECT COUNT(*) FROM SAAGOOST")).toInt(), 0);
+}
+
+VLN_DB_TEST_SUITE(EmptySchemaTest);
+
+TEST(SqlScript, SplitsAtSemicolonsOutsideQuotesAndComments)
+{
+    const QString script = QStringLiteral(
+        "-- heading; not a statement\n"
+        "CREATE TABLE A (X VARCHAR(2)); /* block; comment */\n"
+        "INSERT INTO A VALUES ('a;b'), ('it''s;');\n"
+        "CREATE FUNCTION F() RETURNS int AS $$ SELECT 1; $$;\n"
+        "DO $body$ BEGIN PERFORM 1; END $body$;\n"
+        "SELECT \"a;b\" FROM A -- trailing; comment\n"
+        ";;\n");
+    const QStringList s = splitSqlScript(script);
+    ASSERT_EQ(s.size(), 5);
+    EXPECT_EQ(s[0], QStringLiteral("CREATE TABLE A (X VARCHAR(2))"));
+    EXPECT_EQ(s[1], QStringLiteral("INSERT INTO A VALUES ('a;b'), ('it''s;')"));
+    EXPECT_EQ(s[2], QStringLiteral("CREATE FUNCTION F() RETURNS int AS $$ SELECT 1; $$"));
+    EXPECT_EQ(s[3], QStringLiteral("DO $body$ BEGIN PERFORM 1; END $body$"));
+    EXPECT_EQ(s[4], QStringLiteral("SELECT \"a;b\" FROM A"));
+}
+
+TEST(SqlScript, PostgresTextColumnsSortByCodePoint)
+{
+    const QString pg = splitSqlScript(tablesScript(true)).join(QLatin1Char(';'));
+    EXPECT_TRUE(pg.contains(QStringLiteral("SHEET_NO        VARCHAR(12) COLLATE \"C\"  NOT NULL")));
+    EXPECT_FALSE(splitSqlScript(tablesScript(false)).join(QLatin1Char(';')).contains(QStringLiteral("COLLATE")));
+    EXPECT_EQ(pg.count(QStringLiteral("VARCHAR(")), pg.count(QStringLiteral("COLLATE \"C\"")));
+}
+
+// vln-dbinit creates the schema once and refuses a second time.
+void runDbInit(const QString& connectionString)
+{
+    const QString tool = qEnvironmentVariable("VLN_BIN_DIR") + QStringLiteral("/vln-dbinit");
+    QProcess p;
+    p.start(tool, {connectionString, QStringLiteral("--demo")});
+    ASSERT_TRUE(p.waitForFinished(60000)) << tool.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    p.start(tool, {connectionString});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("holds the schema already"));
+    p.start(tool, {});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 2);
+}
+
+TEST(DbInit, CreatesSchemaOnSqlite)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("init.db"));
+    runDbInit(QStringLiteral("Provider=SQLite;Data Source=") + file);
+    Database db;
+    db.open(QStringLiteral("Provider=SQLite;Data Source=") + file, QStringLiteral("dbinit_sqlite"), QString());
+    EXPECT_GT(Query(db, QStringLiteral("SELECT COUNT(*) FROM SAASHIPT")).scalar().toInt(), 0);
+}
+
+TEST(DbInit, CreatesSchemaOnPostgres)
+{
+    const QString base = vln::dbtest::postgresTestConnection();
+    if (base.isEmpty())
+        GTEST_SKIP() << "VLN_TEST_PG_CONN is not set";
+    Database admin;
+    admin.open(base, QStringLiteral("dbinit_admin"), QString());
+    const QString schema = QStringLiteral("vt_dbinit_%1").arg(QCoreApplication::applicationPid());
+    admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+    admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
+    const QString cs = base + QStringLiteral(";Search Path=") + schema;
+    runDbInit(cs);
+    {
+        Database db;
+        db.open(cs, QStringLiteral("dbinit_pg"), QString());
+        EXPECT_GT(Query(db, QStringLiteral("SELECT COUNT(*) FROM SAASHIPT")).scalar().toInt(), 0);
+    }
+    admin.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+}
+
+} // namespace
