@@ -119,6 +119,20 @@ public:
     }
 
 protected:
+    // field = code (trimmed).
+    const Row* byField(QString Row::*field, const QString& code) const
+    {
+        const QString c = code.trimmed();
+        return findFirst([&](const Row& r) { return r.*field == c; });
+    }
+    // code = ZeroPad2(t) or code = t or name = t (t trimmed).
+    const Row* byCodeOrName(QString Row::*code, QString Row::*name, const QString& typed) const
+    {
+        const QString t = typed.trimmed();
+        const QString p = ZeroPad2(t);
+        return findFirst([&](const Row& r) { return r.*code == p || r.*code == t || r.*name == t; });
+    }
+
     std::vector<Row> m_rows;
 };
 
@@ -259,9 +273,15 @@ public:
     TAutoUnloadCache RS_AUTOHA;
     TProducerList RS_CHULHAJAID;
 
-    // Loads all caches in order; stops at the first that fails (its box shown).
-    // Returns whether all were loaded.
+    // Database errors of the reads below are not caught here: they throw
+    // vln::db::DbError, which the caller shows (the standard error box).
+    //
+    // Loads all caches in order; stops at the first that fails (an empty table:
+    // its box "기초자료 : ..." shown; no connection: the connect box). Returns
+    // whether all were loaded. A cache that failed keeps what it held.
     bool LoadBaseCodes();
+    // Items of the date (an invalid date: the server's date); fee rates valid on
+    // the date, DefaultBaseRate from the newest.
     bool LoadGoods(const QString& date);
     bool LoadFeeRate(const QString& date);
     // Today as "YYYYMMDD" from the PC, or from the server (the PC's date when the
@@ -274,7 +294,8 @@ public:
     // ---- numbers
     // Reserves the next arrival number of the market and date and commits its
     // placeholder row. Code 1: PendingInWareNo/PendingSheetNo set. Code 0: number too
-    // large. Code -1: failure (Message), nothing left behind.
+    // large. Code -1: failure (Message), nothing left behind. Runs its own
+    // transaction: the caller has none open on the connection.
     void ReserveInWareNo(const QString& date, TCMResult& r);
     // Gives the outstanding reservation back (deletes only its placeholder).
     void RollbackInWareNo();
@@ -282,9 +303,12 @@ public:
     // least the arrival number + 1; it never goes down.
     void UpdateWareCounter(const QString& date, const QString& sheetNo, const QString& inWareNo,
                            TCMResult& r);
-    // Number repair; true only when every step succeeded (failures shown).
+    // Number repair; true only when every step succeeded (a failed step shows
+    // "처리 중 장애가 발생하였습니다." and its error).
     bool FixInWareNumbers(const QString& placeCd, const QString& date);
-    // Next line number of the sheet, 0 when the sheet is full or no connection.
+    // Next line number of the sheet (saved lines only, including those written in
+    // the caller's open transaction), 0 when the sheet is full ("원장을 추가하여
+    // 입력 하십시오." when showMessage), no connection or a database error (shown).
     int NextOrderSeq(const QString& sheetNo, bool showMessage);
     int OrderSeqLimit() const;
     // Sheet number of arrival number n on date d for this market; empty when n is
@@ -292,8 +316,12 @@ public:
     QString SheetNoFor(const QString& date, int n) const;
 
     // ---- business checks
+    // Fills list (given DeniedListSize entries by the form) for a producer code of
+    // 9 or a declaration number of 12 characters; any other code only empties it.
+    // Throws vln::db::DbError.
     void LoadDeniedGoods(const QString& code, const QString& date, TDeniedInfos& list);
-    // Asks the stand-in functions on a memo miss; answers from the memo otherwise.
+    // Asks the stand-in functions on a memo miss (throws vln::db::DbError when that
+    // fails); answers from the memo otherwise.
     void CheckStdPackage(TPopResult& r, const QString& date, const QString& goodS,
                          const QString& specCd, const QString& pacgCd, double weight);
     // The memo alone, never the database: for painting cells. nullopt on a miss
@@ -301,6 +329,11 @@ public:
     std::optional<TPopResult> StdPackageMemo(const QString& date, const QString& goodS,
                                              const QString& specCd, const QString& pacgCd,
                                              double weight) const;
+    // Day closed for the market ("01"/"02"); some saved line of the sheet no longer
+    // waiting for the auction. Without an answer (no connection, server gone,
+    // database error) Code is -1 and Message says why: the caller refuses the
+    // write and shows Message. A lost connection is closed, so that the next
+    // ConnectDatabase connects again.
     TCheckResult IsDayClosed(const QString& date, const QString& placeCd);
     TCheckResult IsAuctionStarted(const QString& sheetNo);
 

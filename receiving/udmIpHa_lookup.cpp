@@ -15,8 +15,7 @@ QString PadLeftZeros(const QString& t, int width)
 
 const TItemRow* TItemCache::byCode(const QString& code) const
 {
-    const QString c = code.trimmed();
-    return findFirst([&](const TItemRow& r) { return r.GoodS == c; });
+    return byField(&TItemRow::GoodS, code);
 }
 
 const TItemRow* TItemCache::findCode(const QString& typed) const
@@ -32,34 +31,27 @@ const TItemRow* TItemCache::findName(const QString& name) const
 
 const TGradeRow* TGradeCache::byCode(const QString& code) const
 {
-    const QString c = code.trimmed();
-    return findFirst([&](const TGradeRow& r) { return r.QualCd == c; });
+    return byField(&TGradeRow::QualCd, code);
 }
 
 const TGradeRow* TGradeCache::find(const QString& typed) const
 {
-    const QString t = typed.trimmed();
-    const QString p = ZeroPad2(t);
-    return findFirst([&](const TGradeRow& r) { return r.QualCd == p || r.QualCd == t || r.QualNm == t; });
+    return byCodeOrName(&TGradeRow::QualCd, &TGradeRow::QualNm, typed);
 }
 
 const TPackageRow* TPackageCache::byCode(const QString& code) const
 {
-    const QString c = code.trimmed();
-    return findFirst([&](const TPackageRow& r) { return r.PacgCd == c; });
+    return byField(&TPackageRow::PacgCd, code);
 }
 
 const TPackageRow* TPackageCache::find(const QString& typed) const
 {
-    const QString t = typed.trimmed();
-    const QString p = ZeroPad2(t);
-    return findFirst([&](const TPackageRow& r) { return r.PacgCd == p || r.PacgCd == t || r.PacgNm == t; });
+    return byCodeOrName(&TPackageRow::PacgCd, &TPackageRow::PacgNm, typed);
 }
 
 const TSizeRow* TSizeCache::byCode(const QString& code) const
 {
-    const QString c = code.trimmed();
-    return findFirst([&](const TSizeRow& r) { return r.SizeCd == c; });
+    return byField(&TSizeRow::SizeCd, code);
 }
 
 const TSizeRow* TSizeCache::find(const QString& typed) const
@@ -67,14 +59,12 @@ const TSizeRow* TSizeCache::find(const QString& typed) const
     const QString t = typed.trimmed();
     if (t.size() >= 2)
         return findFirst([&](const TSizeRow& r) { return r.SizeCd == t || r.SizeEx == t || r.SizeNm == t; });
-    const QString p = ZeroPad2(t);
-    return findFirst([&](const TSizeRow& r) { return r.SizeCd == p || r.SizeCd == t || r.SizeNm == t; });
+    return byCodeOrName(&TSizeRow::SizeCd, &TSizeRow::SizeNm, t);
 }
 
 const TUnitRow* TUnitCache::byCode(const QString& code) const
 {
-    const QString c = code.trimmed();
-    return findFirst([&](const TUnitRow& r) { return r.SpecCd == c; });
+    return byField(&TUnitRow::SpecCd, code);
 }
 
 const TUnitRow* TUnitCache::find(const QString& typed) const
@@ -88,7 +78,7 @@ std::vector<const TProducerRow*> TProducerList::matchName(const QString& name) c
     const QString n = name.trimmed();
     std::vector<const TProducerRow*> out;
     for (const TProducerRow& r : m_rows)
-        if (r.ProdNm == n || r.ProdNm.startsWith(n))
+        if (r.ProdNm.startsWith(n)) // PROD_NM = n or PROD_NM LIKE n%
             out.push_back(&r);
     return out;
 }

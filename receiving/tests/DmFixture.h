@@ -47,7 +47,6 @@ protected:
         m->ConnStr = connectionString();
         m->PlaceNo = placeNo;
         m->PlaceCode = QString::number(placeNo);
-        m->LogRootDir = tmp.path() + QLatin1Char('/');
         return m;
     }
 

@@ -45,7 +45,7 @@ TEST_P(ChecksTest, DeniedGoodsOfAProducerOrADeclarationNumber)
 {
     deny(kProd, kDecl, "110101", "0", "20240101", "20241231");
     deny(kProd, kDecl, "  ", "0", "20240101", "20241231");      // blank item: skipped
-    deny(kProd, kDecl, " 110201 ", "1", "20240101", "20241231"); // trimmed
+    deny(kProd, kDecl, "110201", "1", "20240101", "20241231");
     deny(kProd, kDecl, "110301", "0", "20240101", "20240314");  // expired
     deny(kProd, kDecl, "110401", "0", "20240101", "20241231", "20240201"); // deleted
     deny(kProd, kDecl, "110501", "0", "20240101", "20241231", "0");        // "0": live

@@ -177,7 +177,7 @@ TEST_P(CodesTest, ProducersOfAShipper)
 
     dm->LoadProducersOfShipper("   ");
     EXPECT_EQ(dm->RS_CHULHAJAID.count(), 2); // a blank code changes nothing
-    dm->LoadProducersOfShipper("500001");
+    dm->LoadProducersOfShipper("999999");
     EXPECT_FALSE(dm->RS_CHULHAJAID.isOpen());
 }
 

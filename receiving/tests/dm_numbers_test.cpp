@@ -22,7 +22,6 @@ TEST(SheetNumbers, DigitRuleAndLimits)
     o.iniPath = tmp.filePath("gp.ini");
     o.programDir = tmp.path();
     TdmIpHa dm(o);
-    dm.LogRootDir = tmp.path() + QLatin1Char('/');
     struct Case { quint16 place; int n; const char* sheet; };
     const Case cases[] = {
         {1, 1, "202403151001"},    {1, 999, "202403151999"},  {1, 1000, "202403153000"},
@@ -124,13 +123,13 @@ TEST_P(NumbersTest, TooLargeNumbersAreRefusedWithoutAPlaceholder)
 TEST_P(NumbersTest, FailedReservationLeavesNothingBehind)
 {
     if (backend() == Backend::SQLite) {
-        run(QStringLiteral("CREATE TRIGGER refuse_three BEFORE INSERT ON SBBINWAT WHEN NEW.IN_WARE_NO = 3 "
+        exec(QStringLiteral("CREATE TRIGGER refuse_three BEFORE INSERT ON SBBINWAT WHEN NEW.IN_WARE_NO = 3 "
                            "BEGIN SELECT RAISE(ABORT, 'number three refused'); END"));
     } else {
-        run(QStringLiteral("CREATE FUNCTION refuse_three() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        exec(QStringLiteral("CREATE FUNCTION refuse_three() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                            "IF NEW.IN_WARE_NO = 3 THEN RAISE EXCEPTION 'number three refused'; END IF; "
                            "RETURN NEW; END $$"));
-        run(QStringLiteral("CREATE TRIGGER refuse_three BEFORE INSERT ON SBBINWAT FOR EACH ROW "
+        exec(QStringLiteral("CREATE TRIGGER refuse_three BEFORE INSERT ON SBBINWAT FOR EACH ROW "
                            "EXECUTE FUNCTION refuse_three()"));
     }
     TCMResult r;

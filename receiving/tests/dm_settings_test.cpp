@@ -41,7 +41,6 @@ protected:
         o.iniPath = iniPath();
         o.programDir = tmp.path();
         auto m = std::make_unique<TdmIpHa>(o);
-        m->LogRootDir = tmp.path() + QLatin1Char('/');
         return m;
     }
     QString iniPath() const { return tmp.filePath(QStringLiteral("gp.ini")); }
@@ -152,7 +151,6 @@ TEST_F(SettingsTest, UnwritableIniReportsTheFile)
     o.iniPath = tmp.filePath(QStringLiteral("missing-folder/gp.ini"));
     o.programDir = tmp.path();
     TdmIpHa dm(o);
-    dm.LogRootDir = tmp.path() + QLatin1Char('/');
     QString error;
     EXPECT_FALSE(dm.SaveConnectionString(QStringLiteral("Provider=SQLite;Data Source=a.db"), &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Unable to write to"))) << error.toStdString();
