@@ -1,6 +1,7 @@
 #include "receiving/uIpHa000.h"
 
 #include "common/GpLib.h"
+#include "db/DbError.h"
 #include "platform/Dialogs.h"
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
@@ -225,8 +226,9 @@ void TfrmSelectKind::chooseMarket(quint16 placeNo, const QString& placeCode)
     } catch (const std::exception& e) {
         // A database failure on the way: the standard error box; the window
         // stays open and its "x" ends the program.
+        const auto* dbError = dynamic_cast<const vln::db::DbError*>(&e);
         vln::showMessage(QGuiApplication::applicationDisplayName(), vln::MsgIcon::Error,
-                         QString::fromUtf8(e.what()), this);
+                         dbError ? dbError->message() : QString::fromUtf8(e.what()), this);
         return;
     }
     close();

@@ -2,6 +2,7 @@
 
 #include "common/GpLib.h"
 #include "platform/Dialogs.h"
+#include "db/Database.h"
 #include "platform/HostPaths.h"
 #include "receiving/EntryGrid.h"
 
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -470,6 +472,8 @@ void TfrmIpHa::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!m_shown) {
         m_shown = true;
+        if (QScreen* s = screen())
+            move(s->availableGeometry().center() - rect().center());
         FormShow();
     }
 }
@@ -680,9 +684,9 @@ void TfrmIpHa::done(int r)
 
 void TfrmIpHa::FormClose()
 {
-    QSqlDatabase db = m_dm.DBConn();
-    if (db.isValid() && db.isOpen())
-        db.rollback(); // a transaction left open; nothing happens without one
+    // A transaction still open on the connection is rolled back.
+    if (m_dm.IsConnected() && m_dm.Db().inTransaction())
+        m_dm.DBConn().rollback();
     FColReadOnly.clear();
     FDeniedList.clear();
     EntryModeSetting(true);

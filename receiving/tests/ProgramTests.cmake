@@ -1,4 +1,5 @@
 # Tests of the program's windows, start-up and library binding.
+find_package(Qt6 REQUIRED COMPONENTS Test)
 set(_t ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 
 # The binding test runs from a folder of its own: the libraries are looked for
@@ -9,6 +10,7 @@ add_dependencies(receiving_binding_tests vln_stubs stub_dialogs)
 target_compile_definitions(receiving_binding_tests PRIVATE VLN_STUB_DIR="${VLN_STUB_DIR}")
 
 vln_test(receiving_ui_tests
-  SOURCES ${_t}/jpeg_test.cpp
-  LIBS vln_receiving_ui
+  SOURCES ${_t}/UiTestSupport.cpp ${_t}/UiTestSupport.h
+          ${_t}/jpeg_test.cpp ${_t}/selectkind_test.cpp ${_t}/frmipha_test.cpp ${_t}/startup_test.cpp
+  LIBS vln_receiving_ui vln_dbtest Qt6::Test
   LABELS receiving)

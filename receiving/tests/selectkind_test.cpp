@@ -1,0 +1,161 @@
+// Market-choice window and the start-up road without a reachable database:
+// version strip, launcher warning, keys, failed connections, damaged gp.ini.
+#include "UiTestSupport.h"
+
+#include "receiving/ProgramStart.h"
+#include "receiving/uIpHa000.h"
+#include "receiving/uIpHa001.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using recvtest::ProgramFolder;
+using recvtest::RecordedBoxes;
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+TEST(VersionStrip, ColourFollowsTheLastNumberOfTheVersion)
+{
+    const struct { const char* version; int entry; } cases[] = {
+        {"3.1.0.12", 5}, {"3.1.0.7", 0}, {"3.1.0.1", 1}, {"3.1.0.13", 6}, {"3.1.0.x", 6},
+        {"", 6}, {".5", 6}, {"12", 6}, {"3.1.0.-3", 6}, {"3.1.0.", 6}, {"3.1.0. 5", 6},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VersionStripIndex(QString::fromLatin1(c.version)), c.entry) << c.version;
+    EXPECT_EQ(VersionStripColors[5], QColor(0, 0, 128));
+    EXPECT_EQ(VersionStripColors[6], QColor(128, 0, 255));
+}
+
+TEST(LauncherWarning, OnlyUnderTheShippedNameWithoutArguments)
+{
+    EXPECT_TRUE(NeedsLauncherWarning(QStringLiteral("/opt/vln/velanIPHA"), 0));
+    EXPECT_TRUE(NeedsLauncherWarning(QStringLiteral("/opt/vln/VELANIPHA"), 0));
+    EXPECT_FALSE(NeedsLauncherWarning(QStringLiteral("/opt/vln/velanIPHA"), 1));
+    EXPECT_FALSE(NeedsLauncherWarning(QStringLiteral("/opt/vln/velanIPHA2"), 0));
+    EXPECT_FALSE(NeedsLauncherWarning(QStringLiteral("/opt/vln/VLNeIPHA"), 0));
+    EXPECT_EQ(LauncherWarningText(),
+              u("최신 버전 사용을 위해\r\n\r\nVLNeIPHA.exe 로 실행하십시오!\r\n"));
+}
+
+class SelectKind : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.dir.isValid());
+    }
+    std::unique_ptr<TfrmSelectKind> makeWindow(TdmIpHa& dm)
+    {
+        auto w = std::make_unique<TfrmSelectKind>(dm);
+        w->runRegistration = [this](TfrmIpHa&) { ++formsRun; };
+        return w;
+    }
+    ProgramFolder folder;
+    RecordedBoxes boxes;
+    int formsRun = 0;
+};
+
+TEST_F(SelectKind, CreationSetsTheVegetableDefaultsAndTheControls)
+{
+    auto dm = folder.makeDataModule();
+    dm->PlaceNo = 1;
+    dm->PlaceCode = QStringLiteral("1");
+    auto w = makeWindow(*dm);
+    EXPECT_EQ(dm->PlaceNo, 2);
+    EXPECT_EQ(dm->PlaceCode, QStringLiteral("2"));
+    EXPECT_EQ(w->size(), QSize(592, 292));
+    EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w->SpeedButton1->text(), u("채소매장"));
+    EXPECT_EQ(w->SpeedButton2->text(), u("과일매장"));
+    EXPECT_EQ(w->SpeedButton1->size(), QSize(200, 100));
+    EXPECT_EQ(w->StaticText2->text(), u("벨란농산 입하 프로그램 Ver 3.1"));
+    EXPECT_TRUE(w->pnlMsg->isHidden());
+    ASSERT_FALSE(w->Image1->pixmap().isNull()); // the JPEG logo, decoded
+    EXPECT_EQ(w->Image1->pixmap().size(), QSize(380, 98));
+    // The test program carries no version: violet.
+    EXPECT_EQ(w->stripColour(), VersionStripColors[6]);
+}
+
+TEST_F(SelectKind, EscClosesUnlessTheStartUpIsWorking)
+{
+    auto dm = folder.makeDataModule();
+    auto w = makeWindow(*dm);
+    w->show();
+    w->pnlMsg->show();
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+    w->pnlMsg->hide();
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(SelectKind, AltF12OpensTheConnectionEditorAndF12AloneDoesNot)
+{
+    auto dm = folder.makeDataModule();
+    auto w = makeWindow(*dm);
+    int opened = 0;
+    auto previous = TdmIpHa::setConnectionEditor([&](QString&, QWidget*) {
+        ++opened;
+        return false; // cancelled
+    });
+    QTest::keyClick(w.get(), Qt::Key_F12);
+    EXPECT_EQ(opened, 0);
+    QTest::keyClick(w.get(), Qt::Key_F12, Qt::AltModifier);
+    EXPECT_EQ(opened, 1);
+    TdmIpHa::setConnectionEditor(previous);
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(SelectKind, FailedConnectionShowsBothBoxesAndEndsTheProgram)
+{
+    // The Oracle provider of older installations, and a SQLite file in a
+    // folder that does not exist.
+    const QString wrongStrings[] = {
+        QStringLiteral("Provider=MSDAORA.1;User ID=someone;Data Source=orcl"),
+        QStringLiteral("Provider=SQLite;Data Source=/nonexistent-folder/x/velan.db"),
+    };
+    for (const QString& conn : wrongStrings) {
+        boxes.boxes.clear();
+        auto dm = folder.makeDataModule();
+        dm->ConnStr = conn;
+        auto w = makeWindow(*dm);
+        QSignalSpy ended(w.get(), &TfrmSelectKind::applicationEndRequested);
+        w->show();
+        w->SpeedButton2->click(); // fruit
+        EXPECT_EQ(dm->PlaceNo, 1);
+        EXPECT_EQ(dm->PlaceCode, QStringLiteral("1"));
+        ASSERT_EQ(boxes.boxes.size(), 2u) << conn.toStdString();
+        EXPECT_TRUE(boxes.boxes[0].text.startsWith(u("DB에 접속할 수 없습니다.\r\n") + QString(50, QLatin1Char('-'))));
+        EXPECT_EQ(boxes.boxes[1].text, u("데이타베이스 서버 접속 오류 !!!"));
+        EXPECT_EQ(boxes.boxes[1].caption, u("입하내역등록"));
+        EXPECT_EQ(boxes.boxes[1].icon, vln::MsgIcon::Error);
+        EXPECT_EQ(w->messageText(), u("데이타베이스 서버 접속 오류 !!!"));
+        EXPECT_EQ(w->pnlMsg->palette().color(QPalette::Window), QColor(Qt::red));
+        EXPECT_EQ(formsRun, 0);
+        EXPECT_EQ(ended.count(), 1);
+        EXPECT_FALSE(w->isVisible());
+    }
+}
+
+TEST_F(SelectKind, DamagedConnectionSettingIsReportedThenTheConnectionFails)
+{
+    // A CONNSTRING that is no Base64 text (length not a multiple of 4).
+    folder.writeIni("[DBCONNECTION]\r\nCONNSTRING=abcde\r\n\x01\x02 garbage line\r\n[IPHAREGMODE\r\n");
+    auto dm = folder.makeDataModule();
+    ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("Base64: Incorrect string format")});
+    auto w = makeWindow(*dm);
+    w->SpeedButton1->click(); // vegetables
+    EXPECT_EQ(dm->PlaceNo, 2);
+    ASSERT_EQ(boxes.boxes.size(), 3u);
+    EXPECT_TRUE(boxes.boxes[1].text.startsWith(u("DB에 접속할 수 없습니다.")));
+    EXPECT_EQ(boxes.boxes[2].text, u("데이타베이스 서버 접속 오류 !!!"));
+    EXPECT_EQ(formsRun, 0);
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// The start-up road on a real database (SQLite and PostgreSQL): connection,
+// date check, base codes and the registration form.
+#include "UiTestSupport.h"
+
+#include "db/testing/DbTest.h"
+#include "receiving/uIpHa000.h"
+#include "receiving/uIpHa001.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QCheckBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using recvtest::ProgramFolder;
+using recvtest::RecordedBoxes;
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+class StartUp : public vln::dbtest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        dm = folder.makeDataModule();
+        dm->ConnStr = connectionString();
+        serverDate = db().serverDate();
+        window = std::make_unique<TfrmSelectKind>(*dm);
+        window->runRegistration = [this](TfrmIpHa& form) {
+            ++formsRun;
+            formWasGlobal = frmIpHa == &form;
+            windowHiddenMeanwhile = window->isHidden();
+            workDateAtForm = dm->WorkDate;
+            itemsLoaded = dm->RS_ITEM.count();
+        };
+    }
+    void TearDown() override
+    {
+        window.reset();
+        dm.reset();
+        DbTest::TearDown();
+    }
+
+    ProgramFolder folder;
+    RecordedBoxes boxes;
+    std::unique_ptr<TdmIpHa> dm;
+    std::unique_ptr<TfrmSelectKind> window;
+    QString serverDate;
+    int formsRun = 0;
+    bool formWasGlobal = false;
+    bool windowHiddenMeanwhile = false;
+    QString workDateAtForm;
+    int itemsLoaded = 0;
+};
+
+TEST_P(StartUp, MatchingDatesGoStraightToTheRegistrationForm)
+{
+    window->pcDate = [this] { return serverDate; };
+    window->show();
+    window->SpeedButton2->click();
+    EXPECT_EQ(boxes.texts(), QStringList{});
+    EXPECT_EQ(formsRun, 1);
+    EXPECT_TRUE(formWasGlobal);
+    EXPECT_TRUE(windowHiddenMeanwhile);
+    EXPECT_EQ(workDateAtForm, serverDate);
+    EXPECT_GT(itemsLoaded, 0);
+    EXPECT_EQ(dm->PlaceNo, 1);
+    EXPECT_EQ(frmIpHa, nullptr); // freed when it closed
+}
+
+TEST_P(StartUp, DateMismatchAnsweredYesTakesThePcDateOfThatMoment)
+{
+    const QString marker = folder.dir.filePath(QStringLiteral("date-panel-opened"));
+    folder.writeIni(QByteArray("[DATESETTING]\r\nCOMMAND=touch ") + QFile::encodeName(marker) + "\r\n");
+    int asked = 0;
+    // Dates after the demo items' registration, so that every cache loads.
+    window->pcDate = [&] { return ++asked == 1 ? QStringLiteral("20990101") : QStringLiteral("20990102"); };
+    boxes.answers = {vln::MsgYes};
+    window->SpeedButton1->click();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const vln::MsgRequest& q = boxes.boxes[0];
+    EXPECT_EQ(q.caption, u("날짜오류"));
+    EXPECT_EQ(q.icon, vln::MsgIcon::Warning);
+    EXPECT_EQ(q.buttons, vln::MsgYes | vln::MsgNo);
+    EXPECT_EQ(q.text, u("컴퓨터의 날짜를 ") + FormatDateDigitsDash(serverDate) + u("로 설정하시오.\r계속하시겠습니까?"));
+    EXPECT_EQ(formsRun, 1);
+    EXPECT_EQ(workDateAtForm, QStringLiteral("20990102"));
+    // The configured date command was started (not waited for).
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(marker) && t.elapsed() < 5000)
+        QTest::qWait(20);
+    EXPECT_TRUE(QFile::exists(marker));
+}
+
+TEST_P(StartUp, DateMismatchAnsweredNoEndsTheProgram)
+{
+    window->pcDate = [] { return QStringLiteral("20000101"); };
+    boxes.answers = {vln::MsgNo};
+    window->SpeedButton1->click();
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].text, u("프로그램을 종료합니다."));
+    EXPECT_EQ(boxes.boxes[1].caption, u("오류"));
+    EXPECT_EQ(boxes.boxes[1].icon, vln::MsgIcon::Error);
+    EXPECT_EQ(formsRun, 0);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_P(StartUp, RegistrationFormRunsModallyAndClosesBackToTheEnd)
+{
+    // The real modal run, closed by F12 from inside.
+    window->runRegistration = [](TfrmIpHa& form) { form.exec(); };
+    window->pcDate = [this] { return serverDate; };
+    bool shown = false;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* form = qobject_cast<TfrmIpHa*>(QApplication::activeModalWidget());
+        if (!form) {
+            if (waited.elapsed() > 10000 && QApplication::activeModalWidget())
+                QApplication::activeModalWidget()->close(); // never hang the test
+            return;
+        }
+        poll.stop();
+        shown = form->isVisible();
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == form ? focus : form, Qt::Key_F12);
+    });
+    poll.start(10);
+    window->SpeedButton1->click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(frmIpHa, nullptr);
+    EXPECT_EQ(boxes.texts(), QStringList{});
+}
+
+TEST_P(StartUp, LineNumberFieldTakesTheNextNumberAndPassesTheFocusOn)
+{
+    ASSERT_TRUE(dm->ConnectDatabase(dm->ConnStr));
+    dm->WorkDate = serverDate;
+    TfrmIpHa form(*dm);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.txtChul->setText(QStringLiteral("100001"));
+    form.txtCHCD->setText(u("홍길동"));
+    form.mskQnty->setText(QStringLiteral("5"));
+    form.cbxSingle->setChecked(true); // one-line mode: the line number field is next
+    QElapsedTimer t;
+    t.start();
+    while (QApplication::focusWidget() != form.txtITEM && t.elapsed() < 5000)
+        QTest::qWait(10);
+    EXPECT_EQ(QApplication::focusWidget(), form.txtITEM);
+    EXPECT_EQ(form.txtSerl->text(), QStringLiteral("1")); // a new sheet starts at 1
+    EXPECT_EQ(form.mskQnty->text(), QStringLiteral("0"));
+    EXPECT_EQ(boxes.texts(), QStringList{});
+}
+
+VLN_DB_TEST_SUITE(StartUp);
+
+} // namespace
