@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QCheckBox>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -140,6 +141,36 @@ TEST_P(StartUp, RegistrationFormRunsModallyAndClosesBackToTheEnd)
     EXPECT_TRUE(shown);
     EXPECT_EQ(frmIpHa, nullptr);
     EXPECT_EQ(boxes.texts(), QStringList{});
+}
+
+TEST_P(StartUp, EmptyCodeTableIsReportedAndTheFormStillOpens)
+{
+    exec(QStringLiteral("DELETE FROM SAAPACGT"));
+    window->pcDate = [this] { return serverDate; };
+    window->SpeedButton1->click();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, u("기초자료 : 포장코드 로드 오류"));
+    EXPECT_EQ(formsRun, 1);
+    EXPECT_GT(itemsLoaded, 0);
+}
+
+TEST_P(StartUp, DatabaseErrorWhileLoadingKeepsTheChoiceWindowOpen)
+{
+    QSignalSpy ended(window.get(), &TfrmSelectKind::applicationEndRequested);
+    exec(QStringLiteral("DROP TABLE SAAQUALT"));
+    window->pcDate = [this] { return serverDate; };
+    window->show();
+    window->SpeedButton2->click();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].icon, vln::MsgIcon::Error);
+    EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("saaqualt"), Qt::CaseInsensitive));
+    EXPECT_EQ(formsRun, 0);
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_TRUE(window->isVisible()); // its "x" ends the program
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible()); // the start-up panel is still up
+    QTest::mouseClick(window->StaticText1, Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_P(StartUp, LineNumberFieldTakesTheNextNumberAndPassesTheFocusOn)
