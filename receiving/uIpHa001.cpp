@@ -205,7 +205,7 @@ TfrmIpHa::TfrmIpHa(TdmIpHa& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 
     mskHaCa->installEventFilter(this);
     txtSerl->installEventFilter(this);
-    qApp->installEventFilter(new KeyPreview([this](QObject* w, QEvent* e) {
+    m_keyPreview = new KeyPreview([this](QObject* w, QEvent* e) {
         if (e->type() != QEvent::KeyPress || m_redelivering)
             return false;
         auto* widget = qobject_cast<QWidget*>(w);
@@ -230,12 +230,17 @@ TfrmIpHa::TfrmIpHa(TdmIpHa& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
             return true;
         }
         return false;
-    }, this));
+    }, this);
+    qApp->installEventFilter(m_keyPreview);
     connect(qApp, &QApplication::focusChanged, this, &TfrmIpHa::onFocusChanged);
 }
 
 TfrmIpHa::~TfrmIpHa()
 {
+    // The children go after this body: no focus or key handling reaches the
+    // form while they are deleted.
+    disconnect(qApp, nullptr, this, nullptr);
+    delete m_keyPreview;
     if (frmIpHa == this)
         frmIpHa = nullptr;
 }

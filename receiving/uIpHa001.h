@@ -211,6 +211,7 @@ private:
     void LoadLineIntoInput(int row);
 
     TdmIpHa& m_dm;
+    QObject* m_keyPreview = nullptr;
     bool m_enterAsTab = true;
     bool m_redelivering = false;
     bool m_closed = false;
