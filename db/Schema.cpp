@@ -56,7 +56,7 @@ void createSqliteTriggers(Database& db)
         }
         if (tooLong.isEmpty())
             continue;
-        for (const QString event : {QStringLiteral("INSERT"), QStringLiteral("UPDATE")}) {
+        for (const char* event : {"INSERT", "UPDATE"}) {
             db.exec(QStringLiteral("CREATE TRIGGER \"%1_len_%2\" BEFORE %2 ON \"%1\" WHEN %3 BEGIN %4 END")
                         .arg(table, event, tooLong.join(QStringLiteral(" OR ")), checks.join(QLatin1Char(' '))));
             db.exec(QStringLiteral("CREATE TRIGGER \"%1_empty_%2\" AFTER %2 ON \"%1\" WHEN %3 BEGIN "
