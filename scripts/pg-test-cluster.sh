@@ -18,7 +18,10 @@ start)
   as_pg "$PGBIN/initdb" -D "$dir/data" -A trust -U postgres -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1
   as_pg "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
     -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" start >/dev/null
-  as_pg "$PGBIN/createdb" -h 127.0.0.1 -p "$port" -U postgres vlntest
+  # A Korean ICU collation by default: text order must still be binary where the
+  # schema asks for it (COLLATE "C"), which a C-collated database would hide.
+  as_pg "$PGBIN/createdb" -h 127.0.0.1 -p "$port" -U postgres -E UTF8 -T template0 \
+    --locale=C.UTF-8 --locale-provider=icu --icu-locale=ko-KR vlntest
   echo "Provider=PostgreSQL;Data Source=127.0.0.1:$port/vlntest;User ID=postgres"
   ;;
 stop)

@@ -5,7 +5,6 @@ set(_t ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 # The binding test runs from a folder of its own: the libraries are looked for
 # beside the running program, and the test places its stand-ins there.
 vln_test(receiving_binding_tests SOURCES ${_t}/calldll_test.cpp LIBS vln_receiving_ui LABELS receiving)
-set_target_properties(receiving_binding_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/calldll)
 add_dependencies(receiving_binding_tests vln_stubs stub_dialogs)
 target_compile_definitions(receiving_binding_tests PRIVATE VLN_STUB_DIR="${VLN_STUB_DIR}")
 

@@ -123,22 +123,30 @@ TEST_P(StartUp, RegistrationFormRunsModallyAndClosesBackToTheEnd)
     bool shown = false;
     QElapsedTimer waited;
     waited.start();
+    qint64 lastF12 = -1000;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* form = qobject_cast<TfrmIpHa*>(QApplication::activeModalWidget());
-        if (!form) {
-            if (waited.elapsed() > 10000 && QApplication::activeModalWidget())
-                QApplication::activeModalWidget()->close(); // never hang the test
+        QWidget* modal = QApplication::activeModalWidget();
+        if (waited.elapsed() > 10000) { // never hang the test
+            poll.stop();
+            if (modal)
+                modal->close();
             return;
         }
-        poll.stop();
-        shown = form->isVisible();
+        auto* form = qobject_cast<TfrmIpHa*>(modal);
+        if (!form || !form->isVisible() || waited.elapsed() - lastF12 < 500)
+            return;
+        // F12 again every half second until the form has gone.
+        shown = true;
+        lastF12 = waited.elapsed();
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus && focus->window() == form ? focus : form, Qt::Key_F12);
     });
     poll.start(10);
     window->SpeedButton1->click();
+    poll.stop();
     EXPECT_TRUE(shown);
+    EXPECT_LT(waited.elapsed(), 10000) << "F12 did not close the registration form";
     EXPECT_EQ(frmIpHa, nullptr);
     EXPECT_EQ(boxes.texts(), QStringList{});
 }
