@@ -1,6 +1,6 @@
 # Shared build helpers.
 
-# vln_deliverable(<target> [VERSION a.b.c] [OUTPUT_DIR dir]) : a file that ships beside the program.
+# vln_deliverable(<target> [VERSION a.b.c[.d]] [OUTPUT_DIR dir]) : a file that ships beside the program.
 # Shared objects get no "lib" prefix; every deliverable carries its version text in
 # the section ".vln_version", which GetFileVersionText reads without loading the file.
 function(vln_deliverable target)
@@ -20,7 +20,14 @@ function(vln_deliverable target)
   list(GET _parts 0 VLN_V_MAJOR)
   list(GET _parts 1 VLN_V_MINOR)
   list(GET _parts 2 VLN_V_RELEASE)
-  set(VLN_V_BUILD ${VLN_BUILD_NUMBER})
+  # A fourth number fixes the build number of this deliverable; otherwise the
+  # project-wide VLN_BUILD_NUMBER applies.
+  list(LENGTH _parts _n)
+  if(_n GREATER 3)
+    list(GET _parts 3 VLN_V_BUILD)
+  else()
+    set(VLN_V_BUILD ${VLN_BUILD_NUMBER})
+  endif()
   set(_src ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.c)
   configure_file(${CMAKE_SOURCE_DIR}/cmake/version.c.in ${_src} @ONLY)
   target_sources(${target} PRIVATE ${_src})
