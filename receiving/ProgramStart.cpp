@@ -21,18 +21,30 @@ QString LauncherWarningText()
                        QStringLiteral("\r\n"));
 }
 
+void SetApplicationTitle(const QString& title)
+{
+    // The application name, not a display name: Qt appends a display name to
+    // every window title on the desktop ("날짜오류 — 입하내역등록"), and the
+    // boxes must show their own captions only. The display name follows it.
+    QCoreApplication::setApplicationName(title);
+}
+
 int RunVelanIPHA(int argc, char** argv)
 {
+    // Every argument counts, also those that the application below takes for
+    // itself (-platform, -style, ...).
+    const int argumentCount = argc - 1;
+
     // 1. The application.
     QApplication app(argc, argv);
     vln::installFontSubstitutions();
 
     // 2. Meant to be started through the launcher; the warning stops nothing.
-    if (NeedsLauncherWarning(vln::hostProgramPath(), argc - 1))
+    if (NeedsLauncherWarning(vln::hostProgramPath(), argumentCount))
         ShowWarning(LauncherWarningText());
 
     // 3. The application title.
-    QApplication::setApplicationDisplayName(QString::fromUtf8("입하내역등록"));
+    SetApplicationTitle(QString::fromUtf8("입하내역등록"));
 
     // 4. Data module (reads the connection string), then the main window. The
     // code pick-list window is created here too, once it exists.

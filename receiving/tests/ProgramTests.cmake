@@ -13,3 +13,5 @@ vln_test(receiving_ui_tests
           ${_t}/jpeg_test.cpp ${_t}/selectkind_test.cpp ${_t}/frmipha_test.cpp ${_t}/startup_test.cpp
   LIBS vln_receiving_ui vln_dbtest Qt6::Test
   LABELS receiving)
+# The start-up tests also run the built program.
+add_dependencies(receiving_ui_tests velanIPHA)

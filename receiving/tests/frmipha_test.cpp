@@ -252,7 +252,8 @@ TEST_F(RegistrationForm, OneLineModeComesFromGpIniAndGoesBackToIt)
 
 TEST_F(RegistrationForm, OnlyExactlyOneSwitchesOneLineModeOn)
 {
-    for (const char* value : {"yes", "01", "0", "2"}) {
+    // A value read with a leading blank needs quotes in the file, as on Windows.
+    for (const char* value : {"yes", "01", "0", "2", "\" 1\""}) {
         folder.writeIni(QByteArray("[IPHAREGMODE]\r\nSINGLE=") + value + "\r\n");
         open();
         EXPECT_FALSE(form->cbxSingle->isChecked()) << value;

@@ -6,9 +6,14 @@
 #include "receiving/uIpHa000.h"
 #include "receiving/uIpHa001.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -41,6 +46,66 @@ TEST(LauncherWarning, OnlyUnderTheShippedNameWithoutArguments)
     EXPECT_FALSE(NeedsLauncherWarning(QStringLiteral("/opt/vln/VLNeIPHA"), 0));
     EXPECT_EQ(LauncherWarningText(),
               u("최신 버전 사용을 위해\r\n\r\nVLNeIPHA.exe 로 실행하십시오!\r\n"));
+}
+
+// The built program, run from a folder of its own with the given arguments: the
+// boxes it shows (one line each: caption|icon|buttons|default|text, CR and LF
+// escaped). Its gp.ini holds a damaged connection setting, whose box marks that
+// the start-up has gone past the launcher warning; then the run is ended.
+QStringList ProgramStartBoxes(const QStringList& arguments)
+{
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("velanIPHA"));
+    if (!QFile::copy(qEnvironmentVariable("VLN_BIN_DIR") + QStringLiteral("/velanIPHA"), exe))
+        return {QStringLiteral("<no program>")};
+    QFile ini(dir.filePath(QStringLiteral("gp.ini")));
+    if (!ini.open(QIODevice::WriteOnly) || ini.write("[DBCONNECTION]\r\nCONNSTRING=abcde\r\n") < 0)
+        return {QStringLiteral("<no gp.ini>")};
+    ini.close();
+    const QString log = dir.filePath(QStringLiteral("boxes.log"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VLN_DIALOG_LOG"), log);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(exe, arguments);
+    QStringList lines;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000 && program.state() != QProcess::NotRunning) {
+        QFile f(log);
+        if (f.open(QIODevice::ReadOnly)) {
+            lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            if (!lines.isEmpty() && lines.last().contains(QStringLiteral("Base64")))
+                break;
+        }
+        QTest::qWait(20);
+    }
+    program.kill();
+    program.waitForFinished();
+    return lines;
+}
+
+TEST(LauncherWarning, TheProgramCountsEveryArgument)
+{
+    const QString warning = u("Warning|2|1|1|최신 버전 사용을 위해\\r\\n\\r\\nVLNeIPHA.exe 로 실행하십시오!\\r\\n");
+    const QString damaged = QStringLiteral("Error|3|1|1|Base64: Incorrect string format");
+    EXPECT_EQ(ProgramStartBoxes({}), (QStringList{warning, damaged}));
+    // Arguments that the toolkit takes for itself are arguments as well.
+    EXPECT_EQ(ProgramStartBoxes({QStringLiteral("-platform"), QStringLiteral("offscreen")}), QStringList{damaged});
+    EXPECT_EQ(ProgramStartBoxes({QStringLiteral("x")}), QStringList{damaged});
+}
+
+TEST(ApplicationTitle, IsReadAsDisplayNameWithoutJoiningTheCaptions)
+{
+    const QString previous = QCoreApplication::applicationName();
+    SetApplicationTitle(u("입하내역등록"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), u("입하내역등록"));
+    // A display name of its own would be appended to every window caption on
+    // the desktop ("날짜오류 — 입하내역등록"): it must follow the name.
+    QCoreApplication::setApplicationName(QStringLiteral("other"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("other"));
+    QCoreApplication::setApplicationName(previous);
 }
 
 class SelectKind : public ::testing::Test {
