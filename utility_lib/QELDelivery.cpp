@@ -53,9 +53,15 @@ bool DeliverToBuffer(char** dest, std::string_view r, int32_t len)
     if (!dest || !*dest)
         return false;
     char* buf = *dest;
-    std::memset(buf, 0, static_cast<size_t>(len) + 1);
+    // Len + 1 is counted in 32 bits, as callers have always passed it: for the
+    // largest Len it is not positive, nothing is cleared and only the copy goes in.
+    if (len < std::numeric_limits<int32_t>::max())
+        std::memset(buf, 0, static_cast<size_t>(len) + 1);
     const size_t n = r.size() < static_cast<size_t>(len) ? r.size() : static_cast<size_t>(len);
-    std::memcpy(buf, r.data(), n);
+    if (n > 0) {
+        std::memcpy(buf, r.data(), n);
+        buf[n] = 0;
+    }
     return true;
 }
 

@@ -10,8 +10,9 @@ namespace qel {
 // keeps until it is unloaded; its address goes to *dest (nothing when dest is null).
 void DeliverAllocated(char** dest, std::string_view r);
 // Buffer style: *dest points to the caller's buffer of len + 1 bytes. Zeroes
-// len + 1 bytes, then copies min(len, |r|) bytes. False (nothing written) when
-// the buffer is missing although len is not negative.
+// len + 1 bytes (counted in 32 bits: nothing for the largest len), then copies
+// min(len, |r|) bytes and a zero byte when that is more than 0. False (nothing
+// written) when the buffer is missing although len is not negative.
 bool DeliverToBuffer(char** dest, std::string_view r, int32_t len);
 // Length style: dest is a buffer of maxLen + 1 bytes; copies at most maxLen bytes
 // of r, stopping at a zero byte, then a zero byte. False (nothing written) when

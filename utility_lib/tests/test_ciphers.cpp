@@ -175,9 +175,10 @@ TEST_F(QelCiphers, ShortBuffersAndZeroBytes)
 TEST_F(QelCiphers, WrongKeysAndNonBase64InputDecryptToSomethingDefined)
 {
     for (const Algo& a : Algos()) {
-        const std::string c = Call(a.enc, "right key", "", "secret");
+        const std::string c = Call(a.enc, "right key 12", "", "secret");
+        ASSERT_FALSE(c.empty());
         int32_t n = -2;
-        Call(a.dec, "wrongkey", "", c, &n);
+        EXPECT_NE(Call(a.dec, "wrongkey", "", c, &n), "secret");
         EXPECT_GE(n, 0);
         for (const char* junk : {"!!!!@@@@", "%", "abc", "====", "A===B===", "\xB0\xA1\xB0\xA1"}) {
             Call(a.dec, "", "", junk, &n);

@@ -32,7 +32,15 @@ TEST_F(QelText, BufferStyleZeroesLenPlusOneBytesAndCopiesAtMostLen)
     lib->QEL_GetDigitEx(untouched.ref(), "a1b2", std::numeric_limits<int32_t>::min());
     EXPECT_EQ(untouched.raw(), "xxxxx");
 
-    for (GuardedBuffer* b : {&b3, &b0, &b10, &untouched})
+    // Len + 1 counts in 32 bits: the largest Len clears nothing, only the text
+    // and its zero byte go in; an empty text writes nothing at all.
+    GuardedBuffer largest(8);
+    lib->QEL_GetDigitEx(largest.ref(), "a1b2", std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(largest.raw(), std::string("12\0xxxxxx", 9));
+    lib->QEL_GetPrintableHangeulDataEx(largest.ref(), "", std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(largest.raw(), std::string("12\0xxxxxx", 9));
+
+    for (GuardedBuffer* b : {&b3, &b0, &b10, &untouched, &largest})
         EXPECT_TRUE(b->guardsIntact());
 }
 
