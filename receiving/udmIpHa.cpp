@@ -5,6 +5,7 @@
 #include "receiving/uConnEdit.h"
 
 #include "common/Base64.h"
+#include "common/ConnSettings.h"
 #include "db/ConnectionString.h"
 #include "platform/Cp949.h"
 #include "platform/Dialogs.h"
@@ -105,15 +106,11 @@ QString TdmIpHa::DefaultConnectionString()
 
 void TdmIpHa::GetConnectionString(QString& s) const
 {
-    s = vln::IniFile(m_iniPath).readString(kSecDbConnection, kKeyConnString);
-    if (s.isEmpty()) {
-        s = DefaultConnectionString();
-        return;
-    }
     try {
-        s = vln::fromCp949(DecodeBase64(vln::toCp949String(s)));
+        s = ReadConnString(m_iniPath, DefaultConnectionString());
     } catch (const Base64Error& e) {
         // The undecoded text stays: the first connection then fails with its own box.
+        s = vln::IniFile(m_iniPath).readString(kSecDbConnection, kKeyConnString);
         ShowError(QString::fromUtf8(e.what()));
     }
 }
