@@ -372,3 +372,25 @@ TEST_F(QelText, TextToDateStoresOnlyRealDates)
 }
 
 } // namespace
+
+namespace {
+
+// The replace exports need a small constant factor of their input's size: the
+// result built beside the text, and the block handed out (16 MiB of input).
+TEST(QelMemory, ReplaceTakesASmallConstantFactorOfItsInput)
+{
+    for (const char* which : {"replace", "replaces"}) {
+        const std::string command =
+            std::string(QEL_MEM_PROBE) + " '" + QelLibrary::DefaultPath() + "' " + which + " 16";
+        FILE* probe = popen(command.c_str(), "r");
+        ASSERT_NE(probe, nullptr);
+        double ratio = -1;
+        const int read = std::fscanf(probe, "%lf", &ratio);
+        EXPECT_EQ(pclose(probe), 0) << which;
+        ASSERT_EQ(read, 1) << which;
+        std::printf("%s: peak growth %.2f x the input\n", which, ratio);
+        EXPECT_LT(ratio, 4.0) << which;
+    }
+}
+
+} // namespace
