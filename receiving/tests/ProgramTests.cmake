@@ -16,6 +16,9 @@ vln_test(receiving_ui_tests
 # The start-up tests also run the built program.
 add_dependencies(receiving_ui_tests velanIPHA)
 
+# The currency edit, driven by keystrokes.
+vln_test(receiving_cedit_tests SOURCES ${_t}/cedit_test.cpp LIBS vln_receiving_ui Qt6::Test LABELS receiving)
+
 # Stacking under a real X server with a window manager: run by scripts/test.sh
 # on Xvfb with openbox (label x11); skipped (77) without a display.
 add_executable(receiving_x11_tests ${_t}/x11_stacking_test.cpp ${_t}/UiTestSupport.cpp ${_t}/UiTestSupport.h)
