@@ -42,6 +42,22 @@ void dropBrokenConnection(vln::db::Database& db)
     }
 }
 
+void openConnection(vln::db::Database& db, vln::db::OpenOptions options, const QString& s, const QString& name,
+                    const QString& programDir)
+{
+    options.createMissingFile = s == TdmIpHa::DefaultConnectionString();
+    db.open(s, name, programDir, options);
+}
+
+QString oneLine(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return t;
+}
+
 void showAppError(const QString& text)
 {
     vln::showMessage(kAppTitle, vln::MsgIcon::Error, text);
@@ -77,6 +93,9 @@ TdmIpHa::TdmIpHa(const Options& options)
 {
     if (!m_programDir.endsWith(QLatin1Char('/')))
         m_programDir += QLatin1Char('/');
+    d->openOptions.busyTimeoutMs = options.lockWaitMs;
+    d->openOptions.lockTimeoutMs = options.lockWaitMs;
+    d->openOptions.idleInTransactionTimeoutMs = options.idleInTransactionMs;
     // DataModuleCreate
     PendingInWareNo = 0;
     PendingSheetNo.clear();
@@ -105,7 +124,13 @@ QString TdmIpHa::DefaultConnectionString()
 
 void TdmIpHa::GetConnectionString(QString& s) const
 {
-    s = vln::IniFile(m_iniPath).readString(kSecDbConnection, kKeyConnString);
+    s = vln::IniFile(m_iniPath).readString(kSecDbConnection, kKeyConnString, {}, &d->settingsError);
+    if (!d->settingsError.isEmpty()) {
+        // Never the default in place of settings that could not be read: that
+        // would create and number a second database beside the real one.
+        s.clear();
+        return;
+    }
     if (s.isEmpty()) {
         s = DefaultConnectionString();
         return;
@@ -118,10 +143,22 @@ void TdmIpHa::GetConnectionString(QString& s) const
     }
 }
 
+QString TdmIpHa::SettingsError() const
+{
+    return d->settingsError;
+}
+
 bool TdmIpHa::SaveConnectionString(const QString& s, QString* error) const
 {
     const QString encoded = QString::fromLatin1(EncodeBase64(vln::toCp949String(s)));
-    return vln::IniFile(m_iniPath).writeString(kSecDbConnection, kKeyConnString, encoded, error);
+    bool password = false;
+    try {
+        password = !vln::db::ConnectionString::parse(s).password().isEmpty();
+    } catch (const vln::db::DbError&) {
+        password = s.contains(QLatin1String("password"), Qt::CaseInsensitive)
+            || s.contains(QLatin1String("pwd"), Qt::CaseInsensitive);
+    }
+    return vln::IniFile(m_iniPath).writeString(kSecDbConnection, kKeyConnString, encoded, error, password);
 }
 
 TdmIpHa::ConnectionEditor TdmIpHa::setConnectionEditor(ConnectionEditor editor)
@@ -139,7 +176,7 @@ void TdmIpHa::EditConnection(QString& s, QWidget* parent)
     d->db.close();
     if (connectionEditor()(s, parent)) {
         try {
-            d->db.open(s, m_connName, m_programDir);
+            udm::openConnection(d->db, d->openOptions, s, m_connName, m_programDir);
             QString writeError;
             if (!SaveConnectionString(s, &writeError))
                 throw vln::db::DbError(writeError);
@@ -159,7 +196,9 @@ bool TdmIpHa::ConnectDatabase(const QString& s)
     if (d->db.isOpen())
         return true;
     try {
-        d->db.open(s, m_connName, m_programDir);
+        if (s.isEmpty() && !d->settingsError.isEmpty())
+            throw vln::db::DbError(d->settingsError);
+        udm::openConnection(d->db, d->openOptions, s, m_connName, m_programDir);
         return true;
     } catch (const std::exception& e) {
         vln::showMessage(QString::fromUtf8("입하등록"), vln::MsgIcon::Information,
