@@ -2,6 +2,7 @@
 #include "DmFixture.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <algorithm>
 #include <latch>
@@ -199,6 +200,49 @@ TEST_P(NumbersTest, ConcurrentDesksNeverShareANumber)
     std::sort(sheets.begin(), sheets.end());
     EXPECT_EQ(std::adjacent_find(sheets.begin(), sheets.end()), sheets.end());
     EXPECT_EQ(placeholders(), kDesks * kEach);
+}
+
+// A desk that freezes inside a reservation (its transaction holds the number
+// lock): the other desks' reservations give up after the lock wait with a
+// clear message instead of hanging, and once the frozen desk's lock is freed
+// (PostgreSQL: the server ends its idle transaction; SQLite: the process dies)
+// they reserve again.
+TEST_P(NumbersTest, FrozenDeskHoldingTheLockBlocksNobodyForEver)
+{
+    QProcess frozen;
+    frozen.start(QStringLiteral(VLN_DESK_HELPER),
+                 {QStringLiteral("hold"), connectionString(), QStringLiteral("SBBINWAT/01/") + kDay, QStringLiteral("1000")});
+    ASSERT_TRUE(frozen.waitForStarted());
+    while (!frozen.canReadLine() && frozen.waitForReadyRead(30000)) {
+    }
+    ASSERT_EQ(frozen.readLine().trimmed().toStdString(), "locked") << frozen.readAllStandardError().toStdString();
+
+    TdmIpHa::Options o;
+    o.iniPath = tmp.filePath(QStringLiteral("gp.ini"));
+    o.programDir = tmp.path();
+    o.lockWaitMs = 300;
+    TdmIpHa desk(o);
+    desk.ConnStr = connectionString();
+    desk.PlaceNo = 1;
+    desk.PlaceCode = QStringLiteral("1");
+    ASSERT_TRUE(desk.ConnectDatabase(desk.ConnStr));
+    TCMResult r;
+    desk.ReserveInWareNo(kDay, r);
+    EXPECT_EQ(r.Code, -1);
+    EXPECT_TRUE(r.Message.contains(QStringLiteral("locked"), Qt::CaseInsensitive)) << r.Message.toStdString();
+    EXPECT_EQ(desk.PendingInWareNo, 0);
+
+    if (backend() == Backend::SQLite)
+        frozen.kill();  // the lock of a dead process is freed by the system
+    for (int attempt = 0; attempt < 100 && r.Code != 1; ++attempt) {
+        if (!desk.IsConnected())
+            ASSERT_TRUE(desk.ConnectDatabase(desk.ConnStr));
+        desk.ReserveInWareNo(kDay, r);
+    }
+    EXPECT_EQ(r.Code, 1) << r.Message.toStdString();
+    EXPECT_EQ(desk.PendingInWareNo, 1);
+    frozen.kill();
+    frozen.waitForFinished();
 }
 
 TEST_P(NumbersTest, DayCounterExistsAfterwardsAndNeverGoesDown)
