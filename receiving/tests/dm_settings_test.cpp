@@ -4,6 +4,7 @@
 #include "receiving/uConnEdit.h"
 
 #include "common/Base64.h"
+#include "db/ConnectionString.h"
 #include "platform/Cp949.h"
 #include "platform/IniFile.h"
 
@@ -211,6 +212,34 @@ TEST_F(SettingsTest, UnwritableIniReportsTheFile)
     EXPECT_FALSE(dm.SaveConnectionString(QStringLiteral("Provider=SQLite;Data Source=a.db"), &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Unable to write to"))) << error.toStdString();
     EXPECT_FALSE(dm.WriteSingleMode(true, &error));
+}
+
+// The editor quotes what it writes and unquotes what it reads: a password
+// with ';' can be saved, and a password cannot change the server.
+TEST(ConnEditDialog, PasswordsWithSeparatorsAndQuotesStayPasswords)
+{
+    const QString passwords[] = {QStringLiteral("ab;cd"), QStringLiteral("x;Data Source=other:5432/db"),
+                                 QStringLiteral("q\"uo'te"), QStringLiteral(" blank ")};
+    for (const QString& pw : passwords) {
+        SCOPED_TRACE(pw.toStdString());
+        TfrmConnEdit dlg;
+        dlg.rbPostgres->setChecked(true);
+        dlg.edtHost->setText(QStringLiteral("db.example"));
+        dlg.edtDatabase->setText(QStringLiteral("market"));
+        dlg.edtUser->setText(QStringLiteral("desk"));
+        dlg.edtPassword->setText(pw);
+        const QString s = dlg.connectionString();
+        const auto cs = vln::db::ConnectionString::parse(s);
+        EXPECT_EQ(cs.password(), pw) << s.toStdString();
+        EXPECT_EQ(cs.host(), QStringLiteral("db.example"));
+        EXPECT_EQ(cs.database(), QStringLiteral("market"));
+
+        TfrmConnEdit again;
+        again.setConnectionString(s);
+        EXPECT_EQ(again.edtPassword->text(), pw);
+        EXPECT_EQ(again.edtHost->text(), QStringLiteral("db.example"));
+        EXPECT_EQ(again.connectionString(), s);
+    }
 }
 
 TEST(ConnEditDialog, BuildsAndReadsBothKindsOfString)
