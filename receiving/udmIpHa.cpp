@@ -44,6 +44,22 @@ void dropBrokenConnection(vln::db::Database& db)
     }
 }
 
+void openConnection(vln::db::Database& db, vln::db::OpenOptions options, const QString& s, const QString& name,
+                    const QString& programDir)
+{
+    options.createMissingFile = s == TdmIpHa::DefaultConnectionString();
+    db.open(s, name, programDir, options);
+}
+
+QString oneLine(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return t;
+}
+
 void showAppError(const QString& text)
 {
     vln::showMessage(kAppTitle, vln::MsgIcon::Error, text);
@@ -77,6 +93,9 @@ TdmIpHa::TdmIpHa(const Options& options)
 {
     if (!m_programDir.endsWith(QLatin1Char('/')))
         m_programDir += QLatin1Char('/');
+    d->openOptions.busyTimeoutMs = options.lockWaitMs;
+    d->openOptions.lockTimeoutMs = options.lockWaitMs;
+    d->openOptions.idleInTransactionTimeoutMs = options.idleInTransactionMs;
     // DataModuleCreate
     PendingInWareNo = 0;
     PendingSheetNo.clear();
@@ -105,7 +124,12 @@ QString TdmIpHa::DefaultConnectionString()
 
 void TdmIpHa::GetConnectionString(QString& s) const
 {
-    s = ReadConnectionString(m_iniPath);
+    s = ReadConnectionString(m_iniPath, &d->settingsError);
+}
+
+QString TdmIpHa::SettingsError() const
+{
+    return d->settingsError;
 }
 
 bool TdmIpHa::SaveConnectionString(const QString& s, QString* error) const
@@ -128,7 +152,7 @@ void TdmIpHa::EditConnection(QString& s, QWidget* parent)
     d->db.close();
     if (connectionEditor()(s, parent)) {
         try {
-            d->db.open(s, m_connName, m_programDir);
+            udm::openConnection(d->db, d->openOptions, s, m_connName, m_programDir);
             QString writeError;
             if (!SaveConnectionString(s, &writeError))
                 throw vln::db::DbError(writeError);
@@ -148,7 +172,9 @@ bool TdmIpHa::ConnectDatabase(const QString& s)
     if (d->db.isOpen())
         return true;
     try {
-        d->db.open(s, m_connName, m_programDir);
+        if (s.isEmpty() && !d->settingsError.isEmpty())
+            throw vln::db::DbError(d->settingsError);
+        udm::openConnection(d->db, d->openOptions, s, m_connName, m_programDir);
         return true;
     } catch (const std::exception& e) {
         vln::showMessage(QString::fromUtf8("입하등록"), vln::MsgIcon::Information,
