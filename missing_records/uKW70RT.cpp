@@ -55,10 +55,6 @@ QTableWidget* makeList(QWidget* parent, const char* name, const QList<QPair<QStr
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
     v->setPalette(pal);
-    QList<int> a;
-    for (Qt::Alignment x : align)
-        a << int(x);
-    v->setProperty("alignments", QVariant::fromValue(a));
     return v;
 }
 
@@ -66,10 +62,9 @@ void addRow(QTableWidget* v, const QStringList& cells)
 {
     const int row = v->rowCount();
     v->insertRow(row);
-    const QList<int> align = v->property("alignments").value<QList<int>>();
     for (int c = 0; c < cells.size() && c < v->columnCount(); ++c) {
         auto* item = new QTableWidgetItem(cells[c]);
-        item->setTextAlignment(Qt::Alignment(align.value(c, int(Qt::AlignLeft))) | Qt::AlignVCenter);
+        item->setTextAlignment(v->horizontalHeaderItem(c)->textAlignment());  // the column's
         v->setItem(row, c, item);
     }
 }
