@@ -103,6 +103,13 @@ QToolButton* makeButton(QWidget* parent, const char* name, const QString& text)
     return b;
 }
 
+QFrame* makePanel(QWidget* parent, const char* name)
+{
+    auto* f = new QFrame(parent);
+    f->setObjectName(QLatin1String(name));
+    return f;
+}
+
 // Runs a step whose database failures the window reports with their text.
 template <typename Fn>
 void reported(Fn&& fn)
@@ -146,8 +153,7 @@ void TfrmKW70RT01::buildLayout()
     root->setSpacing(0);
 
     // Title bar.
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1 = makePanel(this, "Panel1");
     Panel1->setFixedHeight(45);
     Panel1->setAutoFillBackground(true);
     Panel1->setStyleSheet(QStringLiteral("#Panel1 { background: #008080; }"));
@@ -167,8 +173,7 @@ void TfrmKW70RT01::buildLayout()
     root->addWidget(Panel1);
 
     // Criteria bar.
-    Panel3 = new QFrame(this);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3 = makePanel(this, "Panel3");
     Panel3->setFixedHeight(41);
     auto* crit = new QHBoxLayout(Panel3);
     crit->setContentsMargins(8, 2, 8, 2);
@@ -213,8 +218,7 @@ void TfrmKW70RT01::buildLayout()
     ListView1->setFixedWidth(180);
     body->addWidget(ListView1);
 
-    Panel4 = new QFrame(this);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4 = makePanel(this, "Panel4");
     Panel4->setFixedWidth(350);
     auto* mid = new QVBoxLayout(Panel4);
     mid->setContentsMargins(0, 0, 0, 0);
@@ -223,14 +227,13 @@ void TfrmKW70RT01::buildLayout()
                          {{u("원표번호"), 100}, {u("경매사"), 55}, {u("기록사"), 55}, {u("일자"), 0}}, {L, C, C, L});
     ListView2->setFixedHeight(100);
     ListView3 = makeList(Panel4, "ListView3",
-                         {{u("원표번호/시간"), 103}, {u("순번"), 50}, {u("경매사"), 55}, {u("낙찰자"), 55}, {u("낙찰가"), 0}},
+                         {{u("원표번호/시간"), 103}, {u("순번"), 40}, {u("경매사"), 55}, {u("낙찰자"), 55}, {u("낙찰가"), 60}},
                          {L, R, L, C, R});
     mid->addWidget(ListView2);
     mid->addWidget(ListView3, 1);
     body->addWidget(Panel4);
 
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2 = makePanel(this, "Panel2");
     auto* form = new QGridLayout(Panel2);
     form->setContentsMargins(8, 8, 8, 8);
     const QColor blue(Qt::blue), white(Qt::white), yellow(Qt::yellow), black(Qt::black);

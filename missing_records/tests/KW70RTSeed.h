@@ -3,6 +3,7 @@
 #pragma once
 #include "db/Database.h"
 #include "db/Query.h"
+#include "db/testing/DbTest.h"
 
 #include <QString>
 #include <QStringList>
@@ -131,5 +132,22 @@ inline void neighbours(Database& db)
     bid(db, QStringLiteral("20240316120000"), QStringLiteral("1500"), 4, QStringLiteral("K93"), QStringLiteral("J4"), 1);
     bid(db, day + QStringLiteral("110000"), QStringLiteral("1501"), 5, QStringLiteral("K94"), QStringLiteral("J5"), 2);
 }
+
+} // namespace kw70rtseed
+
+namespace kw70rtseed {
+
+// A test database holding the month and the neighbours above.
+class SeededTest : public vln::dbtest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        month(db());
+        neighbours(db());
+    }
+};
 
 } // namespace kw70rtseed

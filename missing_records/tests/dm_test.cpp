@@ -30,15 +30,11 @@ struct Boxes {
 
 const QString kConnFailHead = QString::fromUtf8("DB접속 오류!") + QStringLiteral("\r\n") + QString(60, u'-') + QStringLiteral("\r\n");
 
-class KW70RTData : public vln::dbtest::DbTest {
+class KW70RTData : public kw70rtseed::SeededTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        kw70rtseed::month(db());
-        kw70rtseed::neighbours(db());
+        SeededTest::SetUp();
         dm.setConnectionString(connectionString());
     }
     TdmKW70RT dm;

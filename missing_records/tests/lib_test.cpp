@@ -29,6 +29,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstring>
 #include <QToolButton>
 #include <functional>
 
@@ -219,6 +220,24 @@ TCallParams block(const char* caller, const char* place, const char* date)
     return p;
 }
 
+// A host program's main window: an MDI frame.
+struct MdiHost {
+    QMainWindow window;
+    QMdiArea* area = new QMdiArea(&window);
+    MdiHost()
+    {
+        window.setCentralWidget(area);
+        window.resize(1000, 700);
+        window.show();
+    }
+    // Closes a window with its own close button.
+    void closeWith(QWidget& w)
+    {
+        child<QToolButton>(w, "btnClose")->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
 const QString kConnFailHead = u("DB접속 오류!") + QStringLiteral("\r\n") + QString(60, u'-') + QStringLiteral("\r\n");
 
 void search(QWidget& w) { child<QToolButton>(w, "btnSearch")->click(); }
@@ -396,15 +415,37 @@ TEST(KW70RTHost, WithoutAnMdiHostNothingOpens)
     }
 }
 
-class KW70RTFlow : public vln::dbtest::DbTest {
+TEST(KW70RTHost, FieldsFillingTheirWidthAreReadToTheirWidthOnly)
+{
+    MdiHost host;
+    QMdiArea* area = host.area;
+    // A 33-byte title (16 Hangul syllables and one letter) and a 6-byte caller:
+    // neither has a zero byte; the caller runs straight into the title, the
+    // title into reserved bytes that hold no zero either.
+    const QString title = u("가나다라마바사아자차카타파하가나A");
+    TCallParams p;
+    p.set(TCallParams::ScreenTitle, vln::toCp949(title));
+    p.set(TCallParams::CallerId, "EIPHAX");
+    std::memset(p.Bytes + 115, 'Z', 13);
+    ASSERT_EQ(p.get(TCallParams::ScreenTitle).size(), 33);
+    for (int load = 0; load < 2; ++load) {
+        Library lib;
+        lib.show(nullptr, &host.window, "", p);
+        ASSERT_EQ(area->subWindowList().size(), 1);
+        QWidget& w = *area->subWindowList().front()->widget();
+        EXPECT_EQ(child<QLabel>(w, "lblTitle")->text(), title);
+        EXPECT_EQ(w.windowTitle(), title + QStringLiteral("[EIPHAX]"));
+        host.closeWith(w);
+        EXPECT_TRUE(area->subWindowList().isEmpty());
+    }
+    EXPECT_TRUE(mappedLibraries().isEmpty());
+}
+
+class KW70RTFlow : public kw70rtseed::SeededTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        kw70rtseed::month(db());
-        kw70rtseed::neighbours(db());
+        SeededTest::SetUp();
         conn = vln::toCp949(connectionString());
     }
     QByteArray conn;
@@ -561,11 +602,8 @@ TEST_P(KW70RTFlow, NothingAroundAndAFailedInsertKeepTheSheet)
 
 TEST_P(KW70RTFlow, HostWindowsAreMdiChildrenAndGoWithTheLibrary)
 {
-    QMainWindow host;
-    auto* area = new QMdiArea(&host);
-    host.setCentralWidget(area);
-    host.resize(1000, 700);
-    host.show();
+    MdiHost host;
+    QMdiArea* area = host.area;
     TCallParams p;
     p.set(TCallParams::ScreenTitle, vln::toCp949(u(" 경매사 누락 정리 ")));
     p.set(TCallParams::CallerId, "EIPHA");
@@ -574,8 +612,8 @@ TEST_P(KW70RTFlow, HostWindowsAreMdiChildrenAndGoWithTheLibrary)
     QPointer<QMdiSubWindow> first, second;
     {
         Library lib;
-        lib.show(QCoreApplication::instance(), &host, conn.constData(), p);
-        lib.show(QCoreApplication::instance(), &host, conn.constData(), p);
+        lib.show(QCoreApplication::instance(), &host.window, conn.constData(), p);
+        lib.show(QCoreApplication::instance(), &host.window, conn.constData(), p);
         const auto subs = area->subWindowList();
         ASSERT_EQ(subs.size(), 2);
         first = subs[0];
@@ -593,8 +631,7 @@ TEST_P(KW70RTFlow, HostWindowsAreMdiChildrenAndGoWithTheLibrary)
         search(w);
         EXPECT_EQ(child<QTableWidget>(w, "ListView1")->rowCount(), 5);
         EXPECT_EQ(libraryConnections().size(), 1);
-        child<QToolButton>(w, "btnClose")->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        host.closeWith(w);
         EXPECT_TRUE(first.isNull());
         EXPECT_TRUE(libraryConnections().isEmpty());
         ASSERT_FALSE(second.isNull());
