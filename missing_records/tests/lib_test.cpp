@@ -242,6 +242,16 @@ const QString kConnFailHead = u("DB접속 오류!") + QStringLiteral("\r\n") + Q
 
 void search(QWidget& w) { child<QToolButton>(w, "btnSearch")->click(); }
 
+// Searches, opens the sheet and answers its neighbours' rows, sorted.
+QStringList searchAndOpen(QWidget& w, const QString& sheetNo)
+{
+    search(w);
+    doubleClick(child<QTableWidget>(w, "ListView1"), sheetNo);
+    QStringList around = rows(child<QTableWidget>(w, "ListView2"));
+    around.sort();
+    return around;
+}
+
 } // namespace
 
 TEST(KW70RTLibrary, DoesNotLoadWithoutItsImageLibraryBesideIt)
@@ -500,11 +510,7 @@ TEST_P(KW70RTFlow, ASheetWithBidsTakesTheNewestBidAndTheNeighboursRecorder)
         auto* l2 = child<QTableWidget>(w, "ListView2");
         auto* l3 = child<QTableWidget>(w, "ListView3");
         auto* save = child<QToolButton>(w, "btnSave");
-        search(w);
-        doubleClick(l1, QStringLiteral("202403151500"));
-        QStringList around = rows(l2);
-        around.sort();
-        EXPECT_EQ(around, (QStringList{QStringLiteral("202403151499|K49|R49|2024-03-15 14:05:09"),
+        EXPECT_EQ(searchAndOpen(w, QStringLiteral("202403151500")), (QStringList{QStringLiteral("202403151499|K49|R49|2024-03-15 14:05:09"),
                                        QStringLiteral("202403151501|K51|R51|2024-03-15 15:00:00")}));
         EXPECT_EQ(rows(l3), (QStringList{QStringLiteral("202403151500"), QStringLiteral("20240315101500|2|K91|J2|16000"),
                                          QStringLiteral("20240315093000|1|K90|J1|15000"),
@@ -541,11 +547,7 @@ TEST_P(KW70RTFlow, FirstAndLastSheetWithoutBidsTakeBothFromThePickedNeighbour)
         auto* l1 = child<QTableWidget>(w, "ListView1");
         auto* l2 = child<QTableWidget>(w, "ListView2");
         auto* save = child<QToolButton>(w, "btnSave");
-        search(w);
-        doubleClick(l1, QStringLiteral("202403151001"));
-        QStringList around = rows(l2);
-        around.sort();
-        EXPECT_EQ(around, (QStringList{QStringLiteral("202403151002|K02|R02|2024-03-15 09:00:00"),
+        EXPECT_EQ(searchAndOpen(w, QStringLiteral("202403151001")), (QStringList{QStringLiteral("202403151002|K02|R02|2024-03-15 09:00:00"),
                                        QStringLiteral("202403151003|K03|R03|2024-03-15 09:15:00")}));
         EXPECT_EQ(child<QTableWidget>(w, "ListView3")->rowCount(), 0);
         EXPECT_TRUE(child<QLineEdit>(w, "edtKmcd")->text().isEmpty());
