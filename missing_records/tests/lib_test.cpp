@@ -5,11 +5,13 @@
 // and connections that fail, the window for an outside MDI host, and that
 // nothing of the library outlives dlclose.
 #include "common/GpLib.h"
+#include "common/uDLLib.h"
 #include "common/uTypes.h"
 #include "db/testing/DbTest.h"
 #include "missing_records/QELIMGS.h"
 #include "missing_records/tests/KW70RTSeed.h"
 #include "platform/Cp949.h"
+#include "platform/Dialogs.h"
 #include "platform/DynLib.h"
 
 #include <QApplication>
@@ -51,6 +53,26 @@ struct Library {
         show = lib.entry<Show>("SHOW_KW70RT");
         EXPECT_NE(modal, nullptr);
         EXPECT_NE(show, nullptr);
+    }
+};
+
+// Copies the built libraries beside the test program (the host program's
+// folder) for the life of the object.
+struct BesideHost {
+    QStringList files;
+    explicit BesideHost(const QStringList& names)
+    {
+        for (const QString& n : names) {
+            const QString target = HostFolder() + n;
+            QFile::remove(target);
+            EXPECT_TRUE(QFile::copy(kBin + u'/' + n, target)) << n.toStdString();
+            files << target;
+        }
+    }
+    ~BesideHost()
+    {
+        for (const QString& f : files)
+            QFile::remove(f);
     }
 };
 
@@ -355,21 +377,13 @@ TEST(KW70RTWindow, TextsPicturesAndThePresetReadFromTheBlock)
 
 TEST(KW70RTWindow, VersionPanelNamesTheLibraryBesideTheHostProgram)
 {
-    const QString here = HostFolder();
-    for (const char* f : {"KW70RT.so", "QELIMGS.so"}) {
-        QFile::remove(here + QLatin1String(f));
-        ASSERT_TRUE(QFile::copy(kBin + u'/' + QLatin1String(f), here + QLatin1String(f)));
-    }
-    const QString version = GetFileVersionText(here + QStringLiteral("KW70RT.so"));
+    BesideHost placed({QStringLiteral("KW70RT.so"), QStringLiteral("QELIMGS.so")});
+    const QString version = GetFileVersionText(HostFolder() + QStringLiteral("KW70RT.so"));
     ASSERT_FALSE(version.isEmpty());
-    {
-        Library lib(here + QStringLiteral("KW70RT.so"));
-        runModal(lib, "", TCallParams(), [&](QWidget& w) {
-            EXPECT_EQ(child<QLabel>(w, "StatusPanel2")->text(), QStringLiteral("Ver ") + version);
-        });
-    }
-    for (const char* f : {"KW70RT.so", "QELIMGS.so"})
-        QFile::remove(here + QLatin1String(f));
+    Library lib(HostFolder() + QStringLiteral("KW70RT.so"));
+    runModal(lib, "", TCallParams(), [&](QWidget& w) {
+        EXPECT_EQ(child<QLabel>(w, "StatusPanel2")->text(), QStringLiteral("Ver ") + version);
+    });
 }
 
 TEST(KW70RTWindow, ConnectionsThatFailShowTheBoxAndNothingElse)
@@ -643,6 +657,48 @@ TEST_P(KW70RTFlow, HostWindowsAreMdiChildrenAndGoWithTheLibrary)
     EXPECT_TRUE(area->subWindowList().isEmpty());
     EXPECT_TRUE(mappedLibraries().isEmpty());
     EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+// The printing library's binding (common/uDLLib) with the real library beside
+// the host program: the window opens on the caller's connection with the
+// market and month of the block; without the image library the load fails.
+TEST_P(KW70RTFlow, TheCommonBindingOpensTheRealLibraryBesideTheHost)
+{
+    QList<vln::MsgRequest> own;  // boxes of the binding itself (this program's copy)
+    vln::MessageHandler old = vln::setMessageHandler([&](const vln::MsgRequest& r) {
+        own << r;
+        return r.defaultButton;
+    });
+    {
+        BesideHost placed({QStringLiteral("KW70RT.so")});
+        CallKW70RTModal(conn.constData(), block("EIPHA", "02", "20240315"));
+        ASSERT_EQ(own.size(), 1);
+        EXPECT_EQ(own[0].text, QStringLiteral("load library error!"));
+    }
+    {
+        BesideHost placed({QStringLiteral("KW70RT.so"), QStringLiteral("QELIMGS.so")});
+        for (int call = 0; call < 2; ++call) {
+            bool ran = false;
+            QTimer timer;
+            timer.setSingleShot(true);
+            QObject::connect(&timer, &QTimer::timeout, [&] {
+                QWidget* w = libraryWindow();
+                ASSERT_NE(w, nullptr);
+                ran = true;
+                EXPECT_EQ(checkedMarket(*w), 2);
+                search(*w);
+                EXPECT_EQ(rows(child<QTableWidget>(*w, "ListView1")), QStringList{QStringLiteral("202403152001|1")});
+                child<QToolButton>(*w, "btnClose")->click();
+            });
+            timer.start(0);
+            CallKW70RTModal(conn.constData(), block("EIPHA", "02", "20240315"));
+            EXPECT_TRUE(ran);
+        }
+    }
+    vln::setMessageHandler(std::move(old));
+    EXPECT_EQ(own.size(), 1);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_TRUE(mappedLibraries().isEmpty());
 }
 
 VLN_DB_TEST_SUITE(KW70RTFlow);
