@@ -64,7 +64,7 @@ void addRow(QTableWidget* v, const QStringList& cells)
     v->insertRow(row);
     for (int c = 0; c < cells.size() && c < v->columnCount(); ++c) {
         auto* item = new QTableWidgetItem(cells[c]);
-        item->setTextAlignment(v->horizontalHeaderItem(c)->textAlignment());  // the column's
+        item->setTextAlignment(Qt::Alignment(v->horizontalHeaderItem(c)->textAlignment()));  // the column's
         v->setItem(row, c, item);
     }
 }
@@ -347,6 +347,18 @@ void TfrmKW70RT01::btnCloseClick()
         sub->close();  // a window opened for an outside host
     else
         close();
+}
+
+void TfrmKW70RT01::keyPressEvent(QKeyEvent* event)
+{
+    // Esc: a window opened for an outside host closes its MDI sub-window
+    // rather than hiding itself inside it.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (sub && event->matches(QKeySequence::Cancel)) {
+        sub->close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool TfrmKW70RT01::CheckInputs() const

@@ -66,6 +66,7 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;      // FormShow
     void resizeEvent(QResizeEvent* event) override;  // FormResize
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;  // edtYMKeyDown, Panel1Resize
 
 private:

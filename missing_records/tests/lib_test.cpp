@@ -157,6 +157,7 @@ QWidget* libraryWindow()
 // it is closed with its close button.
 void runModal(Library& lib, const char* conn, const TCallParams& block, const std::function<void(QWidget&)>& steps)
 {
+    ASSERT_NE(lib.modal, nullptr);
     bool ran = false;
     QTimer timer;
     timer.setSingleShot(true);
@@ -430,6 +431,7 @@ TEST(KW70RTHost, WithoutAnMdiHostNothingOpens)
         {&dummy, &plain},
     };
     Library lib;
+    ASSERT_NE(lib.show, nullptr);
     for (const Case& c : cases) {
         LibraryBoxes boxes;
         lib.show(c.app, c.screen, "", TCallParams());
@@ -454,12 +456,19 @@ TEST(KW70RTHost, FieldsFillingTheirWidthAreReadToTheirWidthOnly)
     ASSERT_EQ(p.get(TCallParams::ScreenTitle).size(), 33);
     for (int load = 0; load < 2; ++load) {
         Library lib;
+        ASSERT_NE(lib.show, nullptr);
         lib.show(nullptr, &host.window, "", p);
         ASSERT_EQ(area->subWindowList().size(), 1);
         QWidget& w = *area->subWindowList().front()->widget();
         EXPECT_EQ(child<QLabel>(w, "lblTitle")->text(), title);
         EXPECT_EQ(w.windowTitle(), title + QStringLiteral("[EIPHAX]"));
-        host.closeWith(w);
+        if (load == 0) {
+            host.closeWith(w);
+        } else {  // Esc closes the sub-window, not only the window inside it
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&w, &esc);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         EXPECT_TRUE(area->subWindowList().isEmpty());
     }
     EXPECT_TRUE(mappedLibraries().isEmpty());
@@ -628,6 +637,7 @@ TEST_P(KW70RTFlow, HostWindowsAreMdiChildrenAndGoWithTheLibrary)
     QPointer<QMdiSubWindow> first, second;
     {
         Library lib;
+        ASSERT_NE(lib.show, nullptr);
         lib.show(QCoreApplication::instance(), &host.window, conn.constData(), p);
         lib.show(QCoreApplication::instance(), &host.window, conn.constData(), p);
         const auto subs = area->subWindowList();
