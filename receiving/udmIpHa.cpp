@@ -11,6 +11,9 @@
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
 TdmIpHa* dmIpHa = nullptr;
 
 namespace udm {
@@ -174,9 +177,37 @@ QSqlDatabase TdmIpHa::DBConn() const
     return d->db.sql();
 }
 
+namespace {
+
+// IPHAREGMODE/SINGLE exactly as written after its '=': the settings reader trims
+// blanks and quotes, but only the text "1" itself switches the mode on.
+QString RawSingleValue(const QString& iniPath)
+{
+    QFile f(iniPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    bool inSection = false;
+    for (const QString& line : vln::fromCp949(f.readAll()).split(lineBreak)) {
+        const QString t = line.trimmed();
+        const qsizetype close = t.indexOf(QLatin1Char(']'));
+        if (t.startsWith(QLatin1Char('[')) && close > 0) {
+            inSection = t.mid(1, close - 1).trimmed().compare(kSecRegMode, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (inSection && eq >= 0 && !t.startsWith(QLatin1Char(';'))
+            && line.left(eq).trimmed().compare(kKeySingle, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+} // namespace
+
 bool TdmIpHa::ReadSingleMode() const
 {
-    return vln::IniFile(m_iniPath).readString(kSecRegMode, kKeySingle, QStringLiteral("0")) == QLatin1String("1");
+    return RawSingleValue(m_iniPath) == QLatin1String("1");
 }
 
 bool TdmIpHa::WriteSingleMode(bool single, QString* error) const
