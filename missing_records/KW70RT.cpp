@@ -92,6 +92,7 @@ void ShowMdiChildForm(QMdiArea* area, const QString& connStr, const TCallParams&
     sub->setAttribute(Qt::WA_DeleteOnClose);
     if (!g_hostWindows)
         g_hostWindows = new QList<QPointer<QMdiSubWindow>>;
+    g_hostWindows->removeIf([](const QPointer<QMdiSubWindow>& w) { return w.isNull(); });
     g_hostWindows->append(sub);
     g_lastWindow = window;
     sub->show();
