@@ -139,6 +139,7 @@ TfrmIpHa::TfrmIpHa(TdmIpHa& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     root->addWidget(Panel2);
     root->addWidget(ItemInputPanel);
     root->addWidget(SS, 1);
+    root->addWidget(SS->footer());
     root->addWidget(StatusBar1);
 
     // Header tab order; the line entry follows the producer field.
@@ -205,6 +206,18 @@ TfrmIpHa::TfrmIpHa(TdmIpHa& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 
     mskHaCa->installEventFilter(this);
     txtSerl->installEventFilter(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtChul, txtChul_V, txtCHCD, txtCarNo, cmbSect, mskDate})
+        w->installEventFilter(this);
+    connect(txtChul, &QLineEdit::textChanged, this, &TfrmIpHa::txtChulChange);
+    connect(txtCHCD, &QLineEdit::textChanged, this, &TfrmIpHa::txtCHCDChange);
+    connect(cmbSect, &QComboBox::currentTextChanged, this, &TfrmIpHa::cmbSectValueChange);
+    connect(mskDate, &QDateEdit::dateChanged, this, [this] {
+        if (mskDate->hasFocus())
+            addNewFromDate();
+    });
+    SS->keyHandler = [this](QKeyEvent* e) { return SSKeyDown(e); };
+    connect(SS->gridModel(), &TSheetModel::cellEdited, this, &TfrmIpHa::onCellEdited);
+    SS->gridModel()->setPackageColour([this](const TSheetRows& rows, int r) { return packageColour(rows, r); });
     m_keyPreview = new KeyPreview([this](QObject* w, QEvent* e) {
         if (e->type() != QEvent::KeyPress || m_redelivering)
             return false;
@@ -565,6 +578,26 @@ void TfrmIpHa::keyPressEvent(QKeyEvent* event)
 
 bool TfrmIpHa::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == txtChul)
+            return txtChulKeyDown(key);
+        if (watched == txtChul_V)
+            return txtChul_VKeyDown(key);
+        if (watched == txtCHCD)
+            return txtCHCDKeyDown(key);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (watched == txtCarNo && enter && txtCarNo->text().trimmed().isEmpty())
+            txtCarNo->setText(QStringLiteral("0000"));
+        // cmbSect: Enter goes on to the producer field, the next in tab order.
+    } else if (event->type() == QEvent::FocusIn && watched == txtCHCD) {
+        txtCHCDEnter();
+    } else if (event->type() == QEvent::FocusOut && watched == txtCHCD) {
+        if (!m_noCHCDExit)
+            txtCHCDExit();
+    } else if (event->type() == QEvent::FocusOut && watched == mskDate) {
+        mskDateExit();
+    }
     if (watched == mskHaCa && event->type() == QEvent::KeyPress) {
         mskHaCaKeyDown(static_cast<QKeyEvent*>(event));
     } else if (watched == txtSerl && event->type() == QEvent::FocusIn) {
@@ -615,6 +648,9 @@ void TfrmIpHa::onFocusChanged(QWidget* old, QWidget* now)
     const bool gridNow = inside(SS, now);
     const bool gridOld = inside(SS, old);
     if (gridNow && !gridOld) {
+        // Entering the grid from the header: column 1 of the last row.
+        if (SS->rowCount() > 0 && SS->currentColumn() <= colOrderSeq && SS->batchEditing())
+            SS->goTo(SS->rowCount() - 1, colGoodS);
         if (SS->rowCount() > 0)
             StatusBar1->setPanelText(1, FLocked ? u("경매 진행된 자료임.") : u(" Ctrl + F2 : 경매순서조정"));
     } else if (gridOld && !gridNow && inside(this, now)) {
@@ -700,14 +736,6 @@ void TfrmIpHa::FormClose()
 // ---------------------------------------------------------------------------
 // Routines of the header, line panel and grid used by the frame.
 
-void TfrmIpHa::ClearHeader() {}
-
-void TfrmIpHa::ClearItemArea()
-{
-    setSaveStage(0);
-    StatusBar1->setPanelText(1, u(" Ctrl + F2 : 경매순서조정"));
-}
-
 void TfrmIpHa::ClearLineAmounts()
 {
     mskQnty->setText(QStringLiteral("0"));
@@ -717,21 +745,11 @@ void TfrmIpHa::ClearLineAmounts()
 
 void TfrmIpHa::ClearItemInput() {}
 
-void TfrmIpHa::UpdateTotals()
-{
-    setSaveStage(0);
-}
-
 void TfrmIpHa::LoadLineIntoInput(int) {}
 
 // ---------------------------------------------------------------------------
 // Commands (filled in with the sheet entry).
 
-void TfrmIpHa::cmdAddNewClick() {}
-void TfrmIpHa::cmdSearchClick() {}
-void TfrmIpHa::cmdSearch_CHULClick() {}
-void TfrmIpHa::cmdSearch_SHIPClick() {}
-void TfrmIpHa::cmdSaveClick() {}
 void TfrmIpHa::cmdDel_MasterClick() {}
 void TfrmIpHa::cmdDel_DetailClick() {}
 void TfrmIpHa::cmdPrintClick() {}
