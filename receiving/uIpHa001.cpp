@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -230,6 +231,20 @@ TfrmIpHa::TfrmIpHa(TdmIpHa& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
         if (widget != (focus ? focus : this))
             return false;
         auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12) {
+            // The command may move the focus or close the cell editor that
+            // holds it: the control gets its copy of the key now, and the key
+            // is previewed once, whichever parent it travels to afterwards.
+            QPointer<QWidget> target(widget);
+            FormKeyDown(key);
+            if (target) {
+                m_redelivering = true;
+                QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat());
+                QApplication::sendEvent(target, &copy);
+                m_redelivering = false;
+            }
+            return true;
+        }
         FormKeyDown(key);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_enterAsTab && isVisible()) {
             // The control sees its Enter first; then the focus moves on, unless

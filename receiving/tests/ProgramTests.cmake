@@ -15,3 +15,9 @@ vln_test(receiving_ui_tests
   LABELS receiving)
 # The start-up tests also run the built program.
 add_dependencies(receiving_ui_tests velanIPHA)
+
+# The main job typed on the registration form: header, grid, F5, reload, F1.
+vln_test(receiving_mainjob_tests
+  SOURCES ${_t}/mainjob_test.cpp ${_t}/DmFixture.h
+  LIBS vln_receiving_ui vln_dbtest Qt6::Test
+  LABELS receiving db)
