@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "db/Database.h"
 #include "platform/HostPaths.h"
+#include "receiving/CEdit.h"
 #include "receiving/EntryGrid.h"
 
 #include <QApplication>
@@ -341,8 +342,8 @@ void TfrmIpHa::buildHeader()
         g->addWidget(w, row, col * 2 + 1);
     };
     // Read-only fields take no typing and have no tab stop.
-    auto edit = [&](QLineEdit*& e, const char* name, bool readOnly, bool tabStop) {
-        e = new QLineEdit(GroupBox1);
+    auto edit = [&](auto*& e, const char* name, bool readOnly, bool tabStop) {
+        e = new std::remove_reference_t<decltype(*e)>(GroupBox1);
         e->setObjectName(QLatin1String(name));
         e->setReadOnly(readOnly);
         if (!tabStop)
@@ -373,8 +374,11 @@ void TfrmIpHa::buildHeader()
     edit(mskTotQnty, "mskTotQnty", false, false);
     edit(txtCHCD, "txtCHCD", false, true);
     edit(txtChulaja_ID, "txtChulaja_ID", true, false);
-    for (QLineEdit* e : {mskSuyl, mskJayl, mskTotHaca, mskTotUnim, mskEtc, mskTotQnty})
-        e->setAlignment(Qt::AlignRight);
+    // Rates with two decimals and no separators; amounts with thousands separators.
+    for (TCEdit* e : {mskSuyl, mskJayl})
+        e->setCurrencyPoint(2);
+    for (TCEdit* e : {mskTotHaca, mskTotUnim, mskEtc, mskTotQnty})
+        e->setCurrencyComma(true);
 
     cmbJIBU = new QComboBox(GroupBox1);
     cmbJIBU->setObjectName(QStringLiteral("cmbJIBU"));
@@ -464,7 +468,12 @@ void TfrmIpHa::buildLinePanel()
         e = new QLineEdit(ItemInputPanel);
         e->setObjectName(QLatin1String(name));
     };
-    edit(txtSerl, "txtSerl");
+    txtSerl = new TCEdit(ItemInputPanel);
+    txtSerl->setObjectName(QStringLiteral("txtSerl"));
+    txtSerl->setReadOnly(true);
+    QFont bold = txtSerl->font();
+    bold.setBold(true);
+    txtSerl->setFont(bold);
     txtSerl->setFocusPolicy(Qt::ClickFocus); // reached by code only
     edit(txtITEM, "txtITEM");
     edit(txtITEM_V, "txtITEM_V");
@@ -645,7 +654,7 @@ void TfrmIpHa::txtSerlEnter()
     ClearLineAmounts();
     const int rows = SS->rowCount();
     if (rows < 14 || SS->cellText(13, colOrderSeq).trimmed().toInt() < m_dm.OrderSeqLimit())
-        txtSerl->setText(QString::number(m_dm.NextOrderSeq(txtWon_No->text(), true)));
+        txtSerl->setValue(m_dm.NextOrderSeq(txtWon_No->text(), true));
     else
         ClearItemInput();
     txtITEM->setFocus();

@@ -5,6 +5,7 @@
 // buttons (header entry, loading, saving, deleting, navigation, lookups, the
 // library calls) are the named handlers below.
 #pragma once
+#include "receiving/CEdit.h"
 #include "receiving/SheetRecords.h"
 #include "receiving/udmIpHa.h"
 
@@ -24,6 +25,7 @@ class QLineEdit;
 class QTableView;
 class QKeyEvent;
 class TEntryGrid;
+
 
 // A command button whose caption is kept exactly as the system defines it (CR LF
 // or a lone CR); the button shows it with line breaks.
@@ -101,14 +103,14 @@ public:
     QLineEdit* txtChul = nullptr;
     QLineEdit* txtChul_V = nullptr;
     QLineEdit* txtChGb = nullptr;
-    QLineEdit* mskSuyl = nullptr;
-    QLineEdit* mskJayl = nullptr;
+    TCEdit* mskSuyl = nullptr;
+    TCEdit* mskJayl = nullptr;
     QLineEdit* txtTeln = nullptr;
-    QLineEdit* mskTotHaca = nullptr;
-    QLineEdit* mskTotUnim = nullptr;
-    QLineEdit* mskEtc = nullptr;
+    TCEdit* mskTotHaca = nullptr;
+    TCEdit* mskTotUnim = nullptr;
+    TCEdit* mskEtc = nullptr;
     QLineEdit* txtCarNo = nullptr;
-    QLineEdit* mskTotQnty = nullptr;
+    TCEdit* mskTotQnty = nullptr;
     QComboBox* cmbJIBU = nullptr;
     QComboBox* cmbSect = nullptr;
     QLineEdit* txtCHCD = nullptr;
@@ -124,7 +126,7 @@ public:
 
     // ---- line panel (one-line mode)
     QGroupBox* ItemInputPanel = nullptr;
-    QLineEdit* txtSerl = nullptr;
+    TCEdit* txtSerl = nullptr;
     QLineEdit* txtITEM = nullptr;
     QLineEdit* txtITEM_V = nullptr;
     QLineEdit* mskWeit = nullptr;

@@ -5,6 +5,7 @@
 
 #include "db/DbError.h"
 #include "platform/Dialogs.h"
+#include "receiving/CEdit.h"
 #include "receiving/EntryGrid.h"
 #include "receiving/SheetVerify.h"
 

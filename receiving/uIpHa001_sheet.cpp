@@ -8,6 +8,7 @@
 #include "db/DbError.h"
 #include "platform/Cp949.h"
 #include "platform/Dialogs.h"
+#include "receiving/CEdit.h"
 #include "receiving/EntryGrid.h"
 #include "receiving/SheetLoad.h"
 #include "receiving/SheetSave.h"
@@ -49,12 +50,17 @@ bool guarded(F&& f)
 
 double TfrmIpHa::amountOf(const QLineEdit* e)
 {
+    if (const auto* c = qobject_cast<const TCustomCEdit*>(e))
+        return c->Value();
     return NumberOfText(e->text());
 }
 
 void TfrmIpHa::setAmount(QLineEdit* e, double v, int decimals, bool thousands)
 {
-    e->setText(thousands ? FormatGridNumber(v, decimals) : QString::number(v, 'f', decimals));
+    if (auto* c = qobject_cast<TCustomCEdit*>(e))
+        c->setValue(v); // the control formats by its own decimals and separators
+    else
+        e->setText(thousands ? FormatGridNumber(v, decimals) : QString::number(v, 'f', decimals));
 }
 
 THeaderValues TfrmIpHa::headerValues() const
@@ -80,7 +86,7 @@ THeaderValues TfrmIpHa::headerValues() const
 
 TLineDefaults TfrmIpHa::lineDefaults() const
 {
-    return TLineDefaults{FProdPlace, mskSuyl->text(), txtCHCD->text(), txtChulaja_ID->text(), cmbSect->currentText()};
+    return TLineDefaults{FProdPlace, QString::number(amountOf(mskSuyl)), txtCHCD->text(), txtChulaja_ID->text(), cmbSect->currentText()};
 }
 
 void TfrmIpHa::setTextQuietly(QLineEdit* e, const QString& text)
@@ -180,7 +186,7 @@ void TfrmIpHa::txtChulChange()
 {
     if (m_quietChul || !txtChul->hasFocus())
         return;
-    for (QLineEdit* e : {txtChul_V, txtChGb, mskSuyl, mskJayl, txtTeln, txtCHCD})
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{txtChul_V, txtChGb, mskSuyl, mskJayl, txtTeln, txtCHCD})
         e->clear();
 }
 
@@ -359,7 +365,7 @@ void TfrmIpHa::ClearHeader()
     FLocked = false;
     SS->setBatchEditing(!cbxSingle->isChecked());
     FPendingSheetNo.clear();
-    for (QLineEdit* e : {txtWon_No, txtIpNo, txtChul_V, txtChGb, mskSuyl, mskJayl, txtTeln, mskTotHaca, mskTotUnim,
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{txtWon_No, txtIpNo, txtChul_V, txtChGb, mskSuyl, mskJayl, txtTeln, mskTotHaca, mskTotUnim,
                          mskEtc, txtCarNo, mskTotQnty})
         e->clear();
     FFeeRate = 0;
