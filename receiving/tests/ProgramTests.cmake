@@ -16,6 +16,12 @@ vln_test(receiving_ui_tests
 # The start-up tests also run the built program.
 add_dependencies(receiving_ui_tests velanIPHA)
 
+# The main job typed on the registration form: header, grid, F5, reload, F1.
+vln_test(receiving_mainjob_tests
+  SOURCES ${_t}/mainjob_test.cpp ${_t}/DmFixture.h
+  LIBS vln_receiving_ui vln_dbtest Qt6::Test
+  LABELS receiving db)
+
 # The currency edit, driven by keystrokes.
 vln_test(receiving_cedit_tests SOURCES ${_t}/cedit_test.cpp LIBS vln_receiving_ui Qt6::Test LABELS receiving)
 
