@@ -18,3 +18,9 @@ add_dependencies(receiving_ui_tests velanIPHA)
 
 # The currency edit, driven by keystrokes.
 vln_test(receiving_cedit_tests SOURCES ${_t}/cedit_test.cpp LIBS vln_receiving_ui Qt6::Test LABELS receiving)
+
+# The lookup dialogs on a seeded database, both backends.
+vln_test(receiving_lookup_tests
+  SOURCES ${_t}/lookups_test.cpp ${_t}/DmFixture.h
+  LIBS vln_receiving_ui vln_dbtest Qt6::Test
+  LABELS receiving db)
