@@ -7,6 +7,8 @@
 #include "receiving/uIpHa004.h"
 #include "receiving/uIpHa005.h"
 #include "receiving/uIpHa006.h"
+#include "receiving/uIpHa008.h"
+#include "receiving/uIpHa009.h"
 #include "receiving/uIpHa010.h"
 
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -50,7 +54,7 @@ void press(QWidget* w, Qt::Key key)
 // Runs a launcher; once its dialog's loop runs, the script drives the dialog,
 // and whatever is left open afterwards is cancelled.
 template <class Launch>
-TPopResult runModal(Launch launch, std::function<void()> script)
+auto runModal(Launch launch, std::function<void()> script)
 {
     QTimer::singleShot(0, [script] {
         script();
@@ -591,5 +595,193 @@ TEST_P(SheetLookupTest, WheelOverTheFocusedListMovesItsRow)
 }
 
 VLN_DB_TEST_SUITE(SheetLookupTest);
+
+// ---- code pick list ------------------------------------------------------------
+
+struct PickFolder {
+    PickFolder()
+    {
+        TdmIpHa::Options o;
+        o.iniPath = dir.filePath(QStringLiteral("gp.ini"));
+        o.programDir = dir.path();
+        dm = std::make_unique<TdmIpHa>(o);
+        dm->RS_DANWI.assign({{QStringLiteral("01"), u("kg")}, {QStringLiteral("02"), u("상자")}});
+        dm->RS_POJA.assign({{QStringLiteral("11"), u("골판지")}});
+        TSizeRow big{QStringLiteral("01"), u("대"), QStringLiteral("L"), {}};
+        TSizeRow mid{QStringLiteral("02"), u("중"), QStringLiteral("02"), {}};
+        TSizeRow small{QStringLiteral("03"), u("소"), {}, {}};
+        dm->RS_SIZE.assign({big, mid, small});
+        dm->RS_DUNK.assign({{QStringLiteral("1"), u("특")}, {QStringLiteral("2"), u("상")}});
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<TdmIpHa> dm;
+};
+
+TEST(CodeHelp, EachKindListsItsCacheAndReturnsCodeAndName)
+{
+    PickFolder f;
+    struct Case {
+        int kind;
+        QStringList titles;
+        QStringList names; // column 1 as listed
+        int pickRow;
+        const char* code;
+        const char* name;
+    };
+    const Case cases[] = {
+        {4, {u("단위코드"), u("단위명")}, {u("kg"), u("상자")}, 1, "02", "상자"},
+        {5, {u("포장코드"), u("포장코드명")}, {u("골판지")}, 0, "11", "골판지"},
+        {6, {u("코드명"), u("크기명")}, {u("대| L"), u("중"), u("소")}, 0, "01", "대"}, // extra text cut off
+        {7, {u("등급코드"), u("코드명")}, {u("특"), u("상")}, 1, "2", "상"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const TPopResult r = runModal([&] { return ShowCodeHelp(*f.dm, nullptr, c.kind); }, [&] {
+            ASSERT_TRUE(frmCodeHelp);
+            QTableWidget* g = frmCodeHelp->SS_SEARCH;
+            EXPECT_EQ(frmCodeHelp->windowTitle(), u("코드조회"));
+            EXPECT_EQ(g->horizontalHeaderItem(0)->text(), c.titles[0]);
+            EXPECT_EQ(g->horizontalHeaderItem(1)->text(), c.titles[1]);
+            QStringList names;
+            for (int row = 0; row < g->rowCount(); ++row)
+                names << g->item(row, 1)->text();
+            EXPECT_EQ(names, c.names);
+            for (int i = 0; i < c.pickRow; ++i)
+                press(g, Qt::Key_Down);
+            press(g, Qt::Key_Return);
+        });
+        EXPECT_EQ(r.Found, 1);
+        EXPECT_EQ(r.Code, QString::fromLatin1(c.code));
+        EXPECT_EQ(r.Name, u(c.name));
+    }
+}
+
+TEST(CodeHelp, OtherKindAndEscReturnNothing)
+{
+    PickFolder f;
+    const TPopResult other = runModal([&] { return ShowCodeHelp(*f.dm, nullptr, 3); }, [] {
+        EXPECT_EQ(frmCodeHelp->SS_SEARCH->rowCount(), 0);
+        press(frmCodeHelp->SS_SEARCH, Qt::Key_Return);
+    });
+    EXPECT_EQ(other.Found, 0);
+    const TPopResult esc = runModal([&] { return ShowCodeHelp(*f.dm, nullptr, 4); },
+                                    [] { press(frmCodeHelp->SS_SEARCH, Qt::Key_Escape); });
+    EXPECT_EQ(esc.Found, 0);
+    EXPECT_EQ(esc.Code, QString());
+}
+
+// ---- item history ------------------------------------------------------------
+
+// An entry-grid row: 25 columns, the ones the history keeps filled.
+QStringList gridRow(const QString& item, const QString& weight, const QString& unitCode, const QString& qty = {})
+{
+    QStringList g;
+    for (int c = 0; c < 25; ++c)
+        g << QStringLiteral("c%1").arg(c);
+    g[1] = item;
+    g[3] = weight;
+    g[8] = qty;
+    g[12] = unitCode;
+    return g;
+}
+
+TEST(ItemHistory, RecordsDistinctLinesNewestFirst)
+{
+    TfrmItemHistory h;
+    ASSERT_EQ(h.Entries().size(), 1u);
+    EXPECT_FALSE(h.HasEntries());
+
+    h.RecordRows({gridRow("000001", "10", "01", "1234")}, u("홍길동"));
+    ASSERT_EQ(h.Entries().size(), 1u); // the empty starting row is used
+    const QStringList e = h.Entries()[0];
+    EXPECT_EQ(e.mid(0, 8), (QStringList{"000001", "c2", "10", "c4", "c5", "c6", "c7", "1234"}));
+    EXPECT_EQ(e.mid(8, 5), (QStringList{"01", "c13", "c14", "c15", "c16"}));
+    EXPECT_EQ(e[hcProducer], u("홍길동"));
+    EXPECT_EQ(e[hcAutoUnload], QStringLiteral("c22"));
+    EXPECT_EQ(e[hcStdFlag], QStringLiteral("c23"));
+    EXPECT_TRUE(h.HasEntries());
+
+    struct Step {
+        QStringList row;
+        size_t entries;
+        const char* topWeight;
+    };
+    const Step steps[] = {
+        {gridRow("000001", "10", "01"), 1, "10"},     // the same line again
+        {gridRow("000001", "10.0", "01"), 1, "10"},   // weights compare as numbers
+        {gridRow("000001", "12", "01"), 2, "12"},     // another weight: a new top entry
+        {gridRow("000001", "10", "02"), 3, "10"},     // another unit
+        {gridRow("000001", "12", "01"), 3, "10"},     // known: neither changed nor moved
+    };
+    for (const Step& s : steps) {
+        h.RecordRows({s.row}, u("다른이"));
+        EXPECT_EQ(h.Entries().size(), s.entries);
+        EXPECT_EQ(h.Entries()[0][hcWeight], QString::fromLatin1(s.topWeight));
+    }
+
+    THistoryModel& m = *static_cast<THistoryModel*>(h.grdHistory->model());
+    EXPECT_EQ(m.data(m.index(2, hcQuantity), Qt::DisplayRole).toString(), QStringLiteral("1,234"));
+    EXPECT_EQ(m.data(m.index(2, hcQuantity), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    EXPECT_EQ(m.data(m.index(1, 0), Qt::BackgroundRole).value<QBrush>().color(), QColor(196, 217, 251));
+}
+
+TEST(ItemHistory, PickAndClearThroughTheWindow)
+{
+    TfrmItemHistory h;
+    h.RecordRows({gridRow("000001", "10", "01"), gridRow("000002", "5", "01")}, u("홍길동"));
+    h.RememberedCol = 5;
+    runModal([&] { return h.exec(); }, [&] {
+        EXPECT_EQ(h.PickedRow, -1);
+        EXPECT_EQ(h.grdHistory->currentIndex().row(), 0);
+        EXPECT_EQ(h.grdHistory->currentIndex().column(), 5);
+        press(h.grdHistory, Qt::Key_Down);
+        press(h.grdHistory, Qt::Key_Left);
+        press(h.grdHistory, Qt::Key_Return);
+    });
+    EXPECT_EQ(h.PickedRow, 1);
+    EXPECT_EQ(h.RememberedCol, 4);
+    EXPECT_EQ(h.PickedEntry().value(hcItem), QStringLiteral("000001"));
+
+    std::map<int, QString> cells;
+    CopyHistoryToGridRow(h.PickedEntry(), [&](int c, const QString& v) { cells[c] = v; });
+    std::vector<int> columns;
+    for (const auto& [c, v] : cells)
+        columns.push_back(c);
+    EXPECT_EQ(columns, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 15, 16, 22, 23}));
+    EXPECT_EQ(cells[1], QStringLiteral("000001"));
+    EXPECT_EQ(cells[16], QStringLiteral("c16"));
+
+    // Esc: no pick. "내역삭제": one empty row, the window stays open.
+    runModal([&] { return h.exec(); }, [&] {
+        QTest::mouseClick(h.BitBtn1, Qt::LeftButton);
+        EXPECT_TRUE(h.isVisible());
+        EXPECT_EQ(h.Entries().size(), 1u);
+        EXPECT_FALSE(h.HasEntries());
+        press(h.grdHistory, Qt::Key_Escape);
+    });
+    EXPECT_EQ(h.PickedRow, -1);
+    EXPECT_TRUE(h.PickedEntry().isEmpty());
+}
+
+TEST(ItemHistory, PanelValuesAndWeightFormat)
+{
+    const std::pair<const char*, const char*> weights[] = {
+        {"10", "10"}, {"1234.56", "1,234.6"}, {"1,234", "1,234"}, {"0.04", "0"}, {"", "0"}, {"1234567.5", "1,234,567.5"},
+    };
+    for (const auto& [in, out] : weights)
+        EXPECT_EQ(FormatWeightText(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
+
+    QStringList e;
+    for (int c = 0; c < HistoryColumnCount; ++c)
+        e << QStringLiteral(" v%1 ").arg(c);
+    e[hcWeight] = QStringLiteral("2.5");
+    e[hcAutoUnload] = QStringLiteral("1");
+    const THistoryPanelValues v = HistoryPanelValues(e);
+    EXPECT_EQ(v.ItemName, QStringLiteral("v1"));
+    EXPECT_EQ(v.Weight, QStringLiteral("2.5"));
+    EXPECT_EQ(v.QualName, QStringLiteral("v6"));
+    EXPECT_EQ(v.ProdPlace, QStringLiteral(" v12 "));
+    EXPECT_TRUE(v.AutoUnload);
+}
 
 } // namespace
