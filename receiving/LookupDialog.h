@@ -83,7 +83,7 @@ public:
 
 protected:
     // Runs the dialog's statement (after the connection is checked); a database
-    // error is shown and leaves the list as it was.
+    // error is shown and leaves the list closed, the dialog open.
     bool runSearch();
     virtual TLookupRows query() = 0;
     // Message for an empty result; empty: none.

@@ -238,6 +238,34 @@ TEST_P(ShipperLookupTest, BlankNameSearchesNothingEmptyResultIsToldAndChoiceIsRe
     EXPECT_EQ(cancelled.Code, QString());
 }
 
+TEST_P(ShipperLookupTest, FailedSearchIsShownAndTheDialogStaysOpen)
+{
+    shipper(QStringLiteral("10001"), u("김사과상회"));
+    TfrmShipCd dlg(*dm);
+    dlg.show();
+    typeText(dlg.edtNm, u("사과"));
+    press(dlg.edtNm, Qt::Key_Return);
+    ASSERT_EQ(dlg.model().rows().count(), 1);
+
+    // The table gone: the database's error in the standard box.
+    exec(QStringLiteral("DROP TABLE SAASHIPT"));
+    press(dlg.edtNm, Qt::Key_Return);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, vln::MsgIcon::Error);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("SAASHIPT"), Qt::CaseInsensitive)) << boxes[0].text.toStdString();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(dlg.model().isOpen());
+
+    // No connection: the connect box, and the search does nothing more.
+    boxes.clear();
+    dm->Disconnect();
+    dm->ConnStr = QStringLiteral("Provider=SQLite;Data Source=") + tmp.filePath(QStringLiteral("missing/none.db"));
+    press(dlg.edtNm, Qt::Key_Return);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith(u("DB에 접속할 수 없습니다."))) << boxes[0].text.toStdString();
+    EXPECT_TRUE(dlg.isVisible());
+}
+
 VLN_DB_TEST_SUITE(ShipperLookupTest);
 
 // ---- producer lookup ---------------------------------------------------------
