@@ -1,5 +1,7 @@
 #include "common/GpLib.h"
 
+#include "common/Base64.h"
+#include "platform/Cp949.h"
 #include "platform/Dialogs.h"
 #include "platform/FileVersion.h"
 #include "platform/HostPaths.h"
@@ -94,4 +96,34 @@ const QString& HostFolder()
 {
     static const QString folder = vln::hostProgramDir();
     return folder;
+}
+
+namespace {
+const QString kSecDbConnection = QStringLiteral("DBCONNECTION");
+const QString kKeyConnString = QStringLiteral("CONNSTRING");
+} // namespace
+
+QString ReadConnectionString(const QString& iniPath, const QString& fallback)
+{
+    const QString stored = vln::IniFile(iniPath).readString(kSecDbConnection, kKeyConnString);
+    if (stored.isEmpty())
+        return fallback;
+    try {
+        return vln::fromCp949(DecodeBase64(vln::toCp949String(stored)));
+    } catch (const Base64Error& e) {
+        ShowError(QString::fromUtf8(e.what()));
+        return stored;
+    }
+}
+
+bool WriteConnectionString(const QString& iniPath, const QString& s, QString* error)
+{
+    const QString encoded = QString::fromLatin1(EncodeBase64(vln::toCp949String(s)));
+    return vln::IniFile(iniPath).writeString(kSecDbConnection, kKeyConnString, encoded, error);
+}
+
+QString ConnectFailureText(const QString& error)
+{
+    return QString::fromUtf8("DB에 접속할 수 없습니다.") + QStringLiteral("\r\n") + QString(50, QLatin1Char('-'))
+        + QStringLiteral("\r\n") + error;
 }

@@ -69,3 +69,16 @@ void LoadGpIniFrom(const QString& iniPath);
 // The host program's folder with its trailing '/', worked out on first use and
 // kept for the rest of the run.
 const QString& HostFolder();
+
+// The database connection string of a deliverable: key CONNSTRING of section
+// DBCONNECTION in the given gp.ini, Base64 of the code-page-949 text; fallback
+// when the key is empty. An undecodable value is shown in the standard error box
+// ("Base64: Incorrect string format") and returned as it stands, so that the
+// first connection then fails with its own message.
+QString ReadConnectionString(const QString& iniPath, const QString& fallback);
+// Writes s Base64-encoded under DBCONNECTION/CONNSTRING; false and *error
+// ("Unable to write to <file>") when the file cannot be written.
+bool WriteConnectionString(const QString& iniPath, const QString& s, QString* error = nullptr);
+// The text of the connection-failure box: "DB에 접속할 수 없습니다.", CR LF, 50 '-',
+// CR LF, the error.
+QString ConnectFailureText(const QString& error);

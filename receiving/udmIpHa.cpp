@@ -4,9 +4,7 @@
 
 #include "receiving/uConnEdit.h"
 
-#include "common/Base64.h"
 #include "db/ConnectionString.h"
-#include "platform/Cp949.h"
 #include "platform/Dialogs.h"
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
@@ -27,8 +25,7 @@ QString exceptionText(const std::exception& e)
 
 QString connectFailureText(const QString& error)
 {
-    return QString::fromUtf8("DB에 접속할 수 없습니다.") + QStringLiteral("\r\n") + kDashes50
-        + QStringLiteral("\r\n") + error;
+    return ConnectFailureText(error);
 }
 
 void dropBrokenConnection(vln::db::Database& db)
@@ -51,8 +48,6 @@ void showAppError(const QString& text)
 
 namespace {
 
-const QString kSecDbConnection = QStringLiteral("DBCONNECTION");
-const QString kKeyConnString = QStringLiteral("CONNSTRING");
 const QString kSecRegMode = QStringLiteral("IPHAREGMODE");
 const QString kKeySingle = QStringLiteral("SINGLE");
 
@@ -105,23 +100,12 @@ QString TdmIpHa::DefaultConnectionString()
 
 void TdmIpHa::GetConnectionString(QString& s) const
 {
-    s = vln::IniFile(m_iniPath).readString(kSecDbConnection, kKeyConnString);
-    if (s.isEmpty()) {
-        s = DefaultConnectionString();
-        return;
-    }
-    try {
-        s = vln::fromCp949(DecodeBase64(vln::toCp949String(s)));
-    } catch (const Base64Error& e) {
-        // The undecoded text stays: the first connection then fails with its own box.
-        ShowError(QString::fromUtf8(e.what()));
-    }
+    s = ReadConnectionString(m_iniPath, DefaultConnectionString());
 }
 
 bool TdmIpHa::SaveConnectionString(const QString& s, QString* error) const
 {
-    const QString encoded = QString::fromLatin1(EncodeBase64(vln::toCp949String(s)));
-    return vln::IniFile(m_iniPath).writeString(kSecDbConnection, kKeyConnString, encoded, error);
+    return WriteConnectionString(m_iniPath, s, error);
 }
 
 TdmIpHa::ConnectionEditor TdmIpHa::setConnectionEditor(ConnectionEditor editor)
