@@ -10,3 +10,13 @@ vln_test(vln501_ledger_tests
   SOURCES ${_t}/ledger_test.cpp
   LIBS vln501_core vln501_seed vln_dbtest
   LABELS vln501 db)
+
+# The library through dlopen from the test program's folder: the window driven
+# offscreen, its boxes, the recorder check with a KW70RT stand-in.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+vln_test(vln501_library_tests
+  SOURCES ${_t}/library_test.cpp
+  LIBS vln_common vln501_seed vln_dbtest Qt6::Test ${CMAKE_DL_LIBS}
+  LABELS vln501 db)
+add_dependencies(vln501_library_tests VLN501 vln_stubs)
+target_compile_definitions(vln501_library_tests PRIVATE VLN_STUB_DIR="${VLN_STUB_DIR}")
