@@ -20,3 +20,14 @@ vln_test(vln501_library_tests
   LABELS vln501 db)
 add_dependencies(vln501_library_tests VLN501 vln_stubs)
 target_compile_definitions(vln501_library_tests PRIVATE VLN_STUB_DIR="${VLN_STUB_DIR}")
+
+# Two-desk test: desks in separate processes number the same market at once.
+add_executable(vln501_assign_worker ${_t}/assign_worker.cpp)
+target_link_libraries(vln501_assign_worker PRIVATE vln501_core)
+set_target_properties(vln501_assign_worker PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/vln501_concurrency_tests)
+vln_test(vln501_concurrency_tests
+  SOURCES ${_t}/concurrency_test.cpp
+  LIBS vln501_seed vln_dbtest
+  LABELS vln501 db)
+add_dependencies(vln501_concurrency_tests vln501_assign_worker)
+target_compile_definitions(vln501_concurrency_tests PRIVATE VLN501_WORKER="$<TARGET_FILE:vln501_assign_worker>")
