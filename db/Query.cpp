@@ -18,21 +18,38 @@ Query::Query(Database& db)
 }
 
 Query::Query(Database& db, const QString& statement)
-    : Query(db)
+    : m_db(db)
 {
     prepare(statement);
+}
+
+Query::~Query()
+{
+    giveBack();
+}
+
+void Query::giveBack()
+{
+    if (m_statement.isEmpty())
+        return;
+    if (m_query.lastQuery() == m_statement)
+        m_db.giveBackStatement(std::move(m_query));
+    m_statement.clear();
 }
 
 void Query::fail(const char* what)
 {
     m_db.statementFailed();
-    throw DbError::fromSqlError(m_query.lastError(), QString::fromLatin1(what));
+    m_statement.clear();  // not reused: the next Query prepares it afresh
+    throw m_db.errorOf(m_query.lastError(), QString::fromLatin1(what));
 }
 
 void Query::prepare(const QString& statement)
 {
-    if (!m_query.prepare(statement))
+    giveBack();
+    if (!m_db.takeStatement(statement, m_query))
         fail("The statement could not be prepared.");
+    m_statement = statement;
 }
 
 Query& Query::bindText(const QString& name, const QString& text)

@@ -150,6 +150,40 @@ TEST_P(DatabaseTest, PreparedStatementServesManyRows)
     EXPECT_EQ(rows.join(QLatin1Char(' ')), QStringLiteral("1/1/2.5 2/2/5 3/3/7.5"));
 }
 
+// A statement is prepared once per connection: later Query objects of the same
+// text reuse it, start with every parameter unbound (no value of an earlier
+// use leaks in), and a statement that failed is prepared afresh.
+TEST_P(DatabaseTest, StatementsAreReusedWithFreshParameters)
+{
+    const QString insert = QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO, REMK1, CAR_NO) VALUES (:S, :R, :C)");
+    for (int i = 1; i <= 5; ++i) {
+        Query q(db(), insert);
+        q.bindText(QStringLiteral(":S"), QStringLiteral("20240315100%1").arg(i));
+        if (i == 1)
+            q.bindText(QStringLiteral(":R"), QStringLiteral("only the first"));
+        q.bindText(QStringLiteral(":C"), QStringLiteral("car"));
+        q.exec();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SBBSHEET WHERE REMK1 IS NOT NULL")), 1);
+    if (backend() == Backend::PostgreSQL) {
+        // pg_prepared_statements lists this session's prepared statements.
+        Query prepared(db(), QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE statement LIKE :P"));
+        prepared.bindText(QStringLiteral(":P"), QStringLiteral("%INSERT INTO SBBSHEET (SHEET_NO, REMK1, CAR_NO)%"));
+        EXPECT_EQ(prepared.scalar().toInt(), 1);
+    }
+    const int kept = db().cachedStatements();
+    {
+        Query dup(db(), insert);
+        dup.bindText(QStringLiteral(":S"), QStringLiteral("202403151001"));
+        EXPECT_THROW(dup.exec(), DbError);
+    }
+    EXPECT_EQ(db().cachedStatements(), kept - 1);  // the failed one is not kept
+    Query again(db(), insert);
+    again.bindText(QStringLiteral(":S"), QStringLiteral("202403151009"));
+    again.exec();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SBBSHEET")), 6);
+}
+
 TEST_P(DatabaseTest, DatesGoInAndOutAsDigits)
 {
     Query ins(db(), QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO, DT_IN_WARE, DT_REG) VALUES (:S, :D, :T)"));
@@ -310,7 +344,9 @@ TEST(SqliteFile, NewFileIsCreatedWithSchemaAndDemoData)
     const QString cs = QStringLiteral("Provider=SQLite;Data Source=velan.db");
     {
         Database db;
-        db.open(cs, QStringLiteral("sqlite_file_test"), dir.path());
+        OpenOptions create;
+        create.createMissingFile = true;
+        db.open(cs, QStringLiteral("sqlite_file_test"), dir.path(), create);
         EXPECT_TRUE(hasSchema(db));
         EXPECT_GT(Query(db, QStringLiteral("SELECT COUNT(*) FROM SAAGOOST")).scalar().toInt(), 0);
         EXPECT_EQ(Query(db, QStringLiteral("PRAGMA journal_mode")).scalar().toString(), QStringLiteral("wal"));

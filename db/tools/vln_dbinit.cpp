@@ -31,6 +31,7 @@ int main(int argc, char** argv)
         vln::db::Database db;
         vln::db::OpenOptions options;
         options.createSchemaIfEmpty = false;
+        options.createMissingFile = true;
         db.open(args.first(), QStringLiteral("vln-dbinit"), QCoreApplication::applicationDirPath(), options);
         if (vln::db::hasSchema(db)) {
             err << "The database holds the schema already; nothing was changed.\n";

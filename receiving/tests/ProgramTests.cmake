@@ -15,3 +15,6 @@ vln_test(receiving_ui_tests
   LABELS receiving)
 # The start-up tests also run the built program.
 add_dependencies(receiving_ui_tests velanIPHA)
+
+# The currency edit, driven by keystrokes.
+vln_test(receiving_cedit_tests SOURCES ${_t}/cedit_test.cpp LIBS vln_receiving_ui Qt6::Test LABELS receiving)

@@ -88,8 +88,10 @@ QStringList ProgramStartBoxes(const QStringList& arguments)
 
 TEST(LauncherWarning, TheProgramCountsEveryArgument)
 {
-    const QString warning = u("Warning|2|1|1|최신 버전 사용을 위해\\r\\n\\r\\nVLNeIPHA.exe 로 실행하십시오!\\r\\n");
-    const QString damaged = QStringLiteral("Error|3|1|1|Base64: Incorrect string format");
+    // The program installs the Korean desktop's translations: the standard boxes
+    // carry its captions.
+    const QString warning = u("경고|2|1|1|최신 버전 사용을 위해\\r\\n\\r\\nVLNeIPHA.exe 로 실행하십시오!\\r\\n");
+    const QString damaged = u("오류|3|1|1|Base64: Incorrect string format");
     EXPECT_EQ(ProgramStartBoxes({}), (QStringList{warning, damaged}));
     // Arguments that the toolkit takes for itself are arguments as well.
     EXPECT_EQ(ProgramStartBoxes({QStringLiteral("-platform"), QStringLiteral("offscreen")}), QStringList{damaged});
