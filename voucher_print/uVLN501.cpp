@@ -200,6 +200,7 @@ TfrmWPPrint::TfrmWPPrint(TdmVLN501& dm, QWidget* parent) : QDialog(parent), m_dm
     connect(txtENumsk, &QLineEdit::editingFinished, this, [this] { txtSNumskExit(txtENumsk); });
     connect(txtSShtNoMSK, &QLineEdit::editingFinished, this, [this] { txtSShtNoMSKExit(txtSShtNoMSK); });
     connect(txtEShtNoMSK, &QLineEdit::editingFinished, this, [this] { txtSShtNoMSKExit(txtEShtNoMSK); });
+    connect(mskDat1, &QDateEdit::dateChanged, this, [this] { mskDat1Change(); });
     connect(btnM, &QToolButton::clicked, this, [this] { btnMClick(); });
     connect(btnCkRcdr, &QToolButton::clicked, this, [this] { btnCkRcdrClick(); });
     connect(cmdMakeNum, &QPushButton::clicked, this, [this] { cmdMakeNumClick(); });
@@ -329,6 +330,13 @@ void TfrmWPPrint::txtSNumskExit(QLineEdit* edit)
 void TfrmWPPrint::txtSShtNoMSKExit(QLineEdit* edit)
 {
     edit->setText(NormaliseSheetEdit(edit->text(), WorkDate()));
+}
+
+void TfrmWPPrint::mskDat1Change()
+{
+    // The corrected-sheet list belongs to the date it was read for.
+    if (pnlModified_Sheet_nos->isVisible())
+        btnM->click();
 }
 
 void TfrmWPPrint::btnMClick()

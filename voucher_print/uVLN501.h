@@ -64,6 +64,7 @@ private:
     void cbJobValueChange();
     void txtSNumskExit(QLineEdit* edit);
     void txtSShtNoMSKExit(QLineEdit* edit);
+    void mskDat1Change();
     void btnMClick();
     void cmdMakeNumClick();
     void btnCkRcdrClick();

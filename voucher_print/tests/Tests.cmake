@@ -12,7 +12,7 @@ vln_test(vln501_ledger_tests
 find_package(Qt6 REQUIRED COMPONENTS Test)
 vln_test(vln501_library_tests
   SOURCES ${_t}/library_test.cpp
-  LIBS vln_common vln501_seed vln_dbtest Qt6::Test ${CMAKE_DL_LIBS}
+  LIBS vln_common vln_receiving_ui vln501_seed vln_dbtest Qt6::Test ${CMAKE_DL_LIBS}
   LABELS vln501 db)
 add_dependencies(vln501_library_tests VLN501 vln_stubs)
 target_compile_definitions(vln501_library_tests PRIVATE VLN_STUB_DIR="${VLN_STUB_DIR}")

@@ -14,6 +14,7 @@
 #include "db/testing/DbTest.h"
 #include "platform/Cp949.h"
 #include "platform/Dialogs.h"
+#include "receiving/calldll.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -493,6 +494,23 @@ TEST_P(Vln501Library, ConnectionThatCannotConnect)
     ASSERT_EQ(boxes().size(), 2u);
     EXPECT_EQ(boxes()[0].text, "Base64: Incorrect string format");
     EXPECT_EQ(boxes()[1].caption, QString::fromUtf8("FAX전송"));
+}
+
+TEST_P(Vln501Library, ProgramsF10BindingOpensTheWindow)
+{
+    // The program's binding, as F10 calls it, twice in a row.
+    for (int call = 0; call < 2; ++call) {
+        QString title;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* w = printWindow()) {
+                title = child<QLabel>(w, "Panel1")->text();
+                w->close();
+            }
+        });
+        CallMkReport(2, QStringLiteral("2"));
+        EXPECT_EQ(title, QString::fromUtf8("판매원표출력(야채)"));
+    }
+    EXPECT_TRUE(boxes().empty());
 }
 
 } // namespace
