@@ -27,3 +27,9 @@ vln_test(vln501_concurrency_tests
   LABELS vln501 db)
 add_dependencies(vln501_concurrency_tests vln501_assign_worker)
 target_compile_definitions(vln501_concurrency_tests PRIVATE VLN501_WORKER="$<TARGET_FILE:vln501_assign_worker>")
+
+# Voucher query, groups and layout, in process, both backends.
+vln_test(vln501_voucher_tests
+  SOURCES ${_t}/voucher_test.cpp
+  LIBS vln501_core vln501_seed vln_dbtest
+  LABELS vln501 db)
