@@ -27,6 +27,7 @@ add_library(vln_receiving_ui STATIC
   uIpHa001.cpp uIpHa001.h
   EntryGrid.cpp EntryGrid.h
   calldll.cpp calldll.h
+  CEdit.cpp CEdit.h
   ${VLN_LOGO_CPP})
 target_link_libraries(vln_receiving_ui PUBLIC vln_receiving_dm vln_common vln_platform vln_jpeg Qt6::Widgets Qt6::Sql)
 

@@ -4,12 +4,15 @@
 
 #include "receiving/uConnEdit.h"
 
-#include "common/Base64.h"
+#include "common/DbSettings.h"
 #include "db/ConnectionString.h"
 #include "platform/Cp949.h"
 #include "platform/Dialogs.h"
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
+
+#include <QFile>
+#include <QRegularExpression>
 
 TdmIpHa* dmIpHa = nullptr;
 
@@ -27,13 +30,16 @@ QString exceptionText(const std::exception& e)
 
 QString connectFailureText(const QString& error)
 {
-    return QString::fromUtf8("DB에 접속할 수 없습니다.") + QStringLiteral("\r\n") + kDashes50
-        + QStringLiteral("\r\n") + error;
+    return DbConnectFailureText(error);
 }
 
 void dropBrokenConnection(vln::db::Database& db)
 {
-    if (!db.isOpen() || db.inTransaction())
+    if (!db.isOpen()) {
+        db.close();  // the client knows the server is gone: free the connection
+        return;
+    }
+    if (db.inTransaction())
         return;
     try {
         db.exec(QStringLiteral("SELECT 1"));
@@ -67,8 +73,6 @@ void showAppError(const QString& text)
 
 namespace {
 
-const QString kSecDbConnection = QStringLiteral("DBCONNECTION");
-const QString kKeyConnString = QStringLiteral("CONNSTRING");
 const QString kSecRegMode = QStringLiteral("IPHAREGMODE");
 const QString kKeySingle = QStringLiteral("SINGLE");
 
@@ -124,23 +128,7 @@ QString TdmIpHa::DefaultConnectionString()
 
 void TdmIpHa::GetConnectionString(QString& s) const
 {
-    s = vln::IniFile(m_iniPath).readString(kSecDbConnection, kKeyConnString, {}, &d->settingsError);
-    if (!d->settingsError.isEmpty()) {
-        // Never the default in place of settings that could not be read: that
-        // would create and number a second database beside the real one.
-        s.clear();
-        return;
-    }
-    if (s.isEmpty()) {
-        s = DefaultConnectionString();
-        return;
-    }
-    try {
-        s = vln::fromCp949(DecodeBase64(vln::toCp949String(s)));
-    } catch (const Base64Error& e) {
-        // The undecoded text stays: the first connection then fails with its own box.
-        ShowError(QString::fromUtf8(e.what()));
-    }
+    s = ReadConnectionString(m_iniPath, &d->settingsError);
 }
 
 QString TdmIpHa::SettingsError() const
@@ -150,15 +138,7 @@ QString TdmIpHa::SettingsError() const
 
 bool TdmIpHa::SaveConnectionString(const QString& s, QString* error) const
 {
-    const QString encoded = QString::fromLatin1(EncodeBase64(vln::toCp949String(s)));
-    bool password = false;
-    try {
-        password = !vln::db::ConnectionString::parse(s).password().isEmpty();
-    } catch (const vln::db::DbError&) {
-        password = s.contains(QLatin1String("password"), Qt::CaseInsensitive)
-            || s.contains(QLatin1String("pwd"), Qt::CaseInsensitive);
-    }
-    return vln::IniFile(m_iniPath).writeString(kSecDbConnection, kKeyConnString, encoded, error, password);
+    return WriteConnectionString(m_iniPath, s, error);
 }
 
 TdmIpHa::ConnectionEditor TdmIpHa::setConnectionEditor(ConnectionEditor editor)
@@ -227,9 +207,37 @@ QSqlDatabase TdmIpHa::DBConn() const
     return d->db.sql();
 }
 
+namespace {
+
+// IPHAREGMODE/SINGLE exactly as written after its '=': the settings reader trims
+// blanks and quotes, but only the text "1" itself switches the mode on.
+QString RawSingleValue(const QString& iniPath)
+{
+    QFile f(iniPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    bool inSection = false;
+    for (const QString& line : vln::fromCp949(f.readAll()).split(lineBreak)) {
+        const QString t = line.trimmed();
+        const qsizetype close = t.indexOf(QLatin1Char(']'));
+        if (t.startsWith(QLatin1Char('[')) && close > 0) {
+            inSection = t.mid(1, close - 1).trimmed().compare(kSecRegMode, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (inSection && eq >= 0 && !t.startsWith(QLatin1Char(';'))
+            && line.left(eq).trimmed().compare(kKeySingle, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+} // namespace
+
 bool TdmIpHa::ReadSingleMode() const
 {
-    return vln::IniFile(m_iniPath).readString(kSecRegMode, kKeySingle, QStringLiteral("0")) == QLatin1String("1");
+    return RawSingleValue(m_iniPath) == QLatin1String("1");
 }
 
 bool TdmIpHa::WriteSingleMode(bool single, QString* error) const

@@ -188,7 +188,9 @@ TEST_F(SettingsTest, WrongConnectionStringsGetTheConnectBox)
 TEST_F(SettingsTest, SingleModeIsOnExactlyForOne)
 {
     struct Case { QByteArray value; bool on; };
-    const Case cases[] = {{"1", true}, {"0", false}, {"yes", false}, {"01", false}, {"11", false}, {"", false}};
+    const Case cases[] = {{"1", true},    {"0", false},    {"yes", false}, {"01", false},
+                          {"11", false},  {"", false},     {" 1", false},  {"1 ", false},
+                          {"\"1\"", false}};
     for (const Case& c : cases) {
         writeIni("[IPHAREGMODE]\r\nSINGLE=" + c.value + "\r\n");
         EXPECT_EQ(makeDm()->ReadSingleMode(), c.on) << c.value.constData();
