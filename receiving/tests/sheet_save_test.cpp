@@ -142,9 +142,11 @@ TEST_P(SheetSaveTest, FaultAtEveryStatementOfANewSheetAndOfAResave)
         Sheet base = twoLines();
         if (resave)
             ASSERT_EQ(saveAll(*dm, base.h, base.rows, base.mst, base.snaps).result.Code, CM_OK);
-        // How many statements does the save run? A first save that succeeds tells.
+        // How many statements does the save run? A save that succeeds tells (the
+        // second one: the first also reads the line-number step).
         int total = 0;
-        {
+        for (int probeRun = 0; probeRun < 2; ++probeRun) {
+            total = 0;
             Sheet probe = base;
             if (resave)
                 probe.h.sector = QStringLiteral("02"); // every line written again
