@@ -321,27 +321,10 @@ TEST_P(SheetSaveTest, LinesLoadInOrderFromTheCurrentRevisionAlsoWithoutTheirItem
 
 VLN_DB_TEST_SUITE(SheetSaveTest);
 
-// The sheet tables hold every column the program and the other deliverables
-// read or write, with the widths the keys rely on.
-TEST_P(SheetSaveTest, SheetTablesHoldTheirColumns)
+// The widths and keys of the sheet tables that numbering and saving rely on
+// (the columns themselves: the schema's own test).
+TEST_P(SheetSaveTest, SheetTablesKeepTheirWidthsAndKeys)
 {
-    const std::pair<const char*, const char*> tables[] = {
-        {"SBBSHEET", "SHEET_NO, PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_NO, TOT_IN_QTY, TOT_SA_QTY, TOT_SA_AMT, "
-                     "TOT_TR_AMT, TOT_COMP_AMT, TOT_DSTR_AMT, TOT_UNLOAD_AMT, ETC_DED, CAR_NO, DS_AUCT, DS_HOLD, DS_EXCT, "
-                     "DS_EXG, UPT_CNT, DT_REG, REG_SABUN, ACTN_ODR, REMK1"},
-        {"SBBSHETT", "SHEET_NO, SEQ, ORDER_SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, SIZE_CD, QUAL_CD, PROD_PLACE, PACK_CD, "
-                     "YN_TESTI, YN_PALLET, WEIGHT, CART, CONTR_PR, SA_AMT, TR_AMT, COMP_AMT, ETC_DED, TRUST_AMT, "
-                     "DSTR_AMT, UNLOAD_AMT, TR_RATE, BRO_CD, DS_HOLD, DT_SALE, DS_AUCT, DS_SEND, KYU_CHECK, CHULHAJA_ID"},
-        {"SBBSALEFLAG", "SHEET_NO, ORDER_SEQ, SECT, NOTS"},
-        {"SBBINWAT", "PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD, TOT_IN_QTY, CAR_NO, DSTR_AMT, DT_DSTR, REG_SABUN"},
-        {"SBBINWTT", "PLACE_CD, DT_IN_WARE, IN_WARE_NO, SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, SIZE_CD, QUAL_CD, "
-                     "PROD_PLACE, WEIGHT, CART, PACK_CD, YN_TESTi, YN_PALLET"},
-        {"SHEET_GONGJE", "SHEET_NO, UNL_VAL, FRE_VAL, ETC_VAL, UNL_IND, FRE_IND, ETC_IND, REG_USER"},
-        {"SAAWARET", "PLACE_CD, DT_WORK, SEQ"},
-    };
-    for (const auto& [table, columns] : tables)
-        EXPECT_NO_THROW(run(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(QString::fromLatin1(columns), QString::fromLatin1(table))))
-            << table;
     // A 12-character sheet number, a 6-character shipper and item code, a
     // 12-character declaration number fit; one more character does not.
     run("INSERT INTO SBBSHEET (SHEET_NO, SHIP_NO, UPT_CNT) VALUES ('202401051001', '100001', 0)");
