@@ -28,6 +28,15 @@ add_library(vln_receiving_ui STATIC
   EntryGrid.cpp EntryGrid.h
   calldll.cpp calldll.h
   CEdit.cpp CEdit.h
+  LookupDialog.cpp LookupDialog.h
+  uIpHa002.cpp uIpHa002.h
+  uIpHa003.cpp uIpHa003.h
+  uIpHa004.cpp uIpHa004.h
+  uIpHa005.cpp uIpHa005.h
+  uIpHa006.cpp uIpHa006.h
+  uIpHa008.cpp uIpHa008.h
+  uIpHa009.cpp uIpHa009.h
+  uIpHa010.cpp uIpHa010.h
   ${VLN_LOGO_CPP})
 target_link_libraries(vln_receiving_ui PUBLIC vln_receiving_sheet vln_receiving_dm vln_common vln_platform vln_jpeg Qt6::Widgets Qt6::Sql)
 
