@@ -3,6 +3,7 @@
 #include "common/Base64.h"
 #include "common/GpLib.h"
 #include "db/ConnectionString.h"
+#include "db/DbError.h"
 #include "platform/Cp949.h"
 #include "platform/IniFile.h"
 
@@ -11,9 +12,14 @@ const QString kSecDbConnection = QStringLiteral("DBCONNECTION");
 const QString kKeyConnString = QStringLiteral("CONNSTRING");
 } // namespace
 
-QString ReadConnectionString(const QString& iniPath)
+QString ReadConnectionString(const QString& iniPath, QString* settingsError)
 {
-    QString s = vln::IniFile(iniPath).readString(kSecDbConnection, kKeyConnString);
+    QString error;
+    QString s = vln::IniFile(iniPath).readString(kSecDbConnection, kKeyConnString, {}, &error);
+    if (settingsError)
+        *settingsError = error;
+    if (!error.isEmpty())
+        return {};
     if (s.isEmpty())
         return vln::db::defaultConnectionString();
     try {
@@ -27,7 +33,15 @@ QString ReadConnectionString(const QString& iniPath)
 bool WriteConnectionString(const QString& iniPath, const QString& s, QString* error)
 {
     const QString encoded = QString::fromLatin1(EncodeBase64(vln::toCp949String(s)));
-    return vln::IniFile(iniPath).writeString(kSecDbConnection, kKeyConnString, encoded, error);
+    bool password = false;
+    try {
+        password = !vln::db::ConnectionString::parse(s).password().isEmpty();
+    } catch (const vln::db::DbError&) {
+        // Not parseable: keep it private when it may hold a password.
+        password = s.contains(QLatin1String("password"), Qt::CaseInsensitive)
+            || s.contains(QLatin1String("pwd"), Qt::CaseInsensitive);
+    }
+    return vln::IniFile(iniPath).writeString(kSecDbConnection, kKeyConnString, encoded, error, password);
 }
 
 QString DbConnectFailureText(const QString& error)

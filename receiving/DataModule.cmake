@@ -24,6 +24,8 @@ if(VLN_BUILD_TESTS)
             ${_dmt}/DmFixture.h
     LIBS vln_receiving_dm vln_dbtest
     LABELS receiving db)
+  add_dependencies(receiving_dm_tests vln_desk_helper)
+  target_compile_definitions(receiving_dm_tests PRIVATE VLN_DESK_HELPER="$<TARGET_FILE:vln_desk_helper>")
 endif()
 
 # bench_receiving: arrival-number reservations per second, 1 and 8 desks, on

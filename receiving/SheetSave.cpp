@@ -42,6 +42,16 @@ QString SaveFailureText(const QString& headline, const QString& detail, bool for
     return headline + kCrLf + u("저장이 취소 되었습니다.") + kCrLf + hint + kCrLf + kDashes + kCrLf + detail + kCrLf;
 }
 
+void ApplySaveOutcome(TSheetRows& rows, const TSaveOutcome& o)
+{
+    for (const auto& [r, n] : o.lineNumbers)
+        rows.setText(r, colOrderSeq, QString::number(n));
+    for (int r : o.writtenRows)
+        rows.setText(r, colSaved, QStringLiteral("1"));
+    for (int r = 0; r < rows.count(); ++r)
+        rows.setEdited(r, false);
+}
+
 void TSheetSave::step(const QString& table)
 {
     ++m_index;
