@@ -1,5 +1,6 @@
 #include "auction_order/udmVLN550.h"
 
+#include "common/DbSettings.h"
 #include "common/GpLib.h"
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
@@ -40,8 +41,7 @@ TdmVLN550::TdmVLN550(const Options& options)
       m_connName(vln::db::Database::uniqueConnectionName(QStringLiteral("dmVLN550")))
 {
     // DataModuleCreate: the connection string is read once per call.
-    ConnStr = ReadConnectionString(options.iniPath.isEmpty() ? vln::gpIniPath() : options.iniPath,
-                                   vln::db::defaultConnectionString());
+    ConnStr = ReadConnectionString(options.iniPath.isEmpty() ? vln::gpIniPath() : options.iniPath);
 }
 
 TdmVLN550::~TdmVLN550()
@@ -59,7 +59,7 @@ bool TdmVLN550::ConnectDatabase()
         m_db.open(ConnStr, m_connName, m_programDir);
         return true;
     } catch (const vln::db::DbError& e) {
-        vln::showMessage(QString::fromUtf8("FAX전송"), vln::MsgIcon::Information, ConnectFailureText(e.message()));
+        vln::showMessage(QString::fromUtf8("FAX전송"), vln::MsgIcon::Information, DbConnectFailureText(e.message()));
         return false;
     }
 }

@@ -1,7 +1,5 @@
 #include "common/GpLib.h"
 
-#include "common/Base64.h"
-#include "platform/Cp949.h"
 #include "platform/Dialogs.h"
 #include "platform/FileVersion.h"
 #include "platform/HostPaths.h"
@@ -55,17 +53,17 @@ QString GetFileVersionText(const QString& fileName)
 
 void ShowError(const QString& message)
 {
-    vln::showMessage(QStringLiteral("Error"), vln::MsgIcon::Error, message);
+    vln::showMessage(vln::standardCaption(vln::MsgIcon::Error), vln::MsgIcon::Error, message);
 }
 
 void ShowWarning(const QString& message)
 {
-    vln::showMessage(QStringLiteral("Warning"), vln::MsgIcon::Warning, message);
+    vln::showMessage(vln::standardCaption(vln::MsgIcon::Warning), vln::MsgIcon::Warning, message);
 }
 
 void ShowInformation(const QString& message)
 {
-    vln::showMessage(QStringLiteral("Information"), vln::MsgIcon::Information, message);
+    vln::showMessage(vln::standardCaption(vln::MsgIcon::Information), vln::MsgIcon::Information, message);
 }
 
 void ShowErrorLines(const QStringList& lines)
@@ -96,34 +94,4 @@ const QString& HostFolder()
 {
     static const QString folder = vln::hostProgramDir();
     return folder;
-}
-
-namespace {
-const QString kSecDbConnection = QStringLiteral("DBCONNECTION");
-const QString kKeyConnString = QStringLiteral("CONNSTRING");
-} // namespace
-
-QString ReadConnectionString(const QString& iniPath, const QString& fallback)
-{
-    const QString stored = vln::IniFile(iniPath).readString(kSecDbConnection, kKeyConnString);
-    if (stored.isEmpty())
-        return fallback;
-    try {
-        return vln::fromCp949(DecodeBase64(vln::toCp949String(stored)));
-    } catch (const Base64Error& e) {
-        ShowError(QString::fromUtf8(e.what()));
-        return stored;
-    }
-}
-
-bool WriteConnectionString(const QString& iniPath, const QString& s, QString* error)
-{
-    const QString encoded = QString::fromLatin1(EncodeBase64(vln::toCp949String(s)));
-    return vln::IniFile(iniPath).writeString(kSecDbConnection, kKeyConnString, encoded, error);
-}
-
-QString ConnectFailureText(const QString& error)
-{
-    return QString::fromUtf8("DB에 접속할 수 없습니다.") + QStringLiteral("\r\n") + QString(50, QLatin1Char('-'))
-        + QStringLiteral("\r\n") + error;
 }

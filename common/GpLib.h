@@ -48,8 +48,8 @@ bool GetLocalIPAndHost(QString& ip, QString& hostName);
 // one without a version.
 QString GetFileVersionText(const QString& fileName);
 
-// Standard boxes: the kind's default caption ("Error", "Warning", "Information")
-// and one OK button.
+// Standard boxes: the desktop's default caption of the kind ("Error", "Warning",
+// "Information"; "오류", "경고", "정보" on the Korean desktop) and one OK button.
 void ShowError(const QString& message);
 void ShowWarning(const QString& message);
 void ShowInformation(const QString& message);
@@ -69,16 +69,3 @@ void LoadGpIniFrom(const QString& iniPath);
 // The host program's folder with its trailing '/', worked out on first use and
 // kept for the rest of the run.
 const QString& HostFolder();
-
-// The database connection string of a deliverable: key CONNSTRING of section
-// DBCONNECTION in the given gp.ini, Base64 of the code-page-949 text; fallback
-// when the key is empty. An undecodable value is shown in the standard error box
-// ("Base64: Incorrect string format") and returned as it stands, so that the
-// first connection then fails with its own message.
-QString ReadConnectionString(const QString& iniPath, const QString& fallback);
-// Writes s Base64-encoded under DBCONNECTION/CONNSTRING; false and *error
-// ("Unable to write to <file>") when the file cannot be written.
-bool WriteConnectionString(const QString& iniPath, const QString& s, QString* error = nullptr);
-// The text of the connection-failure box: "DB에 접속할 수 없습니다.", CR LF, 50 '-',
-// CR LF, the error.
-QString ConnectFailureText(const QString& error);

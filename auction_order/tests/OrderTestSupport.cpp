@@ -1,5 +1,6 @@
 #include "OrderTestSupport.h"
 
+#include "common/DbSettings.h"
 #include "common/GpLib.h"
 #include "db/Query.h"
 

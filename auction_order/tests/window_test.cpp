@@ -6,6 +6,7 @@
 #include "auction_order/OrderGridModel.h"
 #include "auction_order/uVLN550.h"
 #include "auction_order/udmVLN550.h"
+#include "common/DbSettings.h"
 #include "common/GpLib.h"
 #include "db/DbError.h"
 #include "db/testing/DbTest.h"
