@@ -53,17 +53,17 @@ QString GetFileVersionText(const QString& fileName)
 
 void ShowError(const QString& message)
 {
-    vln::showMessage(QStringLiteral("Error"), vln::MsgIcon::Error, message);
+    vln::showMessage(vln::standardCaption(vln::MsgIcon::Error), vln::MsgIcon::Error, message);
 }
 
 void ShowWarning(const QString& message)
 {
-    vln::showMessage(QStringLiteral("Warning"), vln::MsgIcon::Warning, message);
+    vln::showMessage(vln::standardCaption(vln::MsgIcon::Warning), vln::MsgIcon::Warning, message);
 }
 
 void ShowInformation(const QString& message)
 {
-    vln::showMessage(QStringLiteral("Information"), vln::MsgIcon::Information, message);
+    vln::showMessage(vln::standardCaption(vln::MsgIcon::Information), vln::MsgIcon::Information, message);
 }
 
 void ShowErrorLines(const QStringList& lines)

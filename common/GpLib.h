@@ -48,8 +48,8 @@ bool GetLocalIPAndHost(QString& ip, QString& hostName);
 // one without a version.
 QString GetFileVersionText(const QString& fileName);
 
-// Standard boxes: the kind's default caption ("Error", "Warning", "Information")
-// and one OK button.
+// Standard boxes: the desktop's default caption of the kind ("Error", "Warning",
+// "Information"; "오류", "경고", "정보" on the Korean desktop) and one OK button.
 void ShowError(const QString& message);
 void ShowWarning(const QString& message);
 void ShowInformation(const QString& message);

@@ -34,7 +34,7 @@ void CallKW70RTModal(const char* connStr, const TCallParams& params)
     vln::DynLib lib(path);
     switch (lib.status()) {
     case vln::DynLib::Status::FileMissing:
-        vln::showMessage(QStringLiteral("Error"), vln::MsgIcon::Error,
+        vln::showMessage(vln::standardCaption(vln::MsgIcon::Error), vln::MsgIcon::Error,
                          QStringLiteral("File Not Found.\r\rFile Name: ") + path);
         return;
     case vln::DynLib::Status::LoadFailed:

@@ -31,8 +31,9 @@ void ArrangePanelButtons(QWidget* form, QWidget* panel)
         return;
     QList<TCommandButtons> entries;
     const auto buttons = form->findChildren<QToolButton*>();
+    // Each button's own visible flag: the panel may be hidden while it runs.
     for (QToolButton* b : buttons)
-        if (b->parentWidget() == panel && b->isVisibleTo(form))
+        if (b->parentWidget() == panel && !b->isHidden())
             entries.append({static_cast<quint16>(b->x() & 0xFFFF), b->objectName()});
     if (entries.isEmpty())
         return;

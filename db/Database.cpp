@@ -11,6 +11,10 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
+#include <QUrl>
+
+#include <libpq-fe.h>
 
 namespace vln::db {
 
@@ -21,10 +25,22 @@ QString errorText(const QSqlError& e)
     return DbError::fromSqlError(e).message();
 }
 
-void removeDatabaseFile(const QString& file)
+// The libpq connection of a QPSQL connection, nullptr for other drivers.
+PGconn* pgConnection(const QSqlDatabase& db)
 {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        QFile::remove(file + QLatin1String(suffix));
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
+}
+
+// "file:" URI of a database file; mode "rw" never creates it.
+QString sqliteUri(const QString& file, bool create)
+{
+    QString uri = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+    return uri + (create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw"));
 }
 
 } // namespace
@@ -39,11 +55,32 @@ QSqlDatabase Database::sql() const
     return QSqlDatabase::database(m_name, false);
 }
 
+bool Database::isOpen() const
+{
+    if (!m_open)
+        return false;
+    if (m_backend != Backend::PostgreSQL)
+        return true;
+    PGconn* c = pgConnection(sql());
+    return c && PQstatus(c) == CONNECTION_OK;
+}
+
+bool Database::transactionAborted() const
+{
+    if (!m_open || m_backend != Backend::PostgreSQL)
+        return false;
+    PGconn* c = pgConnection(sql());
+    return c && PQtransactionStatus(c) == PQTRANS_INERROR;
+}
+
 void Database::open(const QString& connectionString, const QString& connectionName,
                     const QString& baseDir, const OpenOptions& options)
 {
-    if (m_open)
-        throw DbError(QStringLiteral("The connection %1 is already open.").arg(m_name));
+    if (m_open) {
+        if (isOpen())
+            throw DbError(QStringLiteral("The connection %1 is already open.").arg(m_name));
+        close();  // the server went away: connect again
+    }
     const ConnectionString cs = ConnectionString::parse(connectionString);
     if (connectionName.isEmpty() || QSqlDatabase::contains(connectionName))
         throw DbError(QStringLiteral("The connection name \"%1\" is empty or already in use.").arg(connectionName));
@@ -53,7 +90,7 @@ void Database::open(const QString& connectionString, const QString& connectionNa
         if (m_backend == Backend::SQLite)
             openSqlite(cs, baseDir, options);
         else
-            openPostgres(cs);
+            openPostgres(cs, options);
     } catch (...) {
         close();
         throw;
@@ -63,14 +100,17 @@ void Database::open(const QString& connectionString, const QString& connectionNa
 void Database::openSqlite(const ConnectionString& cs, const QString& baseDir, const OpenOptions& options)
 {
     const QString file = cs.sqliteFile(baseDir);
-    const bool existed = QFileInfo::exists(file);
+    if (!options.createMissingFile && !QFileInfo::exists(file))
+        throw DbError(QStringLiteral("Cannot open the database file %1: the file does not exist.").arg(file));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_open = true;  // from here on close() removes the connection
         if (!db.isValid())
             throw DbError(QStringLiteral("The SQLite driver of Qt (QSQLITE) is not available."));
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs));
+        // Opened through a URI with mode=rw unless creating is allowed, so that
+        // a file that vanishes meanwhile is not created either.
+        db.setDatabaseName(sqliteUri(file, options.createMissingFile));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(options.busyTimeoutMs));
         if (!db.open())
             throw DbError(QStringLiteral("Cannot open the database file %1: %2").arg(file, errorText(db.lastError())));
         db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -78,20 +118,17 @@ void Database::openSqlite(const ConnectionString& cs, const QString& baseDir, co
     }
     try {
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        exec(QStringLiteral("PRAGMA synchronous=FULL"));
         exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
         if (options.createSchemaIfEmpty && !hasAnyTable(*this))
-            createSchema(*this, options.demoData);
-    } catch (...) {
-        if (!existed) {
-            close();
-            removeDatabaseFile(file);
-        }
-        throw;
+            createSchemaIfEmpty(*this, options.demoData);
+    } catch (const DbError& e) {
+        // Never remove the file: another desk may be using it already.
+        throw DbError(QStringLiteral("Cannot open the database file %1: %2").arg(file, e.message()), e.nativeCode());
     }
 }
 
-void Database::openPostgres(const ConnectionString& cs)
+void Database::openPostgres(const ConnectionString& cs, const OpenOptions& options)
 {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
@@ -115,18 +152,24 @@ void Database::openPostgres(const ConnectionString& cs)
                               .arg(cs.database(), errorText(db.lastError())));
         db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     }
-    exec(QStringLiteral("SET client_min_messages TO warning"));  // no notices on stderr
-    if (!cs.searchPath().isEmpty()) {
-        Query q(*this, QStringLiteral("SELECT set_config('search_path', :PATH, false)"));
-        q.bindText(QStringLiteral(":PATH"), cs.searchPath());
-        q.exec();
-    }
+    // Session settings in one round trip: no notices on stderr, the lock wait
+    // limit, the idle-in-transaction limit, the schema.
+    m_lockTimeoutMs = std::max(options.lockTimeoutMs, 0);
+    Query q(*this, QStringLiteral("SELECT set_config('client_min_messages', 'warning', false), "
+                                  "set_config('lock_timeout', :LOCK_MS, false), "
+                                  "set_config('idle_in_transaction_session_timeout', :IDLE_MS, false), "
+                                  "set_config('search_path', COALESCE(:PATH, current_setting('search_path')), false)"));
+    q.bindText(QStringLiteral(":LOCK_MS"), QString::number(m_lockTimeoutMs))
+        .bindText(QStringLiteral(":IDLE_MS"), QString::number(std::max(options.idleInTransactionTimeoutMs, 0)))
+        .bindText(QStringLiteral(":PATH"), cs.searchPath());
+    q.exec();
 }
 
 void Database::close()
 {
     if (!m_open)
         return;
+    clearStatementCache();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close();
@@ -142,8 +185,106 @@ void Database::exec(const QString& statement)
     QSqlQuery q(sql());
     if (!q.exec(statement)) {
         statementFailed();
-        throw DbError::fromSqlError(q.lastError());
+        throw errorOf(q.lastError(), QStringLiteral("The statement failed."));
     }
+}
+
+DbError Database::errorOf(const QSqlError& error, const QString& what) const
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty() && m_backend == Backend::PostgreSQL) {
+        // The driver lost the server's text (connection gone): libpq keeps it.
+        if (PGconn* c = pgConnection(sql()))
+            text = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    }
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    if (text.isEmpty())
+        text = what;
+    if (m_backend == Backend::PostgreSQL && error.nativeErrorCode() == QLatin1String("55P03")) {
+        // lock_not_available: the lock wait limit ran out.
+        text = QStringLiteral("The database is locked: another desk has held the lock for more than %1 s. "
+                              "Try again. (%2)")
+                   .arg(m_lockTimeoutMs / 1000.0)
+                   .arg(text);
+    }
+    return DbError(text, error.nativeErrorCode());
+}
+
+namespace {
+// The ":NAME" placeholders of a statement, each once, outside quoted literals
+// (a PostgreSQL cast "::type" is no placeholder).
+QStringList placeholderNames(const QString& statement)
+{
+    QStringList names;
+    const int n = int(statement.size());
+    QChar quote;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = statement[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            continue;
+        }
+        if (c != QLatin1Char(':'))
+            continue;
+        if (i + 1 < n && statement[i + 1] == QLatin1Char(':')) {
+            ++i;
+            continue;
+        }
+        int j = i + 1;
+        while (j < n && (statement[j].isLetterOrNumber() || statement[j] == QLatin1Char('_')))
+            ++j;
+        if (j > i + 1) {
+            const QString name = statement.mid(i, j - i);
+            if (!names.contains(name))
+                names.append(name);
+        }
+        i = j - 1;
+    }
+    return names;
+}
+} // namespace
+
+bool Database::takeStatement(const QString& statement, QSqlQuery& q)
+{
+    for (auto it = m_statements.begin(); it != m_statements.end(); ++it) {
+        if (it->first == statement) {
+            q = std::move(it->second);
+            m_statements.erase(it);
+            // A reused statement starts with every parameter unbound (null).
+            // By name: a name used twice in the text is one parameter, and
+            // binding by position would switch the query to positional binding.
+            for (const QString& name : placeholderNames(statement))
+                q.bindValue(name, QVariant());
+            return true;
+        }
+    }
+    q = QSqlQuery(sql());
+    q.setForwardOnly(true);
+    return q.prepare(statement);
+}
+
+void Database::giveBackStatement(QSqlQuery&& q)
+{
+    if (!m_open || !q.driver() || q.driver() != sql().driver())
+        return;  // a statement of a connection closed meanwhile
+    const QString statement = q.lastQuery();
+    if (statement.isEmpty())
+        return;
+    q.finish();
+    m_statements.emplace_front(statement, std::move(q));
+    while (int(m_statements.size()) > statementCacheLimit)
+        m_statements.pop_back();
+}
+
+void Database::clearStatementCache()
+{
+    m_statements.clear();
 }
 
 QString Database::serverDate()

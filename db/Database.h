@@ -6,24 +6,46 @@
 // QSqlDatabase::removeDatabase; every Query on it must be gone by then. A
 // library that opens a connection closes it before it returns to its caller.
 //
-// SQLite: WAL journal, a busy timeout, LIKE case-sensitive, the helper and
-// stand-in functions registered on the connection; a database without tables
-// (a new file) gets the schema and, unless switched off, the demo code tables.
+// SQLite: WAL journal with synchronous=FULL (a committed transaction survives
+// a power cut), a busy timeout, LIKE case-sensitive, the helper and stand-in
+// functions registered on the connection. A missing file is an error unless
+// OpenOptions::createMissingFile allows creating it; a database without tables
+// gets the schema (and, unless switched off, the demo code tables) under the
+// write lock, so that desks opening a new file at once create it only once.
+// No database file is ever removed.
 // PostgreSQL: the schema is created once with vln-dbinit; the optional key
-// "Search Path" selects the schema.
+// "Search Path" selects the schema. Each session gets a lock wait limit and an
+// idle-in-transaction limit (OpenOptions), so that a frozen desk holding a
+// lock neither blocks the others for ever nor keeps its lock.
 // Numeric columns arrive as floating-point numbers on both backends.
 #pragma once
 #include "db/ConnectionString.h"
+#include "db/DbError.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+
+#include <list>
+#include <utility>
 
 namespace vln::db {
 
 struct OpenOptions {
     bool createSchemaIfEmpty = true;  // SQLite only
     bool demoData = true;             // with a newly created SQLite schema
+    // SQLite: create the file when it does not exist. Only the built-in
+    // embedded database may be created on first use; a configured file that is
+    // missing (a mistyped path, a share not mounted) is an error naming it.
+    bool createMissingFile = false;
     int busyTimeoutMs = 5000;         // SQLite: wait for another desk's write
+    // PostgreSQL: longest wait for a lock held by another desk (lock_timeout),
+    // then the statement fails with "The database is locked ...".
+    int lockTimeoutMs = 5000;
+    // PostgreSQL: a session that stays idle this long inside a transaction is
+    // ended by the server and its locks are freed
+    // (idle_in_transaction_session_timeout); 0 = no limit.
+    int idleInTransactionTimeoutMs = 60000;
 };
 
 class Database {
@@ -41,7 +63,9 @@ public:
     // Closes and removes the connection; nothing happens when it is not open.
     void close();
 
-    bool isOpen() const { return m_open; }
+    // Open and, as far as the client knows, still connected (false after a
+    // statement found the server gone; open() then connects again).
+    bool isOpen() const;
     Backend backend() const { return m_backend; }
     QString connectionName() const { return m_name; }
     // The connection (hold the copy no longer than the Database is open).
@@ -54,25 +78,48 @@ public:
     QString serverDate();
     QString serverDateTime();
 
+    // The failure of a statement on this connection as a DbError: the
+    // database's own text, else the connection's (server gone), else what.
+    // A lock wait that ran out says so plainly.
+    DbError errorOf(const QSqlError& error, const QString& what) const;
+
     // True while a Transaction guard is active on this connection.
     bool inTransaction() const { return m_inTransaction; }
     // Called for every failed statement: inside a transaction it leaves the
     // transaction fit only for rollback, on both backends alike.
     void statementFailed() { m_transactionFailed = m_inTransaction; }
+    // PostgreSQL: the server's transaction of this connection has failed (only
+    // rollback is possible), whoever ran the failing statement.
+    bool transactionAborted() const;
 
     // A connection name not used yet in this process: prefix + "_" + number.
     static QString uniqueConnectionName(const QString& prefix);
 
+    // Prepared statements kept for reuse on this connection (Query takes one
+    // out and gives it back), so that a statement is prepared once per
+    // connection: on PostgreSQL every later run is one round trip. At most
+    // statementCacheLimit statements are kept, the least recently used go.
+    static constexpr int statementCacheLimit = 128;
+    // A prepared statement of this text, from the cache or newly prepared
+    // (false when preparing failed: q.lastError() says why).
+    bool takeStatement(const QString& statement, QSqlQuery& q);
+    void giveBackStatement(QSqlQuery&& q);
+    int cachedStatements() const { return int(m_statements.size()); }
+    // Drops every kept statement (also done by close()).
+    void clearStatementCache();
+
 private:
     friend class Transaction;
     void openSqlite(const ConnectionString& cs, const QString& baseDir, const OpenOptions& options);
-    void openPostgres(const ConnectionString& cs);
+    void openPostgres(const ConnectionString& cs, const OpenOptions& options);
 
     QString m_name;
     Backend m_backend = Backend::SQLite;
     bool m_open = false;
+    int m_lockTimeoutMs = 0;
     bool m_inTransaction = false;
     bool m_transactionFailed = false;
+    std::list<std::pair<QString, QSqlQuery>> m_statements;  // most recently used first
 };
 
 } // namespace vln::db

@@ -18,21 +18,46 @@ Query::Query(Database& db)
 }
 
 Query::Query(Database& db, const QString& statement)
-    : Query(db)
+    : m_db(db)
 {
     prepare(statement);
+}
+
+Query::~Query()
+{
+    giveBack();
+}
+
+void Query::giveBack()
+{
+    if (m_statement.isEmpty())
+        return;
+    if (m_query.lastQuery() == m_statement)
+        m_db.giveBackStatement(std::move(m_query));
+    m_statement.clear();
 }
 
 void Query::fail(const char* what)
 {
     m_db.statementFailed();
-    throw DbError::fromSqlError(m_query.lastError(), QString::fromLatin1(what));
+    const QSqlError error = m_query.lastError();
+    // A statement the server no longer accepts as prepared (its plan went stale,
+    // the session lost it, a syntax or object error) is not reused: the next
+    // Query prepares it afresh. Other failures (a duplicate key, a lock wait)
+    // leave the prepared statement as good as before.
+    const QString state = error.nativeErrorCode();
+    if (m_db.backend() != Backend::PostgreSQL || state == QLatin1String("0A000") || state.startsWith(QLatin1String("26"))
+        || state.startsWith(QLatin1String("42")) || state.startsWith(QLatin1String("08")) || state.isEmpty())
+        m_statement.clear();
+    throw m_db.errorOf(error, QString::fromLatin1(what));
 }
 
 void Query::prepare(const QString& statement)
 {
-    if (!m_query.prepare(statement))
+    giveBack();
+    if (!m_db.takeStatement(statement, m_query))
         fail("The statement could not be prepared.");
+    m_statement = statement;
 }
 
 Query& Query::bindText(const QString& name, const QString& text)

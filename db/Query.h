@@ -1,5 +1,8 @@
-// A statement on a Database: prepared once, bound and executed as often as
-// needed (reuse one Query for repeated rows).
+// A statement on a Database: prepared once per connection, bound and executed
+// as often as needed. The prepared statement goes back to the Database when
+// the Query ends (or prepares another text), and the next Query of the same
+// text on that connection reuses it without preparing again, with every
+// parameter unbound: bind all of them each time.
 //
 // Values reach SQL only as bound parameters (":NAME"). Texts are bound with
 // empty -> NULL; dates as "YYYYMMDD" / "YYYYMMDDHHMMSS" texts converted
@@ -17,7 +20,10 @@ class Database;
 class Query {
 public:
     explicit Query(Database& db);
-    Query(Database& db, const QString& statement);  // prepares it
+    Query(Database& db, const QString& statement);  // prepares it (or reuses it)
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
 
     void prepare(const QString& statement);
 
@@ -51,13 +57,17 @@ public:
 
     int rowsAffected() const;
     void finish();
+    // The underlying query. Preparing another text on it directly is allowed;
+    // the statement is then not kept for reuse.
     QSqlQuery& sqlQuery() { return m_query; }
 
 private:
     void fail(const char* what);
+    void giveBack();
 
     Database& m_db;
     QSqlQuery m_query;
+    QString m_statement;  // the text taken from the Database, empty when none
 };
 
 } // namespace vln::db

@@ -78,7 +78,11 @@ QString tablesScript(bool postgres)
     return script;
 }
 
-void createSchema(Database& db, bool demoData)
+namespace {
+
+// Creates the schema in one transaction; with onlyIfEmpty nothing happens when
+// the database already holds a table once the write lock is held.
+bool createSchemaIn(Database& db, bool demoData, bool onlyIfEmpty)
 {
     const bool pg = db.backend() == Backend::PostgreSQL;
     if (pg) {
@@ -90,6 +94,8 @@ void createSchema(Database& db, bool demoData)
                               .arg(encoding));
     }
     Transaction tx(db);
+    if (onlyIfEmpty && hasAnyTable(db))
+        return false;  // another desk created it while this one waited for the lock
     if (pg)
         runScript(db, QString::fromUtf8(sqlfiles::pg_support));
     runScript(db, tablesScript(pg));
@@ -103,6 +109,19 @@ void createSchema(Database& db, bool demoData)
     if (demoData)
         loadDemoData(db);
     tx.commit();
+    return true;
+}
+
+} // namespace
+
+void createSchema(Database& db, bool demoData)
+{
+    createSchemaIn(db, demoData, false);
+}
+
+bool createSchemaIfEmpty(Database& db, bool demoData)
+{
+    return createSchemaIn(db, demoData, true);
 }
 
 void loadDemoData(Database& db)

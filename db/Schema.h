@@ -13,6 +13,11 @@ class Database;
 // schema. PostgreSQL needs a UTF8 database. Throws DbError.
 void createSchema(Database& db, bool demoData);
 
+// The same, unless the database holds a table once this connection holds the
+// write lock (several desks opening a new database at once: one creates the
+// schema, the others find it). True when this call created it.
+bool createSchemaIfEmpty(Database& db, bool demoData);
+
 // Fills the demo code tables (part of createSchema; separately for tests).
 void loadDemoData(Database& db);
 

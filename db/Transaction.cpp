@@ -33,8 +33,12 @@ void Transaction::commit()
     // refuse here, so that such a transaction is only ever rolled back.
     if (m_db.m_transactionFailed)
         throw DbError(QStringLiteral("A statement of the transaction failed; it can only be rolled back."));
-    if (m_db.backend() == Backend::PostgreSQL)
-        m_db.exec(QStringLiteral("SELECT 1"));  // also catches failures outside this layer
+    // Also catches a failure outside this layer (the connection's own
+    // transaction state on PostgreSQL, no round trip).
+    if (m_db.transactionAborted()) {
+        m_db.statementFailed();
+        throw DbError(QStringLiteral("A statement of the transaction failed; it can only be rolled back."));
+    }
     m_db.exec(QStringLiteral("COMMIT"));
     m_active = false;
     m_db.m_inTransaction = false;

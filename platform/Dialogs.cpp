@@ -1,8 +1,12 @@
 #include "platform/Dialogs.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace vln {
 namespace {
@@ -55,7 +59,78 @@ QMessageBox::StandardButton toQt(int b)
     }
 }
 
+// The window a box without a parent belongs to: the one the clerk is looking at.
+// A box without an owner would open behind a window that stays on top.
+QWidget* boxOwner(QWidget* parent)
+{
+    if (parent)
+        return parent;
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    if (QWidget* w = QApplication::activeWindow())
+        return w;
+    QWidget* anyVisible = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+            continue;
+        if (w->windowFlags() & Qt::WindowStaysOnTopHint)
+            return w;
+        if (!anyVisible)
+            anyVisible = w;
+    }
+    return anyVisible;
+}
+
+// A box stands in front of every window: on the top layer while a window that
+// stays on top is shown, whatever the window manager does with transient windows.
+void standInFront(QWidget* box)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != box && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint)) {
+            box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            return;
+        }
+}
+
+// A Yes/No question without Cancel has no Esc answer: Esc and the window's close
+// box do nothing; only a button ends it.
+class Box : public QMessageBox {
+public:
+    Box(QWidget* owner, bool noEscape) : QMessageBox(owner), m_noEscape(noEscape) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (m_noEscape && event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (m_noEscape && !clickedButton()) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+
+private:
+    bool m_noEscape;
+};
+
 } // namespace
+
+QString standardCaption(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::Error: return QCoreApplication::translate("vln::Dialogs", "Error");
+    case MsgIcon::Warning: return QCoreApplication::translate("vln::Dialogs", "Warning");
+    case MsgIcon::Information: return QCoreApplication::translate("vln::Dialogs", "Information");
+    default: return QString();
+    }
+}
 
 QString displayText(const QString& text)
 {
@@ -86,25 +161,33 @@ int messageBox(const MsgRequest& r, QWidget* parent)
     if (logToFile(r))
         return r.defaultButton;
 
-    QMessageBox box(parent);
-    box.setWindowTitle(r.caption);
-    box.setText(displayText(r.text));
+    const bool noEscape = (r.buttons & MsgYes) && (r.buttons & MsgNo) && !(r.buttons & MsgCancel);
+    QWidget* owner = boxOwner(parent);
+    // On the heap: an owner that goes away while the box is open takes it along.
+    QPointer<Box> box = new Box(owner, noEscape);
+    box->setWindowTitle(r.caption);
+    box->setText(displayText(r.text));
     switch (r.icon) {
-    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
-    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Information: box->setIcon(QMessageBox::Information); break;
+    case MsgIcon::Warning: box->setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Error: box->setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box->setIcon(QMessageBox::Question); break;
+    case MsgIcon::None: box->setIcon(QMessageBox::NoIcon); break;
     }
     QMessageBox::StandardButtons buttons;
     for (int b : {MsgOk, MsgCancel, MsgYes, MsgNo})
         if (r.buttons & b)
             buttons |= toQt(b);
-    box.setStandardButtons(buttons);
+    box->setStandardButtons(buttons);
     if (r.defaultButton != MsgNone)
-        box.setDefaultButton(toQt(r.defaultButton));
-    box.setEscapeButton(toQt(r.defaultButton));
-    const int res = box.exec();
+        box->setDefaultButton(toQt(r.defaultButton));
+    if (r.buttons & MsgCancel)
+        box->setEscapeButton(QMessageBox::Cancel);
+    else if (r.buttons == MsgOk)
+        box->setEscapeButton(QMessageBox::Ok);
+    standInFront(box);
+    const int res = box->exec();
+    delete box.data();
     for (int b : {MsgOk, MsgCancel, MsgYes, MsgNo})
         if (res == toQt(b))
             return b;
@@ -120,10 +203,16 @@ bool inputQuery(const QString& caption, const QString& prompt, QString& value, Q
 {
     if (inputHandler())
         return inputHandler()(caption, prompt, value);
-    bool ok = false;
-    const QString v = QInputDialog::getText(parent, caption, displayText(prompt), QLineEdit::Normal, value, &ok);
+    QWidget* owner = boxOwner(parent);
+    QPointer<QInputDialog> dialog = new QInputDialog(owner);
+    dialog->setWindowTitle(caption);
+    dialog->setLabelText(displayText(prompt));
+    dialog->setTextValue(value);
+    standInFront(dialog);
+    const bool ok = dialog->exec() == QDialog::Accepted && dialog;
     if (ok)
-        value = v;
+        value = dialog->textValue();
+    delete dialog.data();
     return ok;
 }
 

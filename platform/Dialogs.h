@@ -27,14 +27,22 @@ struct MsgRequest {
     QString text;
 };
 
-// Shows a modal box and returns the button pressed (the default button when the
-// box is closed otherwise).
+// Shows a modal box and returns the button pressed. The box stands in front of
+// its owner: the parent given, or else the window the clerk is looking at (the
+// active modal window, the active window, a visible window that stays on top,
+// any visible window), so that no window covers it. Esc answers Cancel when the
+// box has one, OK on a box with OK alone, and nothing on a Yes/No question.
 int messageBox(const MsgRequest& request, QWidget* parent = nullptr);
 
 // Convenience: one OK button.
 void showMessage(const QString& caption, MsgIcon icon, const QString& text, QWidget* parent = nullptr);
 
-// Input box: returns true and the edited value on OK.
+// The desktop's default caption of a standard box of the kind ("Error",
+// "Warning", "Information"; "오류", "경고", "정보" once the Korean translations
+// are installed, see Translations.h).
+QString standardCaption(MsgIcon icon);
+
+// Input box (owned like a message box): returns true and the edited value on OK.
 bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget* parent = nullptr);
 
 // Test hooks: when set, boxes are handed to the handler instead of being shown.

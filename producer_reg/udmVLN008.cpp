@@ -1,7 +1,7 @@
 #include "producer_reg/udmVLN008.h"
 
 #include "common/Base64.h"
-#include "common/ConnSettings.h"
+#include "common/DbSettings.h"
 #include "common/GpLib.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -114,12 +114,7 @@ TdmVLN008::~TdmVLN008()
 
 QString TdmVLN008::GetConnectionString() const
 {
-    try {
-        return ReadConnString(m_iniPath, vln::db::defaultConnectionString());
-    } catch (const Base64Error& e) {
-        ShowError(QString::fromUtf8(e.what()));
-        return vln::IniFile(m_iniPath).readString(QStringLiteral("DBCONNECTION"), QStringLiteral("CONNSTRING"));
-    }
+    return ReadConnectionString(m_iniPath);
 }
 
 bool TdmVLN008::ConnectDatabase(const QString& s, QWidget* parent)

@@ -3,6 +3,7 @@
 #include "common/GpLib.h"
 #include "platform/Fonts.h"
 #include "platform/HostPaths.h"
+#include "platform/Translations.h"
 #include "receiving/uIpHa000.h"
 #include "receiving/udmIpHa.h"
 
@@ -38,6 +39,8 @@ int RunVelanIPHA(int argc, char** argv)
     // 1. The application.
     QApplication app(argc, argv);
     vln::installFontSubstitutions();
+    // The Korean desktop's standard buttons and captions, also for the libraries.
+    vln::installKoreanTranslations();
 
     // 2. Meant to be started through the launcher; the warning stops nothing.
     if (NeedsLauncherWarning(vln::hostProgramPath(), argumentCount))

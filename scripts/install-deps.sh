@@ -12,6 +12,7 @@ PACKAGES=(
   postgresql-15 postgresql-client-15
   fonts-nanum fonts-unfonts-core fonts-liberation2
   xvfb xdg-utils
+  qt6-translations-l10n openbox x11-utils
 )
 
 missing=()

@@ -156,7 +156,9 @@ int main(int argc, char** argv)
         const QString sqlite = QStringLiteral("Provider=SQLite;Data Source=") + work.filePath(QStringLiteral("bench.db"));
         {
             vln::db::Database db;
-            db.open(sqlite, QStringLiteral("bench_gen"), work.path());
+            vln::db::OpenOptions create;
+            create.createMissingFile = true;
+            db.open(sqlite, QStringLiteral("bench_gen"), work.path(), create);
             generateMarket(db);
         }
         measure("SQLite", sqlite, work.path(), runs);

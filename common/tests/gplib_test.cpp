@@ -2,8 +2,16 @@
 
 #include "platform/Cp949.h"
 #include "platform/Dialogs.h"
+#include "platform/DynLib.h"
 #include "platform/HostPaths.h"
 #include "platform/LocalAddress.h"
+#include "platform/Translations.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QTranslator>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -97,4 +105,30 @@ TEST(GpLib, HostFolderIsTheExecutablesFolder)
     EXPECT_EQ(&HostFolder(), &HostFolder());
     EXPECT_EQ(AllItems.Code, "*");
     EXPECT_EQ(AllItems.Name, QString::fromUtf8("전체"));
+}
+
+// A library's boxes, shown for real: once the host has installed the Korean
+// translations, the library's own copy of the boxes reads as the Korean desktop.
+TEST(GpLibShown, LibraryBoxesFollowTheHostsKoreanTranslations)
+{
+    vln::DynLib lib(QStringLiteral(VLN_STUB_DIR "/stub_gplib_box.so"));
+    ASSERT_TRUE(lib.loaded()) << lib.error().toStdString();
+    auto show = lib.entry<void (*)(const char*)>("SHOW_ERROR_BOX");
+    ASSERT_NE(show, nullptr);
+    ASSERT_TRUE(vln::installKoreanTranslations());
+    QString caption, button;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        caption = box->windowTitle();
+        button = box->buttons().value(0)->text();
+        box->buttons().value(0)->click();
+    });
+    show("Base64: Incorrect string format");
+    EXPECT_EQ(caption, QString::fromUtf8("오류"));
+    EXPECT_EQ(button, QString::fromUtf8("확인"));
+    for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
 }

@@ -39,6 +39,28 @@ TEST(ArrangePanelButtons, PacksVisibleButtonsAgainstTheRightEdge)
     EXPECT_EQ(a->y(), 5);
 }
 
+TEST(ArrangePanelButtons, TakesEachButtonsOwnFlagWhileThePanelIsHidden)
+{
+    // A hidden panel, on a shown form and on one never shown: the buttons' own
+    // flags decide.
+    for (bool showForm : {true, false}) {
+        QWidget form;
+        auto* panel = new QWidget(&form);
+        panel->setGeometry(0, 0, 400, 40);
+        auto* a = button(panel, "a", 10, 75);
+        auto* hidden = button(panel, "h", 200, 50);
+        hidden->hide();
+        auto* c = button(panel, "c", 300, 60);
+        panel->hide();
+        if (showForm)
+            form.show();
+        ArrangePanelButtons(&form, panel);
+        EXPECT_EQ(c->x(), 339) << showForm;
+        EXPECT_EQ(a->x(), 264) << showForm;
+        EXPECT_EQ(hidden->x(), 200) << showForm;
+    }
+}
+
 TEST(ArrangePanelButtons, NegativeLeftCountsAsLargeAndEmptyPanelIsUntouched)
 {
     QWidget form;

@@ -30,6 +30,7 @@ void DbTest::SetUp()
             m_connectionString = QStringLiteral("Provider=SQLite;Data Source=%1").arg(m_dir->filePath(QStringLiteral("test.db")));
             OpenOptions options;
             options.demoData = withDemoData();
+            options.createMissingFile = true;
             m_db.open(m_connectionString, Database::uniqueConnectionName(QStringLiteral("vlntest")), m_dir->path(), options);
             return;
         }

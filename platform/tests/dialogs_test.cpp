@@ -17,3 +17,126 @@ TEST(Dialogs, HandlerReceivesTheExactRequest)
     EXPECT_EQ(seen.buttons, MsgYes | MsgNo);
     EXPECT_EQ(displayText(seen.text), QStringLiteral("a\n\nb\n"));
 }
+
+// ---------------------------------------------------------------------------
+// Boxes as the clerk sees them (shown for real, offscreen).
+
+#include "platform/Translations.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+#include <functional>
+
+namespace {
+
+// Runs `inside` with the box once it is open, from within its modal loop.
+void WhenBoxOpens(std::function<void(QMessageBox*)> inside)
+{
+    QTimer::singleShot(0, [inside] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        inside(box);
+    });
+}
+
+} // namespace
+
+TEST(DialogsShown, EscAnswersCancelOrOkButNeverAYesNoQuestion)
+{
+    const struct { int buttons, defaultButton, afterEsc; } cases[] = {
+        {MsgYes | MsgNo, MsgYes, MsgNone}, // "날짜오류": Esc must not answer Yes
+        {MsgYes | MsgNo, MsgNo, MsgNone},
+        {MsgOk, MsgOk, MsgOk},
+        {MsgOk | MsgCancel, MsgOk, MsgCancel},
+        {MsgYes | MsgNo | MsgCancel, MsgYes, MsgCancel},
+    };
+    for (const auto& c : cases) {
+        bool stayedOpen = false;
+        WhenBoxOpens([&](QMessageBox* box) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            if (!box->isVisible())
+                return;
+            box->close(); // the window's close box does nothing either
+            stayedOpen = box->isVisible();
+            box->button(QMessageBox::No)->click();
+        });
+        const int answer = messageBox({QStringLiteral("q"), MsgIcon::Warning, c.buttons, c.defaultButton,
+                                       QStringLiteral("?")});
+        if (c.afterEsc == MsgNone) {
+            EXPECT_TRUE(stayedOpen) << c.buttons << " " << c.defaultButton;
+            EXPECT_EQ(answer, MsgNo) << c.buttons << " " << c.defaultButton;
+        } else {
+            EXPECT_EQ(answer, c.afterEsc) << c.buttons;
+        }
+    }
+}
+
+TEST(DialogsShown, BoxWithoutParentBelongsToTheWindowInSight)
+{
+    // A window that stays on top (the market choice): the box is its own and
+    // stays on top as well, so that the window cannot cover it.
+    QWidget top(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    top.resize(200, 100);
+    top.show();
+    QWidget* owner = nullptr;
+    bool onTop = false;
+    WhenBoxOpens([&](QMessageBox* box) {
+        owner = box->parentWidget();
+        onTop = box->windowFlags() & Qt::WindowStaysOnTopHint;
+        box->accept();
+    });
+    showMessage(QStringLiteral("c"), MsgIcon::Error, QStringLiteral("DB"));
+    EXPECT_EQ(owner, &top);
+    EXPECT_TRUE(onTop);
+    top.hide();
+
+    // A modal window open: the box belongs to it.
+    QDialog modal;
+    QTimer::singleShot(0, [&] {
+        WhenBoxOpens([&](QMessageBox* box) {
+            owner = box->parentWidget();
+            onTop = box->windowFlags() & Qt::WindowStaysOnTopHint;
+            box->accept();
+        });
+        showMessage(QStringLiteral("c"), MsgIcon::Error, QStringLiteral("x"));
+        modal.accept();
+    });
+    modal.exec();
+    EXPECT_EQ(owner, &modal);
+    EXPECT_FALSE(onTop);
+}
+
+TEST(DialogsShown, KoreanTranslationsGiveTheDesktopsButtonsAndCaptions)
+{
+    EXPECT_EQ(standardCaption(MsgIcon::Error), QStringLiteral("Error"));
+    ASSERT_TRUE(installKoreanTranslations());
+    EXPECT_EQ(standardCaption(MsgIcon::Error), QString::fromUtf8("오류"));
+    EXPECT_EQ(standardCaption(MsgIcon::Warning), QString::fromUtf8("경고"));
+    EXPECT_EQ(standardCaption(MsgIcon::Information), QString::fromUtf8("정보"));
+    QStringList texts;
+    auto record = [&](QMessageBox* box) {
+        for (QAbstractButton* b : box->buttons())
+            texts << b->text();
+        box->buttons().first()->click();
+    };
+    WhenBoxOpens(record);
+    messageBox({QStringLiteral("q"), MsgIcon::Question, MsgYes | MsgNo, MsgNo, QStringLiteral("?")});
+    WhenBoxOpens(record);
+    messageBox({QStringLiteral("q"), MsgIcon::Question, MsgOk | MsgCancel, MsgOk, QStringLiteral("?")});
+    texts.sort();
+    QStringList expected{QString::fromUtf8("예(&Y)"), QString::fromUtf8("아니요(&N)"), QString::fromUtf8("확인"),
+                         QString::fromUtf8("취소")};
+    expected.sort();
+    EXPECT_EQ(texts, expected);
+
+    for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+    EXPECT_EQ(standardCaption(MsgIcon::Error), QStringLiteral("Error"));
+}

@@ -5,8 +5,13 @@
 //
 //   bench_receiving [--seconds N] [--pg "<connection string>"]
 //
-// Without --pg the PostgreSQL run uses VLN_TEST_PG_CONN and is skipped when that
-// is not set either. Every run also checks that no number was handed out twice.
+// On each backend the same work is also done by a bare transaction of
+// statements prepared once per connection straight on QtSql (begin, lock,
+// read the largest number, insert the placeholder, commit), in the same run;
+// the ratio data module / bare is printed (goal on PostgreSQL with 8 desks: at
+// least 0.5). Without --pg the PostgreSQL run uses VLN_TEST_PG_CONN and is
+// skipped when that is not set either. Every run also checks that no number
+// was handed out twice.
 #include "receiving/udmIpHa.h"
 
 #include "db/Database.h"
@@ -18,6 +23,8 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -80,6 +87,79 @@ RunResult runDesks(const QString& connStr, const QString& workDir, int desks, do
     return RunResult{total.load(), failures.load(), timer.nsecsElapsed() / 1e9};
 }
 
+// The baseline: the reservation's statements prepared once per connection and
+// run straight on QtSql, no data module and no database layer in between.
+RunResult runBare(const QString& connStr, const QString& workDir, int desks, double seconds, int runNo)
+{
+    std::atomic<qint64> total{0}, failures{0};
+    std::latch ready(desks + 1);
+    std::atomic<bool> stop{false};
+    const QDate base(2030 + runNo, 1, 1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < desks; ++i) {
+        threads.emplace_back([&, i] {
+            vln::db::Database db;  // connection set-up only
+            bool ok = true;
+            try {
+                db.open(connStr, QStringLiteral("bench_bare_%1").arg(i), workDir);
+            } catch (const vln::db::DbError&) {
+                ok = false;
+            }
+            const bool pg = db.backend() == vln::db::Backend::PostgreSQL;
+            {
+                QSqlDatabase sql = db.sql();
+                QSqlQuery begin(sql), commit(sql), rollback(sql), lock(sql), next(sql), ins(sql);
+                if (ok) {
+                    lock.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:KEY))"));
+                    next.prepare(QStringLiteral("SELECT COALESCE(MAX(IN_WARE_NO), 0) + 1 FROM SBBINWAT "
+                                                "WHERE PLACE_CD = :PLACE_CD AND DT_IN_WARE = :DT_IN_WARE"));
+                    ins.prepare(QStringLiteral("INSERT INTO SBBINWAT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD, "
+                                               "TOT_IN_QTY, DSTR_AMT, REG_SABUN) VALUES (:PLACE_CD, :DT_IN_WARE, "
+                                               ":IN_WARE_NO, '000000', 0, 0, '02000001')"));
+                }
+                ready.arrive_and_wait();
+                while (ok && !stop.load()) {
+                    const QDate day = base.addDays(int(total.load() / kPerDay));
+                    bool done = begin.exec(pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+                    if (done && pg) {
+                        lock.bindValue(QStringLiteral(":KEY"), QStringLiteral("SBBINWAT/01/") + day.toString(QStringLiteral("yyyyMMdd")));
+                        done = lock.exec();
+                        lock.finish();
+                    }
+                    qint64 n = 0;
+                    if (done) {
+                        next.bindValue(QStringLiteral(":PLACE_CD"), QStringLiteral("01"));
+                        next.bindValue(QStringLiteral(":DT_IN_WARE"), day);
+                        done = next.exec() && next.next();
+                        n = done ? next.value(0).toLongLong() : 0;
+                        next.finish();
+                    }
+                    if (done) {
+                        ins.bindValue(QStringLiteral(":PLACE_CD"), QStringLiteral("01"));
+                        ins.bindValue(QStringLiteral(":DT_IN_WARE"), day);
+                        ins.bindValue(QStringLiteral(":IN_WARE_NO"), n);
+                        done = ins.exec() && commit.exec(QStringLiteral("COMMIT"));
+                    }
+                    if (done) {
+                        ++total;
+                    } else {
+                        rollback.exec(QStringLiteral("ROLLBACK"));
+                        ++failures;
+                    }
+                }
+            }
+        });
+    }
+    ready.arrive_and_wait();
+    QElapsedTimer timer;
+    timer.start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(qint64(seconds * 1000)));
+    stop = true;
+    for (auto& t : threads)
+        t.join();
+    return RunResult{total.load(), failures.load(), timer.nsecsElapsed() / 1e9};
+}
+
 // Arrival numbers of the runs, each exactly once per market and day.
 bool numbersUnique(vln::db::Database& db)
 {
@@ -88,10 +168,11 @@ bool numbersUnique(vln::db::Database& db)
     return q.scalar().toInt() == 0;
 }
 
-void report(QTextStream& out, const QString& backend, int desks, const RunResult& r, bool unique)
+void report(QTextStream& out, const QString& backend, const QString& who, int desks, const RunResult& r, bool unique)
 {
-    out << QStringLiteral("%1  %2 desk(s)  %3 reservations in %4 s  %5 per second  failures %6  numbers %7\n")
+    out << QStringLiteral("%1  %2  %3 desk(s)  %4 reservations in %5 s  %6 per second  failures %7  numbers %8\n")
                .arg(backend, -10)
+               .arg(who, -11)
                .arg(desks)
                .arg(r.reservations, 7)
                .arg(r.seconds, 0, 'f', 2)
@@ -99,6 +180,23 @@ void report(QTextStream& out, const QString& backend, int desks, const RunResult
                .arg(r.failures)
                .arg(unique ? QStringLiteral("unique") : QStringLiteral("DUPLICATED"));
     out.flush();
+}
+
+// Runs the data module and the bare baseline with the same desks, one after
+// the other in this run, and prints both and their ratio.
+bool compare(QTextStream& out, vln::db::Database& check, const QString& backend, const QString& connStr,
+             const QString& workDir, int desks, double seconds, int& runNo)
+{
+    const RunResult dm = runDesks(connStr, workDir, desks, seconds, runNo++);
+    const bool dmUnique = numbersUnique(check);
+    report(out, backend, QStringLiteral("data module"), desks, dm, dmUnique);
+    const RunResult bare = runBare(connStr, workDir, desks, seconds, runNo++);
+    const bool bareUnique = numbersUnique(check);
+    report(out, backend, QStringLiteral("bare"), desks, bare, bareUnique);
+    const double ratio = bare.reservations > 0 ? (dm.reservations / dm.seconds) / (bare.reservations / bare.seconds) : 0;
+    out << QStringLiteral("%1  %2 desk(s)  data module / bare = %3\n").arg(backend, -10).arg(desks).arg(ratio, 0, 'f', 2);
+    out.flush();
+    return dmUnique && bareUnique;
 }
 
 } // namespace
@@ -137,13 +235,12 @@ int main(int argc, char** argv)
         // SQLite: one file shared by the desks.
         const QString sqlite = QStringLiteral("Provider=SQLite;Data Source=%1").arg(work.filePath(QStringLiteral("bench.db")));
         vln::db::Database check;
-        check.open(sqlite, QStringLiteral("bench_check"), work.path());
-        for (int desks : deskCounts) {
-            const RunResult r = runDesks(sqlite, work.path(), desks, seconds, runNo++);
-            const bool unique = numbersUnique(check);
-            allUnique = allUnique && unique;
-            report(out, QStringLiteral("SQLite"), desks, r, unique);
-        }
+        vln::db::OpenOptions create;
+        create.createMissingFile = true;
+        check.open(sqlite, QStringLiteral("bench_check"), work.path(), create);
+        for (int desks : deskCounts)
+            allUnique = compare(out, check, QStringLiteral("SQLite"), sqlite, work.path(), desks, seconds, runNo)
+                && allUnique;
         check.close();
 
         if (pg.isEmpty()) {
@@ -158,12 +255,9 @@ int main(int argc, char** argv)
                 vln::db::Database db;
                 db.open(conn, QStringLiteral("bench_pg"), QString());
                 vln::db::createSchema(db, true);
-                for (int desks : deskCounts) {
-                    const RunResult r = runDesks(conn, work.path(), desks, seconds, runNo++);
-                    const bool unique = numbersUnique(db);
-                    allUnique = allUnique && unique;
-                    report(out, QStringLiteral("PostgreSQL"), desks, r, unique);
-                }
+                for (int desks : deskCounts)
+                    allUnique = compare(out, db, QStringLiteral("PostgreSQL"), conn, work.path(), desks, seconds, runNo)
+                        && allUnique;
             }
             admin.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
         }

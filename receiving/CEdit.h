@@ -1,0 +1,57 @@
+// Currency edit: a single-line edit for numbers and amounts. The text is kept
+// right-aligned and formatted as a number ("0" or "#,0", followed by n
+// decimals); digits are edited in place, '+' and '-' set the sign, and the
+// number is offered as Value.
+#pragma once
+
+#include <QLineEdit>
+
+class TCustomCEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TCustomCEdit(QWidget* parent = nullptr);
+    ~TCustomCEdit() override;
+
+    double Value() const;
+    void setValue(double v);
+    bool CurrencyEdit() const { return m_currencyEdit; }
+    void setCurrencyEdit(bool on);
+    bool CurrencyComma() const { return m_currencyComma; }
+    void setCurrencyComma(bool on);
+    int CurrencyPoint() const { return m_currencyPoint; }
+    void setCurrencyPoint(int n);
+    int CurrMaxLength() const { return m_currMaxLength; }
+    void setCurrMaxLength(int n);
+    // Characters of the text that are digits, '+', '-' or '.'.
+    int CurrLength() const;
+    void Clear();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    long double textToValue(const QString& text) const;
+    void reformatText(const QString& s);
+    QString format(long double v) const;
+    void insertDigit(QChar c);
+    void deleteAtCaret(bool forward);
+    void typeNumberChar(QChar c);
+    void caretToPoint();
+    int selStart() const;
+    int selLength() const;
+    int pointPos() const; // 1-based position of '.' in the text, 0 when none
+
+    mutable long double m_value = 0;
+    bool m_currencyEdit = false;
+    bool m_currencyComma = false;
+    int m_currencyPoint = 0;
+    int m_currMaxLength = 18;
+};
+
+class TCEdit : public TCustomCEdit {
+    Q_OBJECT
+public:
+    explicit TCEdit(QWidget* parent = nullptr) : TCustomCEdit(parent) {}
+};

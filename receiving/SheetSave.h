@@ -1,0 +1,56 @@
+// Saving a sheet: the reservation of a new sheet's number, then one transaction
+// for the header, day counter, arrival rows, deduction row, lines, sale flags and
+// arrival lines. Plain code on the data module's connection; the form applies
+// the outcome (numbers, line numbers, saved flags) only as reported here, so a
+// rolled-back save leaves nothing on the screen that the database lacks.
+#pragma once
+#include "common/GpLib.h"
+#include "receiving/SheetRecords.h"
+#include "receiving/udmIpHa.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+// The failure text of a save: headline, "저장이 취소 되었습니다.", the hint (empty
+// when the detail holds "☞"), 50 '-', the detail; each followed by CR LF.
+QString SaveFailureText(const QString& headline, const QString& detail, bool forceHint = false);
+extern const QString SaveHeadlineMaster; // "원장 마스터 저장 중 에러가 발생했습니다."
+extern const QString SaveHeadlineDetail; // "원장 디테일 저장 중 에러가 발생했습니다."
+
+struct TSaveOutcome {
+    TCMResult result;              // 1 saved, 0 no number, -1 error, -20 auction started, -1024 unchanged
+    QString sheetNo, inWareNo;     // the sheet's numbers after a successful save
+    bool numbersGivenBack = false; // a new sheet's reservation was given back (or none was made)
+    std::vector<std::pair<int, int>> lineNumbers; // row, line number given in this save (committed)
+    std::vector<int> writtenRows;  // rows stored by this save (committed): saved flag 1
+};
+
+// A committed save on the rows: the line numbers given, saved flag 1 on the
+// rows written, no row marked edited.
+void ApplySaveOutcome(TSheetRows& rows, const TSaveOutcome& o);
+
+struct TSaveStats {
+    int statements = 0; // executed, the reservation's included
+    int prepares = 0;   // statements prepared by this save
+    int commits = 0;
+};
+
+class TSheetSave {
+public:
+    explicit TSheetSave(TdmIpHa& dm) : m_dm(dm) {}
+
+    // changes: CountChanges of the sheet. Shows no box except the data module's
+    // own (line-number limit, a failed line-number read).
+    TSaveOutcome run(const THeaderValues& h, const TSheetRows& rows, const TResultVal& changes);
+
+    // Test hook: called before every statement with its running number (from 1)
+    // and its table; throwing fails that statement.
+    std::function<void(int index, const QString& table)> beforeStatement;
+    TSaveStats stats;
+
+private:
+    void step(const QString& table);
+    TdmIpHa& m_dm;
+    int m_index = 0;
+};

@@ -1,0 +1,106 @@
+// A data module on this test's database with the demo code tables loaded, and
+// helpers that fill grid rows and header values the way the clerk's typing does.
+#pragma once
+#include "DmFixture.h"
+
+#include "receiving/SheetLoad.h"
+#include "receiving/SheetSave.h"
+#include "receiving/SheetVerify.h"
+
+namespace sheettest {
+
+inline QString u(const char* s) { return QString::fromUtf8(s); }
+
+inline const QString kDate = QStringLiteral("20240105");
+
+// A line as the grid holds it after the codes were resolved.
+struct Line {
+    QString item = QStringLiteral("110101"), itemName = u("사과(부사)");
+    QString weight = QStringLiteral("10");
+    QString unit = QStringLiteral("2"), unitName = QStringLiteral("kg");
+    QString pack = QStringLiteral("01"), packName = u("상자");
+    QString size = QStringLiteral("02"), sizeName = u("대");
+    QString qual = QStringLiteral("01"), qualName = u("특");
+    QString qty = QStringLiteral("5"), unload = QStringLiteral("0"), freight = QStringLiteral("0");
+};
+
+inline TLineDefaults defaults()
+{
+    return TLineDefaults{QStringLiteral("742800"), QStringLiteral("5"), u("김영수"), QStringLiteral("110510000001"),
+                         QStringLiteral("01")};
+}
+
+inline int addLine(TSheetRows& rows, const Line& l, const TLineDefaults& d = defaults())
+{
+    const int r = rows.append();
+    InitGridLine(rows, r, d);
+    const std::pair<int, QString> cells[] = {
+        {colGoodS, l.item}, {colGoodName, l.itemName}, {colWeight, l.weight}, {colUnit, l.unitName},
+        {colUnitCd, l.unit}, {colPackage, l.packName}, {colPackCd, l.pack}, {colSize, l.sizeName},
+        {colSizeCd, l.size}, {colQuality, l.qualName}, {colQualCd, l.qual}, {colQty, l.qty},
+        {colUnload, l.unload}, {colFreight, l.freight}};
+    for (const auto& [c, v] : cells)
+        rows.setText(r, c, v);
+    return r;
+}
+
+inline THeaderValues header()
+{
+    THeaderValues h;
+    h.date = kDate;
+    h.shipCode = QStringLiteral("100001");
+    h.producerName = u("김영수");
+    h.declNo = QStringLiteral("110510000001");
+    h.carNo = QStringLiteral("12가3456");
+    h.payIndex = 4;
+    h.payCode = QStringLiteral("5");
+    h.sector = QStringLiteral("01");
+    h.feeRate = 5;
+    return h;
+}
+
+class SheetTest : public DmTest {
+protected:
+    void SetUp() override
+    {
+        DmTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        dm->WorkDate = kDate;
+        ASSERT_TRUE(dm->LoadBaseCodes());
+    }
+
+    // Verifies (must pass), saves and applies the outcome as the form does.
+    TSaveOutcome saveAll(TdmIpHa& desk, THeaderValues& h, TSheetRows& rows, TMstPart& mst,
+                         std::vector<TRecBuff>& snaps, TSheetSave* saver = nullptr)
+    {
+        TVerifyContext ctx{defaults(), nullptr};
+        const TResultVal v = VerifySheet(rows, ctx);
+        EXPECT_EQ(v.Code, -1) << v.Message.toStdString();
+        h.totalQuantity = 0;
+        for (int r = 0; r < rows.count(); ++r)
+            h.totalQuantity += rows.number(r, colQty);
+        TSheetSave own(desk);
+        TSheetSave& s = saver ? *saver : own;
+        const TSaveOutcome o = s.run(h, rows, CountChanges(h, mst, rows, snaps, true));
+        if (o.result.Code == CM_OK) {
+            h.sheetNo = o.sheetNo;
+            h.inWareNo = o.inWareNo;
+            ApplySaveOutcome(rows, o);
+            mst = MstPartOf(h);
+            snaps = TakeRowSnapshot(rows);
+        } else if (o.numbersGivenBack) {
+            h.sheetNo.clear();
+            h.inWareNo.clear();
+        }
+        return o;
+    }
+
+    qint64 count(const QString& table, const QString& where = QString(), const QStringList& params = {})
+    {
+        return value(QStringLiteral("SELECT COUNT(*) FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
+                     params).toLongLong();
+    }
+};
+
+} // namespace sheettest

@@ -1,0 +1,251 @@
+#include "voucher_print/LedgerNumbers.h"
+
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+
+using vln::db::Query;
+
+namespace {
+
+constexpr int kLinesPerNumber = 15;
+constexpr qint64 kFruitBase = 100000000000LL;
+constexpr qint64 kVegetableBase = 200000000000LL;
+
+bool isFixedPrice(const TLedgerRequest& r)
+{
+    return r.job == TLedgerJob::FixedPrice;
+}
+
+// The sale flag of the job's own auction kind.
+QString jobSaleFlag(TLedgerJob job)
+{
+    return job == TLedgerJob::Electronic ? QStringLiteral("2") : QStringLiteral("0");
+}
+
+// Number typed or shown in the start edit: -1 when it is no number.
+qint64 numberOf(const QString& text)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    return ok ? v : -1;
+}
+
+} // namespace
+
+qint64 LedgerBase(quint16 placeNo, const QString& placeCode)
+{
+    return placeNo == 1 && placeCode == QLatin1String("1") ? kFruitBase : kVegetableBase;
+}
+
+QString LedgerText(qint64 number)
+{
+    return QStringLiteral("%1").arg(number, 12, 10, QLatin1Char('0'));
+}
+
+QString LedgerLockKey(const QString& placeCode)
+{
+    return QStringLiteral("SBJANGNM/") + placeCode;
+}
+
+void TLedgerWalker::begin()
+{
+    ++m_number;
+    m_lines = 0;
+    ++m_count;
+}
+
+qint64 TLedgerWalker::next(const TLedgerRow& row)
+{
+    // Shipper: the first row keeps the start number.
+    if (!m_shipper || row.shipNo != *m_shipper) {
+        if (m_count > 0)
+            ++m_number;
+        m_lines = 0;
+        m_sect.clear();
+        ++m_count;
+        m_kmcd = m_split ? row.kmcd : QString();
+        m_recorder = m_split ? row.recorder : QString();
+    }
+    // Auctioneer, then recorder.
+    if (m_split) {
+        if (row.kmcd != m_kmcd) {
+            begin();
+            m_sect.clear();
+            m_kmcd = row.kmcd;
+            m_recorder = row.recorder;
+        } else if (row.recorder != m_recorder) {
+            begin();
+            m_sect.clear();
+            m_recorder = row.recorder;
+        }
+    }
+    // Length, then sector.
+    if (m_lines >= kLinesPerNumber)
+        begin();
+    else if (m_sectorBreaks && !m_sect.isEmpty() && row.sect != m_sect)
+        begin();
+
+    m_shipper = row.shipNo;
+    if (m_sectorBreaks)
+        m_sect = row.sect;
+    ++m_lines;
+    return m_number;
+}
+
+QString LedgerSelectionSql(const TLedgerRequest& r)
+{
+    const bool fixed = isFixedPrice(r);
+    QString sql = QStringLiteral("SELECT A.SHIP_NO, A.SNO, A.SEQ1, A.SEQ2, ");
+    sql += fixed ? QStringLiteral("NULL AS SECT") : QStringLiteral("B.SECT");
+    if (r.split)
+        sql += QStringLiteral(", T.KMCD, T.RECORDER");
+    sql += QStringLiteral(
+        " FROM (SELECT A.SHIP_NO, B.SHEET_NO SNO, B.SEQ SEQ1, B.ORDER_SEQ SEQ2,"
+        " MAX(A.SHIP_NO) CHNO, MAX(B.GOOD_S) PNO, MAX(A.PLACE_CD) PLCD");
+    if (!fixed)
+        sql += QStringLiteral(", MIN(CASE WHEN B.TRUST_AMT IS NULL THEN -1 ELSE 0 END) RREADY");
+    sql += QStringLiteral(
+        " FROM SBBSHEET A, SBBSHETT B"
+        " WHERE A.DT_IN_WARE = :DT_IN_WARE AND A.PLACE_CD = :PLACE_CD"
+        " AND A.SHEET_NO = B.SHEET_NO AND A.UPT_CNT = B.SEQ");
+    sql += fixed ? QStringLiteral(" AND A.DS_AUCT = '2'") : QStringLiteral(" AND NVL(A.DS_AUCT, '0') <> '2'");
+    // A line that has a row for the date is never selected again for it.
+    sql += QStringLiteral(
+        " AND NOT EXISTS (SELECT 1 FROM SBJANGNM C WHERE C.NDATE = :NDATE"
+        " AND C.SHEET_NO = B.SHEET_NO AND C.SEQ = B.SEQ AND C.ORDER_SEQ = B.ORDER_SEQ)");
+    if (!r.firstSheet.trimmed().isEmpty())
+        sql += QStringLiteral(" AND A.SHEET_NO >= :FIRST_SHEET");
+    if (!r.lastSheet.trimmed().isEmpty())
+        sql += QStringLiteral(" AND A.SHEET_NO <= :LAST_SHEET");
+    sql += QStringLiteral(" GROUP BY A.SHIP_NO, B.SHEET_NO, B.SEQ, B.ORDER_SEQ) A");
+    if (!fixed)
+        sql += QStringLiteral(" INNER JOIN SBBSALEFLAG B ON A.SNO = B.SHEET_NO AND A.SEQ2 = B.ORDER_SEQ");
+    if (r.split) {
+        // One recorder row per sheet, so that each line is numbered once.
+        sql += QStringLiteral(
+            " INNER JOIN SBBRCDER T ON T.SHEET_NO = A.SNO"
+            " AND NOT EXISTS (SELECT 1 FROM SBBRCDER T2 WHERE T2.SHEET_NO = T.SHEET_NO"
+            " AND (T2.KMCD < T.KMCD OR (T2.KMCD = T.KMCD AND T2.RECORDER < T.RECORDER)))");
+    }
+    if (!fixed) {
+        sql += QStringLiteral(
+            " WHERE (B.NOTS = :NOTS OR B.NOTS = '1' OR B.NOTS = '5' OR B.NOTS = '6'"
+            " OR (B.NOTS = '4' AND A.RREADY = 0))");
+        if (!r.sector.isEmpty())
+            sql += QStringLiteral(" AND B.SECT = :SECT");
+    }
+    sql += QStringLiteral(" ORDER BY A.SHIP_NO NULLS LAST");
+    if (r.split)
+        sql += QStringLiteral(", T.KMCD, T.RECORDER");
+    sql += QStringLiteral(", A.SNO, A.SEQ1, A.SEQ2");
+    return sql;
+}
+
+std::vector<TLedgerRow> SelectLedgerRows(vln::db::Database& db, const TLedgerRequest& r)
+{
+    Query q(db, LedgerSelectionSql(r));
+    q.bindDate(QStringLiteral(":DT_IN_WARE"), r.workDate)
+        .bindText(QStringLiteral(":PLACE_CD"), QStringLiteral("0") + r.placeCode)
+        .bindText(QStringLiteral(":NDATE"), r.workDate);
+    if (!r.firstSheet.trimmed().isEmpty())
+        q.bindText(QStringLiteral(":FIRST_SHEET"), r.firstSheet.trimmed());
+    if (!r.lastSheet.trimmed().isEmpty())
+        q.bindText(QStringLiteral(":LAST_SHEET"), r.lastSheet.trimmed());
+    if (!isFixedPrice(r)) {
+        q.bindText(QStringLiteral(":NOTS"), jobSaleFlag(r.job));
+        if (!r.sector.isEmpty())
+            q.bindText(QStringLiteral(":SECT"), r.sector);
+    }
+    q.exec();
+    std::vector<TLedgerRow> rows;
+    while (q.next()) {
+        TLedgerRow row;
+        row.date = r.workDate;
+        row.shipNo = q.text(0).trimmed();
+        row.sheetNo = q.text(1).trimmed();
+        row.seq = int(q.integer(2));
+        row.orderSeq = int(q.integer(3));
+        row.sect = q.text(4).trimmed();
+        if (r.split) {
+            row.kmcd = q.text(5).trimmed();
+            row.recorder = q.text(6).trimmed();
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+qint64 NextLedgerNumber(vln::db::Database& db, quint16 placeNo, const QString& placeCode)
+{
+    const qint64 base = LedgerBase(placeNo, placeCode);
+    const QString digit = LedgerText(base).left(1);
+    // The numbers of a market are the 12-digit texts beginning with its digit:
+    // a range over them reads the largest from the index.
+    Query q(db, QStringLiteral("SELECT MAX(A.NEWSHEET_NO) FROM SBJANGNM A "
+                               "WHERE A.NEWSHEET_NO >= :LO AND A.NEWSHEET_NO < :HI"));
+    q.bindText(QStringLiteral(":LO"), digit)
+        .bindText(QStringLiteral(":HI"), QString(QChar(digit.at(0).unicode() + 1)));
+    const QVariant largest = q.scalar();
+    bool ok = false;
+    const qint64 n = largest.toString().trimmed().toLongLong(&ok);
+    return (ok ? n : base) + 1;
+}
+
+void TLedgerAssignment::step()
+{
+    if (beforeStatement)
+        beforeStatement(m_statement);
+    ++m_statement;
+}
+
+TLedgerOutcome TLedgerAssignment::run(const TLedgerRequest& r)
+{
+    m_statement = 0;
+    TLedgerOutcome out;
+    vln::db::Transaction tx(m_db);
+    step();
+    tx.lock(LedgerLockKey(r.placeCode));
+
+    qint64 start = numberOf(r.startText);
+    if (start <= 0) {
+        step();
+        start = NextLedgerNumber(m_db, r.placeNo, r.placeCode);
+    } else if (start < kFruitBase) {
+        start += LedgerBase(r.placeNo, r.placeCode);
+    }
+
+    step();
+    const std::vector<TLedgerRow> rows = SelectLedgerRows(m_db, r);
+    const int total = int(rows.size());
+    if (onProgress)
+        onProgress(0, total);
+
+    TLedgerWalker walker(start, r.split, !isFixedPrice(r));
+    Query ins(m_db, QStringLiteral("INSERT INTO SBJANGNM (NDATE, NEWSHEET_NO, PROD_PLACE, SHEET_NO, SEQ, ORDER_SEQ) "
+                                   "VALUES (:NDATE, :NEWSHEET_NO, :PROD_PLACE, :SHEET_NO, :SEQ, :ORDER_SEQ)"));
+    int done = 0;
+    for (const TLedgerRow& row : rows) {
+        const qint64 n = walker.next(row);
+        step();
+        ins.bindText(QStringLiteral(":NDATE"), row.date)
+            .bindText(QStringLiteral(":NEWSHEET_NO"), LedgerText(n))
+            .bindText(QStringLiteral(":PROD_PLACE"), row.shipNo)
+            .bindText(QStringLiteral(":SHEET_NO"), row.sheetNo)
+            .bindInt(QStringLiteral(":SEQ"), row.seq)
+            .bindInt(QStringLiteral(":ORDER_SEQ"), row.orderSeq);
+        ins.exec();
+        if (onProgress)
+            onProgress(++done, total);
+    }
+    ins.finish();
+
+    step();
+    tx.commit();
+    out.rows = total;
+    out.numbers = walker.count();
+    out.first = start;
+    out.last = walker.current();
+    return out;
+}

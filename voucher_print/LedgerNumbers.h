@@ -1,0 +1,124 @@
+// Ledger numbers (SBJANGNM): the lines of a work date that are printed together
+// on one sales voucher share a 12-digit number, the market's place digit
+// followed by 11 digits. Numbers run on across days per market.
+//
+// The assignment runs in one transaction: it takes the market's numbering lock,
+// reads the lines still without a number for the date, walks them in order
+// (a new number with every shipper, every auctioneer/recorder when split, after
+// 15 lines and with every sector outside the fixed-price job) and inserts one
+// row per line. Two desks numbering the same market at once are serialised by
+// the lock, so every line gets one number and every number is used once.
+#pragma once
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vln::db {
+class Database;
+}
+
+// Jobs of the printing window, by their index in the job list.
+enum class TLedgerJob { Manual = 0, Electronic = 1, Unauctioned = 2, FixedPrice = 3 };
+
+// The market's base: "100000000000" for the fruit market (1, place digit "1"),
+// "200000000000" for every other market.
+qint64 LedgerBase(quint16 placeNo, const QString& placeCode);
+// A ledger number as its 12-digit text.
+QString LedgerText(qint64 number);
+
+// What one click of "원장번호부여" numbers.
+struct TLedgerRequest {
+    QString workDate;   // "YYYYMMDD"
+    quint16 placeNo = 1;
+    QString placeCode;  // place digit; PLACE_CD is "0" followed by it
+    TLedgerJob job = TLedgerJob::Manual;
+    bool split = true;  // a new number with every auctioneer/recorder
+    // Start number as typed or shown: 12 digits are taken as they are, fewer
+    // are added to the market's base. Empty (or not above 0): the next
+    // automatic number of the market, read under the lock.
+    QString startText;
+    QString firstSheet, lastSheet; // sheet-number range, empty = open
+    QString sector;                // "01".."20", empty = every sector
+};
+
+// One line to be numbered, as the selection returns it (values trimmed).
+struct TLedgerRow {
+    QString date, shipNo, sheetNo;
+    int seq = 0;
+    int orderSeq = 0;
+    QString sect, kmcd, recorder;
+};
+
+// Gives the rows their numbers in the order they come.
+class TLedgerWalker {
+public:
+    TLedgerWalker(qint64 start, bool split, bool sectorBreaks)
+        : m_number(start), m_split(split), m_sectorBreaks(sectorBreaks) {}
+    // The ledger number of this row.
+    qint64 next(const TLedgerRow& row);
+    // Numbers begun so far.
+    int count() const { return m_count; }
+    // The current (last given) number.
+    qint64 current() const { return m_number; }
+
+private:
+    void begin();
+
+    qint64 m_number;
+    bool m_split;
+    bool m_sectorBreaks;
+    std::optional<QString> m_shipper; // none before the first row
+    QString m_kmcd, m_recorder, m_sect;
+    int m_lines = 0;
+    int m_count = 0;
+};
+
+// The selection statement of the job with its bound values applied by
+// SelectLedgerRows. Job 2 numbers nothing and has none.
+QString LedgerSelectionSql(const TLedgerRequest& r);
+// Runs the selection: the lines of the date and market without a number yet
+// for the date, one row per line (a sheet with several recorder rows takes its
+// first pair by auctioneer, then recorder).
+std::vector<TLedgerRow> SelectLedgerRows(vln::db::Database& db, const TLedgerRequest& r);
+
+// The next automatic number of the market: the largest of any date plus 1, or
+// the base plus 1.
+qint64 NextLedgerNumber(vln::db::Database& db, quint16 placeNo, const QString& placeCode);
+
+struct TLedgerOutcome {
+    int rows = 0;      // lines numbered
+    int numbers = 0;   // ledger numbers begun
+    qint64 first = 0;  // first number given (the start number)
+    qint64 last = 0;   // last number given
+};
+
+class TLedgerAssignment {
+public:
+    explicit TLedgerAssignment(vln::db::Database& db) : m_db(db) {}
+
+    // Progress: called before the walk with (0, rows) and after each line with
+    // (done, rows).
+    std::function<void(int done, int total)> onProgress;
+    // Test seam: called before every statement of the transaction with its
+    // running index (lock, next number, selection, each insert, commit); a
+    // throw there fails the assignment like a database error.
+    std::function<void(int statement)> beforeStatement;
+
+    // Numbers the request's lines in one transaction. Throws vln::db::DbError
+    // (or what beforeStatement throws); the transaction is then rolled back and
+    // nothing of it remains.
+    TLedgerOutcome run(const TLedgerRequest& r);
+
+private:
+    void step();
+
+    vln::db::Database& m_db;
+    int m_statement = 0;
+};
+
+// Key of the numbering lock of a market: ledger numbers run across days, so
+// one key per market serialises every assignment that could take the same
+// numbers or number the same lines.
+QString LedgerLockKey(const QString& placeCode);

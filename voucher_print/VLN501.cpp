@@ -1,0 +1,58 @@
+// VLN501.so: the sales-voucher printing library. Its one entry, MK_REPORT,
+// opens the printing window of a market modally and returns when it closes;
+// window and data module are freed before it returns.
+#include "voucher_print/uVLN501.h"
+#include "voucher_print/udmVLN501.h"
+
+#include "platform/Cp949.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void showFailure(const QString& text)
+{
+    try {
+        vln::showMessage(QString::fromUtf8("판매원표출력"), vln::MsgIcon::Error, text);
+    } catch (...) {
+    }
+}
+
+void runReport(std::uint16_t placeNo, const char* placeCode)
+{
+    std::unique_ptr<TdmVLN501> dm(new TdmVLN501);
+    dmVLN501 = dm.get();
+    std::unique_ptr<TfrmWPPrint> frm(new TfrmWPPrint(*dm));
+    frmWPPrint = frm.get();
+    dm->PlaceNo = placeNo;
+    dm->PlaceCode = placeCode ? vln::fromCp949(QByteArray(placeCode)) : QString();
+    frm->exec();
+    frmWPPrint = nullptr;
+    frm.reset();
+    dmVLN501 = nullptr;
+}
+
+} // namespace
+
+// MK_REPORT(market number, place digit): the place digit is a zero-terminated
+// code-page-949 text that the caller keeps.
+extern "C" __attribute__((visibility("default"))) void MK_REPORT(std::uint16_t placeNo, const char* placeCode) noexcept
+{
+    if (!QApplication::instance() || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        std::fputs("VLN501: MK_REPORT needs the host's widget application\n", stderr);
+        return;
+    }
+    try {
+        runReport(placeNo, placeCode);
+    } catch (const std::exception& e) {
+        showFailure(QString::fromUtf8(e.what()));
+    } catch (...) {
+        showFailure(QStringLiteral("Unknown error"));
+    }
+    frmWPPrint = nullptr;
+    dmVLN501 = nullptr;
+}

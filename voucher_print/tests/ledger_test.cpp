@@ -1,0 +1,421 @@
+// Ledger-number assignment on seeded days, both backends: the breaks, the
+// selection, the start number, repeated assignments, failures at every
+// statement and the checks that come before an assignment.
+#include "LedgerSeed.h"
+
+#include "voucher_print/LedgerNumbers.h"
+#include "voucher_print/udmVLN501.h"
+
+#include "common/DbSettings.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "db/testing/DbTest.h"
+#include "platform/Dialogs.h"
+
+#include <QTemporaryDir>
+
+using ledgerseed::Line;
+using ledgerseed::Sheet;
+
+namespace {
+
+const QString D = QStringLiteral("20261210");
+
+struct LedgerRow {
+    QString sheetNo;
+    int orderSeq;
+    qint64 number;
+};
+
+class LedgerTest : public vln::dbtest::DbTest {
+protected:
+    QString add(int n, const Sheet& s, const QString& date = D, const QString& placeCode = QStringLiteral("1"))
+    {
+        ledgerseed::Seeder seeder(db());
+        return seeder.add(date, placeCode, n, s);
+    }
+    TLedgerRequest request(const QString& placeCode = QStringLiteral("1"))
+    {
+        TLedgerRequest r;
+        r.workDate = D;
+        r.placeNo = placeCode == QLatin1String("1") ? 1 : 2;
+        r.placeCode = placeCode;
+        return r;
+    }
+    TLedgerOutcome assign(const TLedgerRequest& r)
+    {
+        TLedgerAssignment a(db());
+        return a.run(r);
+    }
+    std::vector<LedgerRow> ledger(const QString& date = D)
+    {
+        vln::db::Query q(db(), QStringLiteral("SELECT SHEET_NO, ORDER_SEQ, NEWSHEET_NO FROM SBJANGNM WHERE NDATE = :D "
+                                              "ORDER BY SHEET_NO, ORDER_SEQ, NEWSHEET_NO"));
+        q.bindText(":D", date);
+        q.exec();
+        std::vector<LedgerRow> rows;
+        while (q.next())
+            rows.push_back({q.text(0), int(q.integer(1)), q.text(2).toLongLong()});
+        return rows;
+    }
+    int ledgerCount() { return scalar(QStringLiteral("SELECT COUNT(*) FROM SBJANGNM")).toInt(); }
+};
+
+Sheet sheetOf(const QString& ship, int lines, std::vector<std::pair<QString, QString>> recorders = {{"K1", "R1"}},
+              const QString& sect = QStringLiteral("01"))
+{
+    Sheet s;
+    s.ship = ship;
+    s.recorders = std::move(recorders);
+    for (int i = 0; i < lines; ++i) {
+        Line l;
+        l.sect = sect;
+        s.lines.push_back(l);
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+// The breaks and the selection, as a table of seeded days.
+
+struct BreakCase {
+    const char* name;
+    std::vector<Sheet> sheets;
+    TLedgerJob job = TLedgerJob::Manual;
+    bool split = true;
+    // Expected ledger number of each numbered line (sheet order, then line
+    // order) as an offset from the first, and the count of numbers.
+    std::vector<int> offsets;
+    int numbers;
+};
+
+std::vector<BreakCase> breakCases()
+{
+    std::vector<BreakCase> c;
+    c.push_back({"SixteenLinesMakeFifteenAndOne", {sheetOf("100001", 14), sheetOf("100001", 2)}, TLedgerJob::Manual, true,
+                 {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 2});
+    c.push_back({"EveryShipperStartsANumber",
+                 {sheetOf("100003", 1), sheetOf("100001", 1), sheetOf("100002", 1)}, TLedgerJob::Manual, true,
+                 // sheets 1..3 carry shippers 3, 1, 2: numbered in shipper order
+                 {2, 0, 1}, 3});
+    c.push_back({"RecorderChangeStartsANumberWhenSplit",
+                 {sheetOf("100001", 1, {{"K1", "R1"}}), sheetOf("100001", 1, {{"K1", "R2"}}),
+                  sheetOf("100001", 1, {{"K2", "R2"}})},
+                 TLedgerJob::Manual, true, {0, 1, 2}, 3});
+    c.push_back({"AuctioneerAndRecorderIgnoredWhenNotSplit",
+                 {sheetOf("100001", 1, {{"K1", "R1"}}), sheetOf("100001", 1, {{"K2", "R2"}}),
+                  sheetOf("100001", 1, {})},
+                 TLedgerJob::Manual, false, {0, 0, 0}, 1});
+    c.push_back({"SheetWithoutRecorderIsLeftOutWhenSplit",
+                 {sheetOf("100001", 1), sheetOf("100001", 2, {})}, TLedgerJob::Manual, true, {0}, 1});
+    c.push_back({"SectorChangeStartsANumberInTheManualAuction",
+                 {sheetOf("100001", 2, {{"K1", "R1"}}, "01"), sheetOf("100001", 1, {{"K1", "R1"}}, "02")},
+                 TLedgerJob::Manual, true, {0, 0, 1}, 2});
+    {
+        std::vector<Sheet> s = {sheetOf("100001", 1, {{"K1", "R1"}}, "01"), sheetOf("100001", 1, {{"K1", "R1"}}, "02")};
+        for (Sheet& x : s)
+            x.lines[0].nots = "2";
+        c.push_back({"SectorChangeStartsANumberInTheElectronicAuction", s, TLedgerJob::Electronic, true, {0, 1}, 2});
+    }
+    {
+        std::vector<Sheet> s = {sheetOf("100001", 1, {{"K1", "R1"}}, "01"), sheetOf("100001", 1, {{"K1", "R1"}}, "02"),
+                                sheetOf("100001", 1, {{"K1", "R1"}}, "03")};
+        for (Sheet& x : s)
+            x.dsAuct = "2";
+        s[2].lines[0].nots = "9"; // no sale-flag condition in the fixed-price job
+        c.push_back({"SectorIsNoBreakInTheFixedPriceJob", s, TLedgerJob::FixedPrice, true, {0, 0, 0}, 1});
+    }
+    {
+        // A sheet with two recorder rows: each line once, under its first pair.
+        std::vector<Sheet> s = {sheetOf("100001", 2, {{"K2", "R1"}, {"K1", "R9"}}), sheetOf("100001", 1, {{"K1", "R9"}})};
+        c.push_back({"TwoRecorderRowsNumberEachLineOnce", s, TLedgerJob::Manual, true, {0, 0, 0}, 1});
+    }
+    {
+        Sheet s = sheetOf("100001", 8);
+        const char* flags[] = {"0", "1", "2", "3", "4", "4", "5", "6"};
+        for (int i = 0; i < 8; ++i)
+            s.lines[size_t(i)].nots = flags[i];
+        s.lines[5].trusted = false; // '4' without a trust amount waits
+        c.push_back({"SaleFlagsOfTheManualAuction", {s}, TLedgerJob::Manual, true, {0, 0, 0, 0, 0}, 1});
+        c.push_back({"SaleFlagsOfTheElectronicAuction", {s}, TLedgerJob::Electronic, true, {0, 0, 0, 0, 0}, 1});
+    }
+    {
+        Sheet negotiated = sheetOf("100002", 1);
+        negotiated.dsAuct = "2";
+        c.push_back({"NegotiatedSheetsOnlyInTheFixedPriceJob", {sheetOf("100001", 1), negotiated}, TLedgerJob::Manual,
+                     true, {0}, 1});
+        c.push_back({"FixedPriceJobTakesOnlyNegotiatedSheets", {sheetOf("100001", 1), negotiated},
+                     TLedgerJob::FixedPrice, true, {0}, 1});
+    }
+    return c;
+}
+
+class LedgerBreaks : public LedgerTest {};
+
+TEST_P(LedgerBreaks, Table)
+{
+    for (const BreakCase& bc : breakCases()) {
+        SCOPED_TRACE(bc.name);
+        exec("DELETE FROM SBJANGNM");
+        exec("DELETE FROM SBBRCDER");
+        exec("DELETE FROM SBBSALEFLAG");
+        exec("DELETE FROM SBBSHETT");
+        exec("DELETE FROM SBBSHEET");
+        for (size_t i = 0; i < bc.sheets.size(); ++i)
+            add(int(i) + 1, bc.sheets[i]);
+        TLedgerRequest r = request();
+        r.job = bc.job;
+        r.split = bc.split;
+        const TLedgerOutcome out = assign(r);
+        const auto rows = ledger();
+        ASSERT_EQ(rows.size(), bc.offsets.size());
+        EXPECT_EQ(out.rows, int(rows.size()));
+        EXPECT_EQ(out.numbers, bc.numbers);
+        EXPECT_EQ(out.first, 100000000001LL);
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i].number - out.first, bc.offsets[i]) << rows[i].sheetNo.toStdString() << "/" << rows[i].orderSeq;
+        EXPECT_EQ(out.last, out.first + bc.numbers - 1);
+    }
+}
+VLN_DB_TEST_SUITE(LedgerBreaks);
+
+// ---------------------------------------------------------------------------
+// Selection limits, start numbers and repeated assignments.
+
+TEST_P(LedgerTest, SelectionKeepsToTheMarketDateRevisionRangeAndSector)
+{
+    add(1, sheetOf("100001", 1));
+    add(2, sheetOf("100001", 1), "20261209");                  // another day
+    add(3, sheetOf("100001", 1), D, "2");                      // another market
+    Sheet revised = sheetOf("100001", 1);
+    revised.uptCnt = 1;
+    const QString revisedNo = add(4, revised);
+    // An older revision of the revised sheet's line is not current.
+    exec(QStringLiteral("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ) VALUES ('%1', 0, 2)").arg(revisedNo));
+    exec(QStringLiteral("INSERT INTO SBBSALEFLAG (SHEET_NO, ORDER_SEQ, SECT, NOTS) VALUES ('%1', 2, '01', '0')").arg(revisedNo));
+    add(5, sheetOf("100001", 1, {{"K1", "R1"}}, "07"));
+    add(6, sheetOf("100001", 1));
+
+    TLedgerRequest r = request();
+    r.firstSheet = QStringLiteral(" 202612101002 ");
+    r.lastSheet = QStringLiteral("202612101005");
+    r.sector = QStringLiteral("07");
+    assign(r);
+    auto rows = ledger();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].sheetNo, "202612101005");
+
+    r.sector.clear();
+    assign(r);
+    rows = ledger();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].sheetNo, revisedNo);
+    EXPECT_EQ(rows[0].orderSeq, 1);
+}
+
+TEST_P(LedgerTest, StartNumbers)
+{
+    add(1, sheetOf("100001", 1));
+    add(2, sheetOf("100002", 1), D, "2");
+    // First ever: base + 1, per market.
+    EXPECT_EQ(assign(request()).first, 100000000001LL);
+    EXPECT_EQ(assign(request("2")).first, 200000000001LL);
+    // Numbers run on across days; the other market's numbers do not count.
+    exec("INSERT INTO SBJANGNM (NDATE, NEWSHEET_NO, PROD_PLACE, SHEET_NO, SEQ, ORDER_SEQ) "
+         "VALUES ('20250101', '100000000041', '100001', '202501011001', 0, 1)");
+    exec("INSERT INTO SBJANGNM (NDATE, NEWSHEET_NO, PROD_PLACE, SHEET_NO, SEQ, ORDER_SEQ) "
+         "VALUES ('20250101', '200000000777', '100001', '202501012001', 0, 1)");
+    EXPECT_EQ(NextLedgerNumber(db(), 1, "1"), 100000000042LL);
+    EXPECT_EQ(NextLedgerNumber(db(), 2, "2"), 200000000778LL);
+    EXPECT_EQ(NextLedgerNumber(db(), 7, "7"), 200000000778LL); // any other market counts as vegetables
+
+    // A typed start: fewer than 12 digits are added to the base, 12 stay.
+    struct { const char* text; qint64 first; } typed[] = {{"5", 100000000005LL}, {"00000000009", 100000000009LL},
+                                                         {"100000000300", 100000000300LL}, {"-3", 100000000042LL}};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.text);
+        exec("DELETE FROM SBJANGNM WHERE NDATE = '20261210'");
+        TLedgerRequest r = request();
+        r.startText = QString::fromLatin1(t.text);
+        EXPECT_EQ(assign(r).first, t.first);
+    }
+}
+
+TEST_P(LedgerTest, ASecondAssignmentNumbersOnlyNewAndRevisedLines)
+{
+    const QString s1 = add(1, sheetOf("100001", 2));
+    const TLedgerOutcome first = assign(request());
+    EXPECT_EQ(first.rows, 2);
+
+    // Nothing new: nothing numbered.
+    const TLedgerOutcome none = assign(request());
+    EXPECT_EQ(none.rows, 0);
+    EXPECT_EQ(none.numbers, 0);
+
+    // A new sheet and a revised one.
+    add(2, sheetOf("100002", 1));
+    exec(QStringLiteral("UPDATE SBBSHEET SET UPT_CNT = 1 WHERE SHEET_NO = '%1'").arg(s1));
+    exec(QStringLiteral("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, TRUST_AMT) VALUES ('%1', 1, 1, 5)").arg(s1));
+    const TLedgerOutcome second = assign(request());
+    EXPECT_EQ(second.rows, 2);
+    EXPECT_EQ(second.first, first.last + 1);
+    EXPECT_EQ(ledger().size(), 4u);
+}
+
+TEST_P(LedgerTest, ProgressRunsFromZeroToEveryLine)
+{
+    add(1, sheetOf("100001", 3));
+    add(2, sheetOf("100002", 2));
+    std::vector<std::pair<int, int>> calls;
+    TLedgerAssignment a(db());
+    a.onProgress = [&](int done, int total) { calls.emplace_back(done, total); };
+    a.run(request());
+    const std::vector<std::pair<int, int>> expected = {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}};
+    EXPECT_EQ(calls, expected);
+}
+
+// ---------------------------------------------------------------------------
+// A failure at any statement leaves nothing of the assignment.
+
+TEST_P(LedgerTest, FailureAtEveryStatementLeavesNothing)
+{
+    for (int i = 0; i < 4; ++i)
+        add(i + 1, sheetOf(QStringLiteral("10000%1").arg(i % 2), 5));
+    exec("INSERT INTO SBJANGNM (NDATE, NEWSHEET_NO, PROD_PLACE, SHEET_NO, SEQ, ORDER_SEQ) "
+         "VALUES ('20250101', '100000000041', '100001', '202501011001', 0, 1)");
+    // lock, next number, selection, 20 inserts, commit
+    const int statements = 3 + 20 + 1;
+    for (int failAt = 0; failAt < statements; ++failAt) {
+        SCOPED_TRACE(failAt);
+        TLedgerAssignment a(db());
+        int seen = -1;
+        a.beforeStatement = [&](int k) {
+            seen = k;
+            if (k == failAt)
+                throw vln::db::DbError(QStringLiteral("injected"));
+        };
+        EXPECT_THROW(a.run(request()), vln::db::DbError);
+        EXPECT_EQ(seen, failAt);
+        EXPECT_EQ(ledgerCount(), 1);
+        EXPECT_FALSE(db().inTransaction());
+    }
+    // A real failure of the database in the middle of the inserts.
+    if (backend() == vln::db::Backend::SQLite) {
+        exec("CREATE TRIGGER FAIL_LEDGER BEFORE INSERT ON SBJANGNM WHEN NEW.SHEET_NO = '202612101003' "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    } else {
+        exec("CREATE FUNCTION vln_fail_ledger() RETURNS trigger LANGUAGE plpgsql AS "
+             "'BEGIN RAISE EXCEPTION ''refused''; END'");
+        exec("CREATE TRIGGER FAIL_LEDGER BEFORE INSERT ON SBJANGNM FOR EACH ROW "
+             "WHEN (NEW.SHEET_NO = '202612101003') EXECUTE FUNCTION vln_fail_ledger()");
+    }
+    EXPECT_THROW(assign(request()), vln::db::DbError);
+    EXPECT_EQ(ledgerCount(), 1);
+    exec("DROP TRIGGER FAIL_LEDGER" + QString(backend() == vln::db::Backend::SQLite ? "" : " ON SBJANGNM"));
+
+    // The same connection numbers everything afterwards.
+    const TLedgerOutcome out = assign(request());
+    EXPECT_EQ(out.rows, 20);
+    EXPECT_EQ(out.first, 100000000042LL);
+    EXPECT_EQ(ledgerCount(), 21);
+}
+
+// ---------------------------------------------------------------------------
+// The checks before an assignment, through the data module's own connection.
+
+class Vln501DataModuleTest : public LedgerTest {
+protected:
+    std::unique_ptr<TdmVLN501> dataModule()
+    {
+        const QString ini = folder.filePath("gp.ini");
+        EXPECT_TRUE(WriteConnectionString(ini, connectionString()));
+        auto dm = std::make_unique<TdmVLN501>(ini, folder.path() + "/");
+        dm->PlaceNo = 1;
+        dm->PlaceCode = "1";
+        return dm;
+    }
+    QTemporaryDir folder;
+};
+
+TEST_P(Vln501DataModuleTest, RecorderCheckFindsAuctionedSheetsWithoutRecorder)
+{
+    auto dm = dataModule();
+    Sheet lacking = sheetOf("100001", 2, {});
+    add(1, sheetOf("100001", 2));
+    EXPECT_FALSE(dm->HasSheetsWithoutRecorder(D, 1));
+    Sheet registeredOnly = lacking;
+    for (Line& l : registeredOnly.lines)
+        l.dsAuct = "";
+    add(2, registeredOnly); // not auctioned: no recorder needed
+    EXPECT_FALSE(dm->HasSheetsWithoutRecorder(D, 1));
+    add(3, lacking, D, "2");
+    EXPECT_FALSE(dm->HasSheetsWithoutRecorder(D, 1));
+    EXPECT_TRUE(dm->HasSheetsWithoutRecorder(D, 2));
+    EXPECT_TRUE(dm->HasSheetsWithoutRecorder(D, 0)); // every market
+    EXPECT_FALSE(dm->HasSheetsWithoutRecorder("20261211", 0));
+}
+
+TEST_P(Vln501DataModuleTest, PreviousBusinessDayMustBeNumbered)
+{
+    auto dm = dataModule();
+    ledgerseed::Seeder seeder(db());
+    EXPECT_FALSE(dm->HasUnnumberedPreviousDay(D, 1)); // no business day at all
+    seeder.businessDay("20261207");
+    Sheet sold = sheetOf("100001", 2);
+    for (Line& l : sold.lines) {
+        l.contrPr = 1500;
+        l.broCd = "B001";
+    }
+    Sheet unsold = sheetOf("100002", 1); // no price, no buyer
+    add(1, sold, "20261208");            // not a business day
+    add(2, unsold, "20261207");
+    EXPECT_FALSE(dm->HasUnnumberedPreviousDay(D, 1));
+    const QString soldNo = add(3, sold, "20261207");
+    EXPECT_TRUE(dm->HasUnnumberedPreviousDay(D, 1));
+    EXPECT_FALSE(dm->HasUnnumberedPreviousDay(D, 2));
+    EXPECT_FALSE(dm->HasUnnumberedPreviousDay("20261207", 1)); // the day itself is not before it
+    // Numbered (under any date): complete.
+    TLedgerRequest r = request();
+    r.workDate = "20261207";
+    assign(r);
+    EXPECT_FALSE(dm->HasUnnumberedPreviousDay(D, 1));
+    // A business day of another kind does not count.
+    exec("INSERT INTO SAADATET (DT_WORK, DS_DAY) VALUES (TO_DATE('20261209', 'YYYYMMDD'), 'H')");
+    EXPECT_FALSE(dm->HasUnnumberedPreviousDay(D, 1));
+    (void)soldNo;
+}
+
+TEST_P(Vln501DataModuleTest, NextLedgerNumberWithoutThePlaceDigit)
+{
+    auto dm = dataModule();
+    EXPECT_EQ(dm->GetNextLedgerNo(), "00000000001");
+    exec("INSERT INTO SBJANGNM (NDATE, NEWSHEET_NO, PROD_PLACE, SHEET_NO, SEQ, ORDER_SEQ) "
+         "VALUES ('20250101', '100000000999', '100001', '202501011001', 0, 1)");
+    EXPECT_EQ(dm->GetNextLedgerNo(), "00000001000");
+    dm->PlaceNo = 2;
+    dm->PlaceCode = "2";
+    EXPECT_EQ(dm->GetNextLedgerNo(), "00000000001");
+}
+
+TEST_P(Vln501DataModuleTest, ConnectionFailureShowsTheLibrarysBox)
+{
+    std::vector<vln::MsgRequest> boxes;
+    auto old = vln::setMessageHandler([&](const vln::MsgRequest& r) { boxes.push_back(r); return r.defaultButton; });
+    auto dm = dataModule();
+    EXPECT_TRUE(dm->ConnectDatabase(dm->ConnStr));
+    TdmVLN501 bad(folder.filePath("missing.ini"), folder.path() + "/");
+    bad.ConnStr = "Provider=PostgreSQL;Data Source=127.0.0.1:1/none;User ID=x;Password=secret";
+    EXPECT_FALSE(bad.ConnectDatabase(bad.ConnStr));
+    EXPECT_THROW(bad.HasSheetsWithoutRecorder(D, 1), vln::db::DbError);
+    vln::setMessageHandler(old);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QString::fromUtf8("FAX전송"));
+    EXPECT_EQ(boxes[0].icon, vln::MsgIcon::Information);
+    EXPECT_TRUE(boxes[0].text.startsWith(QString::fromUtf8("DB에 접속할 수 없습니다.\r\n") + QString(50, '-') + "\r\n"));
+    EXPECT_FALSE(boxes[0].text.contains("secret"));
+}
+
+} // namespace
+
+VLN_DB_TEST_SUITE(LedgerTest);
+VLN_DB_TEST_SUITE(Vln501DataModuleTest);

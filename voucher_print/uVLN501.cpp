@@ -1,0 +1,525 @@
+#include "voucher_print/uVLN501.h"
+
+#include "voucher_print/LedgerNumbers.h"
+#include "voucher_print/VoucherPrint.h"
+#include "voucher_print/uVLN501Rules.h"
+#include "voucher_print/udmVLN501.h"
+
+#include "common/GpLib.h"
+#include "common/uDLLib.h"
+#include "db/Database.h"
+#include "platform/Cp949.h"
+#include "platform/Fonts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TfrmWPPrint* frmWPPrint = nullptr;
+
+namespace {
+
+QString u(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+const QString kCaption = QString::fromUtf8("판매원표출력");
+
+QToolButton* flatTextButton(const QString& name, const QString& text, const QColor& colour, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setAutoRaise(true);
+    QFont f = b->font();
+    f.setUnderline(true);
+    b->setFont(f);
+    QPalette p = b->palette();
+    p.setColor(QPalette::ButtonText, colour);
+    b->setPalette(p);
+    return b;
+}
+
+template <class W>
+W* named(W* w, const char* name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// FormCreate
+
+TfrmWPPrint::TfrmWPPrint(TdmVLN501& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
+{
+    setObjectName(QStringLiteral("frmWPPrint"));
+    setWindowTitle(kCaption);
+    vln::installFontSubstitutions();
+    QFont f(u("돋움체"));
+    f.setPixelSize(12);
+    setFont(f);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(4);
+
+    Panel1 = named(new QLabel(kCaption, this), "Panel1");
+    Panel1->setAlignment(Qt::AlignCenter);
+    Panel1->setAutoFillBackground(true);
+    Panel1->setMinimumHeight(41);
+    {
+        QPalette p = Panel1->palette();
+        p.setColor(QPalette::Window, QColor(128, 128, 128));
+        p.setColor(QPalette::WindowText, Qt::white);
+        Panel1->setPalette(p);
+        QFont bf = Panel1->font();
+        bf.setBold(true);
+        bf.setPixelSize(16);
+        Panel1->setFont(bf);
+    }
+    root->addWidget(Panel1);
+
+    auto* fields = new QFormLayout;
+    fields->setContentsMargins(24, 8, 24, 8);
+    mskDat1 = named(new QDateEdit(this), "mskDat1");
+    mskDat1->setCalendarPopup(true);
+    mskDat1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    mskDat1->setFocusPolicy(Qt::ClickFocus); // no tab stop
+    cbJob = named(new QComboBox(this), "cbJob");
+    cbJob->addItems({u("수기경매"), u("전자경매"), u("미경매(미부여)"), u("정가수의매매")});
+    cbJob->setMaxVisibleItems(15);
+    txtSNumsk = named(new QLineEdit(this), "txtSNumsk");
+    txtENumsk = named(new QLineEdit(this), "txtENumsk");
+    cbSector = named(new QComboBox(this), "cbSector");
+    cbSector->setMaxVisibleItems(15);
+    cbSangi = named(new QComboBox(this), "cbSangi");
+    txtSShtNoMSK = named(new QLineEdit(this), "txtSShtNoMSK");
+    txtEShtNoMSK = named(new QLineEdit(this), "txtEShtNoMSK");
+    ckbPrintAuctioneer = named(new QCheckBox(u("구분하여원장번호부여"), this), "ckbPrintAuctioneer");
+    ckbPrintAuctioneer->setChecked(true);
+    fields->addRow(u("입하일자:"), mskDat1);
+    fields->addRow(u("작업구분:"), cbJob);
+    fields->addRow(u("시작원장번호:"), txtSNumsk);
+    fields->addRow(u("종료원장번호:"), txtENumsk);
+    fields->addRow(u("섹터구분:"), cbSector);
+    fields->addRow(u("생산지:"), cbSangi);
+    fields->addRow(u("시작입하번호:"), txtSShtNoMSK);
+    fields->addRow(u("종료입하번호:"), txtEShtNoMSK);
+    fields->addRow(u("기록사/경매사:"), ckbPrintAuctioneer);
+    root->addLayout(fields);
+
+    auto* links = new QHBoxLayout;
+    links->setContentsMargins(24, 0, 24, 0);
+    btnCkRcdr = flatTextButton(QStringLiteral("btnCkRcdr"), u("기록사확인"), Qt::red, this);
+    btnM = flatTextButton(QStringLiteral("btnM"), QStringLiteral("M"), QColor(0, 0, 128), this);
+    btnM->setToolTip(u("정정된 원표내역(출력용) 보이기"));
+    links->addWidget(btnCkRcdr);
+    links->addStretch(1);
+    links->addWidget(btnM);
+    root->addLayout(links);
+
+    pnlModified_Sheet_nos = named(new QFrame(this), "pnlModified_Sheet_nos");
+    pnlModified_Sheet_nos->setFixedHeight(139);
+    pnlModified_Sheet_nos->setAutoFillBackground(true);
+    {
+        QPalette p = pnlModified_Sheet_nos->palette();
+        p.setColor(QPalette::Window, QColor(255, 255, 224));
+        pnlModified_Sheet_nos->setPalette(p);
+    }
+    auto* modified = new QHBoxLayout(pnlModified_Sheet_nos);
+    auto* modifiedLeft = new QVBoxLayout;
+    modifiedLeft->addWidget(named(new QLabel(u("※ 정정된 원표내역(출력용) →"), pnlModified_Sheet_nos), "Label10"));
+    btnAll_Modified_Sheet_nos = flatTextButton(QStringLiteral("btnAll_Modified_Sheet_nos"), u("전체선택"), Qt::black,
+                                               pnlModified_Sheet_nos);
+    btnNone_Modified_Sheet_nos = flatTextButton(QStringLiteral("btnNone_Modified_Sheet_nos"), u("전체취소"), Qt::black,
+                                                pnlModified_Sheet_nos);
+    modifiedLeft->addWidget(btnAll_Modified_Sheet_nos);
+    modifiedLeft->addWidget(btnNone_Modified_Sheet_nos);
+    modifiedLeft->addStretch(1);
+    modified->addLayout(modifiedLeft);
+    clModified_Sheet_nos = named(new QListWidget(pnlModified_Sheet_nos), "clModified_Sheet_nos");
+    clModified_Sheet_nos->setFixedWidth(209);
+    clModified_Sheet_nos->setSortingEnabled(true);
+    clModified_Sheet_nos->setFont(f);
+    modified->addWidget(clModified_Sheet_nos);
+    root->addWidget(pnlModified_Sheet_nos);
+    root->addStretch(1);
+
+    ProgressBar1 = named(new QProgressBar(this), "ProgressBar1");
+    ProgressBar1->setFixedHeight(6);
+    ProgressBar1->setTextVisible(false);
+    root->addWidget(ProgressBar1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(8, 4, 8, 4);
+    cmdMakeNum = named(new QPushButton(u("원장번호부여"), this), "cmdMakeNum");
+    cmdPrint = named(new QPushButton(u("출력"), this), "cmdPrint");
+    btnCancel = named(new QPushButton(u("닫기"), this), "btnCancel");
+    for (QPushButton* b : {cmdMakeNum, cmdPrint, btnCancel}) {
+        b->setAutoDefault(false); // Enter moves the focus on instead
+        b->setMinimumHeight(33);
+        buttons->addWidget(b);
+    }
+    root->addLayout(buttons);
+
+    StatusBar1 = named(new QStatusBar(this), "StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    const int widths[3] = {50, 230, 50};
+    for (int i = 0; i < 3; ++i) {
+        StatusPanels[i] = new QLabel(StatusBar1);
+        StatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        StatusPanels[i]->setMinimumWidth(widths[i]);
+        StatusPanels[i]->setFrameShape(QFrame::Panel);
+        StatusPanels[i]->setFrameShadow(QFrame::Sunken);
+        StatusBar1->addPermanentWidget(StatusPanels[i], i == 1 ? 1 : 0);
+    }
+    StatusPanels[0]->setAlignment(Qt::AlignCenter);
+    StatusPanels[2]->setAlignment(Qt::AlignCenter);
+    StatusPanels[0]->setText(u("메시지"));
+    root->addWidget(StatusBar1);
+
+    QWidget* order[] = {cbJob, txtSNumsk, txtENumsk, cbSector, cbSangi, txtSShtNoMSK, txtEShtNoMSK,
+                        ckbPrintAuctioneer, btnCkRcdr, btnM, cmdMakeNum, cmdPrint, btnCancel};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    resize(402, 571);
+
+    // Version of the library's file beside the host program.
+    StatusPanels[2]->setText(QStringLiteral("Ver %1").arg(GetFileVersionText(HostFolder() + QStringLiteral("VLN501.so"))));
+
+    connect(cbJob, &QComboBox::currentIndexChanged, this, [this] { cbJobValueChange(); });
+    connect(cbSangi, &QComboBox::currentIndexChanged, this, [this] { cbJobValueChange(); });
+    connect(txtSNumsk, &QLineEdit::editingFinished, this, [this] { txtSNumskExit(txtSNumsk); });
+    connect(txtENumsk, &QLineEdit::editingFinished, this, [this] { txtSNumskExit(txtENumsk); });
+    connect(txtSShtNoMSK, &QLineEdit::editingFinished, this, [this] { txtSShtNoMSKExit(txtSShtNoMSK); });
+    connect(txtEShtNoMSK, &QLineEdit::editingFinished, this, [this] { txtSShtNoMSKExit(txtEShtNoMSK); });
+    connect(mskDat1, &QDateEdit::dateChanged, this, [this] { mskDat1Change(); });
+    connect(btnM, &QToolButton::clicked, this, [this] { btnMClick(); });
+    connect(btnAll_Modified_Sheet_nos, &QToolButton::clicked, this, [this] { tickAll(Qt::Checked); });
+    connect(btnNone_Modified_Sheet_nos, &QToolButton::clicked, this, [this] { tickAll(Qt::Unchecked); });
+    connect(btnCkRcdr, &QToolButton::clicked, this, [this] { btnCkRcdrClick(); });
+    connect(cmdMakeNum, &QPushButton::clicked, this, [this] { cmdMakeNumClick(); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrintClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { close(); });
+
+    // Key preview: every control's keys pass the window first.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
+TfrmWPPrint::~TfrmWPPrint()
+{
+    for (QWidget* w : findChildren<QWidget*>())
+        w->removeEventFilter(this);
+}
+
+QString TfrmWPPrint::WorkDate() const
+{
+    return mskDat1->date().toString(QStringLiteral("yyyyMMdd"));
+}
+
+int TfrmWPPrint::ShowBox(vln::MsgIcon icon, const QString& text, int buttons, int defaultButton)
+{
+    return vln::messageBox(vln::MsgRequest{kCaption, icon, buttons, defaultButton, text}, this);
+}
+
+// ---------------------------------------------------------------------------
+// FormShow, FormClose, keys
+
+void TfrmWPPrint::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmWPPrint::FormShow()
+{
+    for (QAbstractButton* b : findChildren<QAbstractButton*>())
+        if (b != ckbPrintAuctioneer)
+            b->setCursor(Qt::PointingHandCursor);
+    mskDat1->setDate(QDate::currentDate());
+    cbSangi->clear();
+    cbSangi->addItem(u("전체"), u("전체"));
+    LoadSectors();
+    cbJob->setCurrentIndex(0);
+    cbSector->setCurrentIndex(0);
+    cbSangi->setCurrentIndex(0);
+    txtSNumsk->setMaxLength(12);
+    txtENumsk->setMaxLength(12);
+    ProgressBar1->hide();
+    Panel1->setText(PrintWindowTitle(m_dm.PlaceCode));
+    pnlModified_Sheet_nos->hide();
+    clModified_Sheet_nos->clear();
+    resize(width(), height() - pnlModified_Sheet_nos->height());
+    if (QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void TfrmWPPrint::LoadSectors()
+{
+    if (!m_dm.ConnectDatabase(m_dm.ConnStr))
+        return;
+    cbSector->clear();
+    cbSector->addItem(u("전체"));
+    for (int i = 1; i <= 20; ++i)
+        cbSector->addItem(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
+}
+
+void TfrmWPPrint::closeEvent(QCloseEvent* e)
+{
+    FormClose();
+    QDialog::closeEvent(e);
+}
+
+void TfrmWPPrint::FormClose()
+{
+    // The report's datasets and voucher groups belong to the printing step.
+    ReleaseVoucherPrinting();
+}
+
+void TfrmWPPrint::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        btnCancel->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool TfrmWPPrint::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Escape) {
+            btnCancel->click();
+            return true;
+        }
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            // The edit sees the key as well (its exit normalisation runs).
+            const bool handled = QDialog::eventFilter(watched, e);
+            focusNextChild();
+            return handled;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------------------
+// Controls
+
+void TfrmWPPrint::cbJobValueChange()
+{
+    const bool numbered = cbJob->currentIndex() != int(TLedgerJob::Unauctioned);
+    txtSNumsk->setEnabled(numbered);
+    txtENumsk->setEnabled(numbered);
+}
+
+void TfrmWPPrint::txtSNumskExit(QLineEdit* edit)
+{
+    edit->setText(NormaliseLedgerEdit(edit->text(), m_dm.PlaceCode));
+}
+
+void TfrmWPPrint::txtSShtNoMSKExit(QLineEdit* edit)
+{
+    edit->setText(NormaliseSheetEdit(edit->text(), WorkDate()));
+}
+
+void TfrmWPPrint::mskDat1Change()
+{
+    // The corrected-sheet list belongs to the date it was read for.
+    if (pnlModified_Sheet_nos->isVisible())
+        btnM->click();
+}
+
+void TfrmWPPrint::tickAll(Qt::CheckState state)
+{
+    for (int i = 0; i < clModified_Sheet_nos->count(); ++i)
+        clModified_Sheet_nos->item(i)->setCheckState(state);
+}
+
+void TfrmWPPrint::btnMClick()
+{
+    if (ProgressBar1->isVisible())
+        return;
+    const int h = pnlModified_Sheet_nos->height();
+    auto centreVertically = [this] {
+        if (QScreen* s = screen())
+            move(x(), s->availableGeometry().height() / 2 - height() / 2);
+    };
+    if (pnlModified_Sheet_nos->isVisible()) {
+        clModified_Sheet_nos->clear();
+        btnM->setToolTip(u("정정된 원표내역(출력용) 보이기"));
+        pnlModified_Sheet_nos->hide();
+        resize(width(), height() - h);
+        centreVertically();
+        return;
+    }
+    btnM->setToolTip(u("정정된 원표내역(출력용) 숨기기"));
+    pnlModified_Sheet_nos->show();
+    resize(width(), height() + h);
+    centreVertically();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    clModified_Sheet_nos->clear();
+    clModified_Sheet_nos->addItem(u("잠시만 기다려 주십시오."));
+    clModified_Sheet_nos->repaint();
+    QStringList items;
+    try {
+        m_dm.LoadModifiedSheets(WorkDate(), m_dm.PlaceCode, items);
+    } catch (const std::exception& e) {
+        ShowBox(vln::MsgIcon::Error, QString::fromUtf8(e.what()));
+        return;
+    }
+    clModified_Sheet_nos->clear();
+    if (items.isEmpty()) {
+        ShowWarning(u("정리되어 저장된 정정내역이 없습니다."));
+        return;
+    }
+    for (const QString& item : items) {
+        auto* it = new QListWidgetItem(item, clModified_Sheet_nos);
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(Qt::Unchecked);
+    }
+    btnAll_Modified_Sheet_nos->click();
+}
+
+void TfrmWPPrint::cmdPrintClick()
+{
+    try {
+        PrintVouchers(*this, m_dm);
+    } catch (const std::exception& e) {
+        ShowBox(vln::MsgIcon::Error, QString::fromUtf8(e.what()));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Ledger-number assignment and recorder check
+
+void TfrmWPPrint::ShowProgress(int done, int total)
+{
+    if (done == 0) {
+        ProgressBar1->setMaximum(std::max(total, 1));
+        ProgressBar1->setValue(0);
+    } else {
+        ProgressBar1->setValue(done);
+    }
+    // Let the bar paint now and then, without taking the clerk's input.
+    if (done == 0 || done == total || done % 64 == 0)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfrmWPPrint::cmdMakeNumClick()
+{
+    try {
+        MakeNumbers();
+    } catch (const std::exception& e) {
+        // A failed check or read before the transaction.
+        ShowBox(vln::MsgIcon::Error, QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmWPPrint::MakeNumbers()
+{
+    if (pnlModified_Sheet_nos->isVisible())
+        btnM->click();
+    ProgressBar1->setValue(0);
+
+    if (cbJob->currentIndex() == int(TLedgerJob::Unauctioned)) {
+        ShowBox(vln::MsgIcon::Warning, JobRefusedText(cbJob->currentText()));
+        cbJob->setFocus();
+        return;
+    }
+    for (QLineEdit* edit : {txtSNumsk, txtENumsk, txtSShtNoMSK, txtEShtNoMSK}) {
+        if (!IsValidRangeEdit(edit->text())) {
+            edit->setFocus();
+            return;
+        }
+    }
+    const QString workDate = WorkDate();
+    if (m_dm.HasSheetsWithoutRecorder(workDate, m_dm.PlaceNo)) {
+        ShowWarning(u("기록사를 확인 하십시오."));
+        btnCkRcdr->click();
+        return;
+    }
+    if (m_dm.HasUnnumberedPreviousDay(workDate, m_dm.PlaceNo)) {
+        ShowWarning(PreviousDayUnnumberedText());
+        if (mskDat1->isEnabled() && mskDat1->isVisible())
+            mskDat1->setFocus();
+        return;
+    }
+
+    ProgressBar1->show();
+    const bool split = ckbPrintAuctioneer->isChecked();
+    const qint64 s = RangeEditValue(txtSNumsk->text());
+    if (ShowBox(vln::MsgIcon::Question, ConfirmAssignText(s, split), vln::MsgYes | vln::MsgNo, vln::MsgYes)
+        != vln::MsgYes) {
+        ProgressBar1->hide();
+        return;
+    }
+    if (s <= 0)
+        txtSNumsk->setText(m_dm.GetNextLedgerNo());
+
+    TLedgerRequest r;
+    r.workDate = workDate;
+    r.placeNo = m_dm.PlaceNo;
+    r.placeCode = m_dm.PlaceCode;
+    r.job = TLedgerJob(cbJob->currentIndex());
+    r.split = split;
+    // The automatic start is read again under the market's lock: another desk
+    // may have numbered since.
+    r.startText = s > 0 ? txtSNumsk->text() : QString();
+    r.firstSheet = txtSShtNoMSK->text();
+    r.lastSheet = txtEShtNoMSK->text();
+    if (cbSector->currentIndex() > 0)
+        r.sector = cbSector->currentText().left(2);
+
+    TLedgerOutcome out;
+    try {
+        TLedgerAssignment a(m_dm.Db());
+        a.onProgress = [this](int done, int total) { ShowProgress(done, total); };
+        out = a.run(r);
+    } catch (const std::exception& e) {
+        ProgressBar1->hide();
+        ShowBox(vln::MsgIcon::Error, AssignFailureText(QString::fromUtf8(e.what())));
+        return;
+    }
+    if (out.rows == 0) {
+        ShowBox(vln::MsgIcon::Information, AssignedText(0));
+        ProgressBar1->hide();
+        txtSNumsk->clear();
+        return;
+    }
+    ProgressBar1->setValue(ProgressBar1->maximum());
+    if (s <= 0)
+        txtSNumsk->setText(LedgerText(out.first).mid(1));
+    txtENumsk->setText(LedgerText(out.last).mid(1));
+    ShowBox(vln::MsgIcon::Information, AssignedText(out.numbers));
+    ProgressBar1->hide();
+}
+
+void TfrmWPPrint::btnCkRcdrClick()
+{
+    const QByteArray conn = vln::toCp949(m_dm.ConnStr);
+    CallKW70RTModal(conn.constData(), RecorderCheckBlock(m_dm.PlaceNo, m_dm.PlaceCode, WorkDate()));
+}

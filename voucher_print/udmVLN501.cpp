@@ -1,0 +1,123 @@
+#include "voucher_print/udmVLN501.h"
+
+#include "voucher_print/LedgerNumbers.h"
+
+#include "common/DbSettings.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "platform/Dialogs.h"
+#include "platform/HostPaths.h"
+
+using vln::db::Query;
+
+TdmVLN501* dmVLN501 = nullptr;
+
+TdmVLN501::TdmVLN501() : TdmVLN501(vln::gpIniPath(), vln::hostProgramDir()) {}
+
+TdmVLN501::TdmVLN501(const QString& iniPath, const QString& programDir)
+    : m_programDir(programDir),
+      m_connName(vln::db::Database::uniqueConnectionName(QStringLiteral("dmVLN501")))
+{
+    ConnStr = ReadConnectionString(iniPath);
+}
+
+TdmVLN501::~TdmVLN501()
+{
+    m_db.close();
+    PlaceCode.clear();
+    ConnStr.clear();
+}
+
+bool TdmVLN501::ConnectDatabase(const QString& s)
+{
+    if (m_db.isOpen())
+        return true;
+    try {
+        m_db.open(s, m_connName, m_programDir);
+        return true;
+    } catch (const std::exception& e) {
+        vln::showMessage(QString::fromUtf8("FAX전송"), vln::MsgIcon::Information,
+                         DbConnectFailureText(QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+vln::db::Database& TdmVLN501::Db()
+{
+    if (!m_db.isOpen())
+        m_db.open(ConnStr, m_connName, m_programDir);
+    return m_db;
+}
+
+bool TdmVLN501::HasSheetsWithoutRecorder(const QString& workDate, quint16 placeNo)
+{
+    Query q(Db(), QStringLiteral(
+        "SELECT B.SHEET_NO, COUNT(*) AS CNT FROM SBBSHETT B "
+        "INNER JOIN SBBSHEET A ON A.SHEET_NO = B.SHEET_NO AND A.UPT_CNT = B.SEQ "
+        "LEFT OUTER JOIN SBBRCDER R ON R.SHEET_NO = B.SHEET_NO "
+        "WHERE A.SHEET_NO LIKE :SHEET_NO AND A.PLACE_CD LIKE :PLACE_CD "
+        "AND B.DS_AUCT IN ('1', '2') AND R.SHEET_NO IS NULL "
+        "GROUP BY B.SHEET_NO ORDER BY 1"));
+    q.bindText(QStringLiteral(":SHEET_NO"), workDate + QLatin1Char('%'))
+        .bindText(QStringLiteral(":PLACE_CD"),
+                  placeNo == 0 ? QStringLiteral("%%") : QStringLiteral("%1").arg(placeNo, 2, 10, QLatin1Char('0')));
+    q.exec();
+    return q.next();
+}
+
+bool TdmVLN501::HasUnnumberedPreviousDay(const QString& workDate, quint16 placeNo)
+{
+    Query day(Db(), QStringLiteral("SELECT TO_CHAR(MAX(T.DT_WORK), 'YYYYMMDD') AS DT_WORK FROM SAADATET T "
+                                   "WHERE T.DT_WORK < :DT_WORK AND T.DS_DAY = 'N'"));
+    day.bindDate(QStringLiteral(":DT_WORK"), workDate);
+    const QString previous = day.scalar().toString().trimmed();
+    day.finish();
+    if (previous.isEmpty())
+        return false;
+    Query q(Db(), QStringLiteral(
+        "SELECT COUNT(*) AS CNT FROM SBBSHETT B "
+        "INNER JOIN SBBSHEET A ON A.SHEET_NO = B.SHEET_NO AND A.UPT_CNT = B.SEQ "
+        "LEFT OUTER JOIN SBJANGNM J ON J.SHEET_NO = B.SHEET_NO AND J.SEQ = B.SEQ AND J.ORDER_SEQ = B.ORDER_SEQ "
+        "WHERE B.DS_AUCT IN ('1', '2') AND B.SHEET_NO LIKE :SHEET_NO AND A.PLACE_CD = :PLACE_CD "
+        "AND B.CONTR_PR > 0 AND B.BRO_CD IS NOT NULL AND J.SHEET_NO IS NULL"));
+    q.bindText(QStringLiteral(":SHEET_NO"), previous + QLatin1Char('%'))
+        .bindText(QStringLiteral(":PLACE_CD"), QStringLiteral("0") + QString::number(placeNo));
+    return q.scalar().toLongLong() > 0;
+}
+
+QString TdmVLN501::GetNextLedgerNo()
+{
+    return LedgerText(NextLedgerNumber(Db(), PlaceNo, PlaceCode)).mid(1);
+}
+
+void TdmVLN501::LoadModifiedSheets(const QString& workDate, const QString& prefix, QStringList& list)
+{
+    list.clear();
+    // Corrected lines whose current version is in SBBSHETT (T1) or itself in
+    // the history (T2), with a reason, a ledger-number row of the date for the
+    // current line and the earlier version in the history.
+    Query q(Db(), QStringLiteral(
+        "SELECT DISTINCT W.SHEET_NO, S.SHIP_NM FROM ("
+        " SELECT DISTINCT R.SHEET_NO, R.C_ORDER_SEQ AS ORDER_SEQ, M.SHIP_NO"
+        " FROM SBJANGNM J, V_REAUCT_RELA_T1 R, SBBSHETT D, SBBSHETT_HIS H, SBBSHEET M"
+        " WHERE R.CRT_TIME = H.CRT_TIME AND R.SHEET_NO = H.SHEET_NO AND R.O_ORDER_SEQ = H.ORDER_SEQ"
+        " AND R.SHEET_NO = M.SHEET_NO AND R.SHEET_NO = D.SHEET_NO AND R.C_ORDER_SEQ = D.ORDER_SEQ"
+        " AND R.J_SAUE > ' ' AND J.NDATE = :NDATE1 AND J.SHEET_NO = R.SHEET_NO AND J.ORDER_SEQ = R.C_ORDER_SEQ"
+        " AND J.NEWSHEET_NO LIKE :PREFIX1"
+        " UNION ALL"
+        " SELECT DISTINCT R.SHEET_NO, R.C_ORDER_SEQ AS ORDER_SEQ, M.SHIP_NO"
+        " FROM SBJANGNM J, V_REAUCT_RELA_T2 R, SBBSHETT_HIS D, SBBSHETT_HIS H, SBBSHEET M"
+        " WHERE R.CRT_TIME = H.CRT_TIME AND R.SHEET_NO = H.SHEET_NO AND R.O_ORDER_SEQ = H.ORDER_SEQ"
+        " AND R.SHEET_NO = M.SHEET_NO AND R.N_CRT_TIME = D.CRT_TIME AND R.SHEET_NO = D.SHEET_NO"
+        " AND R.C_ORDER_SEQ = D.ORDER_SEQ"
+        " AND R.J_SAUE > ' ' AND J.NDATE = :NDATE2 AND J.SHEET_NO = R.SHEET_NO AND J.ORDER_SEQ = R.C_ORDER_SEQ"
+        " AND J.NEWSHEET_NO LIKE :PREFIX2"
+        ") W, SAASHIPT S WHERE W.SHIP_NO = S.SHIP_CD ORDER BY 1"));
+    q.bindText(QStringLiteral(":NDATE1"), workDate)
+        .bindText(QStringLiteral(":PREFIX1"), prefix + QLatin1Char('%'))
+        .bindText(QStringLiteral(":NDATE2"), workDate)
+        .bindText(QStringLiteral(":PREFIX2"), prefix + QLatin1Char('%'));
+    q.exec();
+    while (q.next())
+        list << QStringLiteral("%1 - %2").arg(q.text(0), q.text(1).trimmed());
+}
