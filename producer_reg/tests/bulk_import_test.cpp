@@ -14,6 +14,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <zip.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -203,6 +205,21 @@ TEST_P(BulkImportTest, DamagedWorkbooksAreRefusedWithTheReason)
         f.write(content);
         return path;
     };
+    // The workbook with its sheet replaced: the title row and one row numbered r.
+    auto withSheetRows = [&](const QString& path, int r) {
+        QString xml = QStringLiteral("<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">");
+        for (const QString& c : BulkColumns())
+            xml += QStringLiteral("<c t=\"inlineStr\"><is><t>%1</t></is></c>").arg(c);
+        xml += QStringLiteral("</row><row r=\"%1\"><c r=\"D%1\" t=\"inlineStr\"><is><t>far</t></is></c></row></sheetData></worksheet>").arg(r);
+        const QByteArray data = xml.toUtf8();
+        int err = 0;
+        zip_t* z = zip_open(QFile::encodeName(path).constData(), 0, &err);
+        EXPECT_NE(z, nullptr);
+        zip_source_t* src = zip_source_buffer(z, data.constData(), zip_uint64_t(data.size()), 0);
+        EXPECT_GE(zip_file_add(z, "xl/worksheets/sheet1.xml", src, ZIP_FL_OVERWRITE), 0);
+        EXPECT_EQ(zip_close(z), 0);
+        return path;
+    };
     QByteArray biff("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     biff += QByteArray(300, '\x01');
     const struct {
@@ -218,6 +235,7 @@ TEST_P(BulkImportTest, DamagedWorkbooksAreRefusedWithTheReason)
         {"an empty file", file("e.xls", QByteArray()), ""},
         {"a BIFF file cut short", file("b.xls", biff), ""},
         {"no file", m_dir.filePath(QStringLiteral("none.xls")), ""},
+        {"a row past the sheet's last row", withSheetRows(file("r.xlsx", bytes), 1048577), "sheet Sheet1: too many rows"},
     };
     for (const auto& c : cases) {
         std::vector<TBulkRow> rows;
@@ -227,6 +245,13 @@ TEST_P(BulkImportTest, DamagedWorkbooksAreRefusedWithTheReason)
         EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.reason))) << c.what << ": " << error.toStdString();
         EXPECT_TRUE(rows.empty()) << c.what;
     }
+    // A sheet of 1,048,576 rows: read, its empty rows are no rows of the list.
+    std::vector<TBulkRow> far;
+    QString farError;
+    ASSERT_TRUE(ReadBulkRows(withSheetRows(file("far.xlsx", bytes), 1048576), far, &farError)) << farError.toStdString();
+    ASSERT_EQ(far.size(), 1u);
+    EXPECT_EQ(far[0].value(3), QStringLiteral("far"));
+
     const QString text = BulkFatalText(QStringLiteral("why"));
     EXPECT_TRUE(text.startsWith(QString::fromUtf8("자료파일이 손상되었거나, \r\nSHEET명 또는 컬럼명들이 바르지 않습니다.\r\n")
                                 + QString(70, QLatin1Char('-')) + QStringLiteral("\r\nwhy\r\n<<< 바른형식 >>> \r\n")
