@@ -161,8 +161,10 @@ void TdmVLN008::FindShipper(const QString& text, QString& code, QString& name)
 
 QString TdmVLN008::nextProdCode(const QString& shipCd)
 {
-    Query q(m_db, QStringLiteral("SELECT MAX(PROD_CD) FROM SAASHITT "
-                                 "WHERE SHIP_CD = :SHIP_CD AND PROD_CD BETWEEN :LOW_CD AND :HIGH_CD"));
+    // The highest code in the range, read backwards along the key's index.
+    Query q(m_db, QStringLiteral("SELECT PROD_CD FROM SAASHITT "
+                                 "WHERE PROD_CD BETWEEN :LOW_CD AND :HIGH_CD AND SHIP_CD = :SHIP_CD "
+                                 "ORDER BY PROD_CD DESC LIMIT 1"));
     q.bindText(QStringLiteral(":SHIP_CD"), shipCd);
     q.bindText(QStringLiteral(":LOW_CD"), shipCd + kLowSuffix);
     q.bindText(QStringLiteral(":HIGH_CD"), shipCd + kHighSuffix);
