@@ -133,18 +133,23 @@ double bareWrites(vln::db::Database& db, const Workload& w)
     return t.elapsed() / 1000.0;
 }
 
-void benchBackend(const QString& name, const QString& connA, const QString& connB, const QString& workbook,
-                  const QString& baseDir, const Workload& w)
+double bareRun(const QString& conn, const QString& baseDir, const Workload& w)
 {
-    double bare = 0;
-    {
-        vln::db::Database db;
-        vln::db::OpenOptions create;
-        create.createMissingFile = true;
-        db.open(connA, QStringLiteral("bench_bare"), baseDir, create);
-        prepareDatabase(db, w);
-        bare = bareWrites(db, w);
-    }
+    vln::db::Database db;
+    vln::db::OpenOptions create;
+    create.createMissingFile = true;
+    db.open(conn, QStringLiteral("bench_bare"), baseDir, create);
+    prepareDatabase(db, w);
+    return bareWrites(db, w);
+}
+
+// The bare writes run before and after the import (on fresh databases of
+// their own), so that a machine busy with other work shows in both.
+void benchBackend(const QString& name, const QStringList& conns, const QString& workbook, const QString& baseDir,
+                  const Workload& w)
+{
+    const QString& connB = conns[1];
+    const double bareBefore = bareRun(conns[0], baseDir, w);
     TdmVLN008::Options o;
     o.programDir = baseDir;
     TdmVLN008 dm(o);
@@ -172,8 +177,13 @@ void benchBackend(const QString& name, const QString& connA, const QString& conn
     }
     const double checks = t.elapsed() / 1000.0;
     const double total = read + import;
+    const double bareAfter = bareRun(conns[2], baseDir, w);
+    const double bare = (bareBefore + bareAfter) / 2;
     out << name << ": " << rows.size() << " rows, " << r.written << " written, " << r.log.size() / 3 << " logged\n";
-    out << QStringLiteral("  bare prepared per-row transactions  %1 s\n").arg(bare, 0, 'f', 2);
+    out << QStringLiteral("  bare prepared per-row transactions  %1 s  (before %2 s, after %3 s)\n")
+               .arg(bare, 0, 'f', 2)
+               .arg(bareBefore, 0, 'f', 2)
+               .arg(bareAfter, 0, 'f', 2);
     out << QStringLiteral("  bulk import                         %1 s  (reading %2 s, checks ~%3 s, writes ~%4 s)\n")
                .arg(total, 0, 'f', 2)
                .arg(read, 0, 'f', 2)
@@ -206,8 +216,10 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
-        benchBackend(QStringLiteral("SQLite"), QStringLiteral("Provider=SQLite;Data Source=a.db"),
-                     QStringLiteral("Provider=SQLite;Data Source=b.db"), workbook, work.path(), w);
+        benchBackend(QStringLiteral("SQLite"),
+                     {QStringLiteral("Provider=SQLite;Data Source=a.db"), QStringLiteral("Provider=SQLite;Data Source=b.db"),
+                      QStringLiteral("Provider=SQLite;Data Source=c.db")},
+                     workbook, work.path(), w);
         if (pg.isEmpty()) {
             out << "PostgreSQL: skipped (no --pg and no VLN_TEST_PG_CONN)\n";
             return 0;
@@ -215,7 +227,7 @@ int main(int argc, char** argv)
         vln::db::Database admin;
         admin.open(pg, QStringLiteral("bench_admin"), QString());
         QStringList conns;
-        for (const char* suffix : {"a", "b"}) {
+        for (const char* suffix : {"a", "b", "c"}) {
             const QString schema = QStringLiteral("bench_bulk_%1_%2").arg(QCoreApplication::applicationPid()).arg(QLatin1String(suffix));
             admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
             conns << pg + QStringLiteral(";Search Path=") + schema;
@@ -224,11 +236,11 @@ int main(int argc, char** argv)
             vln::db::createSchema(db, true);
         }
         try {
-            benchBackend(QStringLiteral("PostgreSQL"), conns[0], conns[1], workbook, work.path(), w);
+            benchBackend(QStringLiteral("PostgreSQL"), conns, workbook, work.path(), w);
         } catch (const vln::db::DbError& e) {
             out << "bench_bulk_import: " << e.message() << "\n";
         }
-        for (const char* suffix : {"a", "b"})
+        for (const char* suffix : {"a", "b", "c"})
             admin.exec(QStringLiteral("DROP SCHEMA bench_bulk_%1_%2 CASCADE").arg(QCoreApplication::applicationPid()).arg(QLatin1String(suffix)));
     } catch (const vln::db::DbError& e) {
         out << "bench_bulk_import: " << e.message() << "\n";
