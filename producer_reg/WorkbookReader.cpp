@@ -27,7 +27,7 @@ bool readXls(const QString& path, const QString& sheet, std::vector<QStringList>
         rows.clear();
         return false;
     };
-    if (rc != FREEXL_OK)
+    if (rc != FREEXL_OK || !handle) // a damaged stream can end the open without a handle
         return fail(QStringLiteral("not a readable .xls workbook (FreeXL error %1)").arg(rc));
     unsigned int count = 0;
     if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)

@@ -2,6 +2,7 @@
 // rows, the log file, damaged workbooks, an exported list imported back and a
 // row whose write fails.
 #include "ProducerFixture.h"
+#include "XlsFixture.h"
 
 #include "producer_reg/BulkImport.h"
 #include "producer_reg/XlsxExport.h"
@@ -188,6 +189,45 @@ TEST_P(BulkImportTest, LogFileText)
     EXPECT_TRUE(fallbackPath.startsWith(QDir::tempPath())) << fallbackPath.toStdString();
     EXPECT_TRUE(QFile::exists(fallbackPath));
     QFile::remove(fallbackPath);
+}
+
+TEST_P(BulkImportTest, XlsWorkbookThroughFreeXL)
+{
+    std::vector<QStringList> sheet{BulkColumns()};
+    QStringList a;
+    for (int c = 0; c < BulkColumns().size(); ++c)
+        a << QString();
+    a[0] = QStringLiteral("200001");
+    a[1] = QString::fromUtf8("대성상회");
+    a[3] = QString::fromUtf8("엑셀97");
+    a[6] = QStringLiteral("#541234"); // a number cell: no trailing ".0"
+    a[10] = QStringLiteral("012345"); // a text cell keeps its zeros
+    a[29] = QStringLiteral("#2.5");
+    sheet.push_back(a);
+    const QByteArray xls = MakeXls(QStringLiteral("Sheet1"), sheet);
+    auto write = [&](const char* name, const QByteArray& content) {
+        const QString p = m_dir.filePath(QString::fromLatin1(name));
+        QFile o(p);
+        EXPECT_TRUE(o.open(QIODevice::WriteOnly));
+        o.write(content);
+        return p;
+    };
+    std::vector<TBulkRow> rows;
+    QString error;
+    ASSERT_TRUE(ReadBulkRows(write("book.xls", xls), rows, &error)) << error.toStdString();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value(3), QString::fromUtf8("엑셀97"));
+    EXPECT_EQ(rows[0].value(6), QStringLiteral("541234"));
+    EXPECT_EQ(rows[0].value(10), QStringLiteral("012345"));
+    EXPECT_EQ(rows[0].value(29), QStringLiteral("2.5"));
+    const TBulkResult r = ImportBulkRows(*dm, rows, banks(), QStringLiteral("B01"), {});
+    EXPECT_TRUE(r.log.isEmpty());
+    EXPECT_EQ(row(QStringLiteral("200001003"), "PROD_NM, TEL1, ZIPCODE, BIGO"), QString::fromUtf8("엑셀97|541234|012345|2.5"));
+
+    // The same workbook cut short, and one whose sheet is named otherwise.
+    EXPECT_FALSE(ReadBulkRows(write("cut.xls", xls.left(1500)), rows, &error));
+    EXPECT_FALSE(ReadBulkRows(write("other.xls", MakeXls(QStringLiteral("Data"), sheet)), rows, &error));
+    EXPECT_TRUE(error.endsWith(QStringLiteral("sheet Sheet1 missing"))) << error.toStdString();
 }
 
 TEST_P(BulkImportTest, DamagedWorkbooksAreRefusedWithTheReason)
