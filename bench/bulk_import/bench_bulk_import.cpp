@@ -99,34 +99,51 @@ void prepareDatabase(vln::db::Database& db, const Workload& w)
     tx.commit();
 }
 
-// The same rows written with prepared statements reused for every row, one
-// transaction each; codes of new producers counted in memory.
+// The same row writes with prepared statements reused for every row, one
+// transaction each: every column of the producer row, as the import writes
+// it; codes of new producers counted in memory.
 double bareWrites(vln::db::Database& db, const Workload& w)
 {
     const QStringList& cols = BulkColumns();
+    auto cell = [&](const TBulkRow& r, const char* name) { return r[cols.indexOf(QString::fromUtf8(name))].trimmed(); };
+    QStringList names, values, sets;
+    for (int c = 0; c <= PC_REG_SABUN; ++c) {
+        names << ProdColumnName(c);
+        values << QLatin1Char(':') + ProdColumnName(c);
+        if (c != PC_PROD_CD)
+            sets << ProdColumnName(c) + QStringLiteral(" = :") + ProdColumnName(c);
+    }
     QElapsedTimer t;
     t.start();
-    vln::db::Query ins(db, QStringLiteral("INSERT INTO SAASHITT (PROD_CD, PROD_NM, SHIP_CD, SHIP_NM, ID_NO, TEL1, BANK1, ACCOUNT_CD1, "
-                                          "ACCOUNT_NM1, ACCOUNT_YN, JANGRYU_YN, UNLOAD_YN, DT_REG, REG_SABUN, CHULHAJA_ID, BIGO) "
-                                          "VALUES (:C, :N, :S, :SN, :I, :T, :B, :AC, :AN, 'Y', 'N', 'N', '20240101', 'B', '0', :BI)"));
-    vln::db::Query upd(db, QStringLiteral("UPDATE SAASHITT SET PROD_NM = :N, SHIP_CD = :S, SHIP_NM = :SN, ID_NO = :I, TEL1 = :T, BANK1 = :B, "
-                                          "ACCOUNT_CD1 = :AC, ACCOUNT_NM1 = :AN, ACCOUNT_YN = 'Y', JANGRYU_YN = 'N', UNLOAD_YN = 'N', "
-                                          "DT_REG = '20240101', REG_SABUN = 'B', CHULHAJA_ID = '0', BIGO = :BI WHERE PROD_CD = :C"));
+    vln::db::Query ins(db, QStringLiteral("INSERT INTO SAASHITT (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
+    vln::db::Query upd(db, QStringLiteral("UPDATE SAASHITT SET %1 WHERE PROD_CD = :PROD_CD").arg(sets.join(QLatin1Char(','))));
     std::map<QString, int> next;
     for (const TBulkRow& r : w.rows) {
-        const QString ship = r[0];
+        const QString ship = cell(r, "출하처코드");
         if (ship.size() != 6)
             continue;
-        const bool update = !r[2].isEmpty();
+        const bool update = !cell(r, "생산자코드").isEmpty();
         vln::db::Query& q = update ? upd : ins;
-        const QString code = update ? r[2] : ship + QStringLiteral("%1").arg(100 + ++next[ship], 3, 10, QLatin1Char('0'));
+        TProducer p;
+        p[PC_PROD_CD] = update ? cell(r, "생산자코드") : ship + QStringLiteral("%1").arg(100 + ++next[ship], 3, 10, QLatin1Char('0'));
+        p[PC_PROD_NM] = cell(r, "생산자명");
+        p[PC_SHIP_CD] = ship;
+        p[PC_SHIP_NM] = cell(r, "출하처명");
+        p[PC_CHULHAJA_ID] = QStringLiteral("0");
+        p[PC_ID_NO] = cell(r, "실명번호");
+        p[PC_TEL1] = cell(r, "전화번호");
+        p[PC_BANK1] = cell(r, "은행코드1");
+        p[PC_ACCOUNT_CD1] = cell(r, "계좌번호1");
+        p[PC_ACCOUNT_NM1] = cell(r, "예금주1");
+        p[PC_ACCOUNT_YN] = QStringLiteral("Y");
+        p[PC_JANGRYU_YN] = QStringLiteral("N");
+        p[PC_UNLOAD_YN] = QStringLiteral("N");
+        p[PC_DT_REG] = QStringLiteral("20240101");
+        p[PC_REG_SABUN] = QStringLiteral("B");
+        p[PC_BIGO] = cell(r, "비고");
         vln::db::Transaction tx(db);
-        q.bindText(QStringLiteral(":C"), code).bindText(QStringLiteral(":N"), r[3]).bindText(QStringLiteral(":S"), ship);
-        q.bindText(QStringLiteral(":SN"), r[1]).bindText(QStringLiteral(":I"), r[5]).bindText(QStringLiteral(":T"), r[6]);
-        q.bindText(QStringLiteral(":B"), r[cols.indexOf(QString::fromUtf8("은행코드1"))]);
-        q.bindText(QStringLiteral(":AC"), r[cols.indexOf(QString::fromUtf8("계좌번호1"))]);
-        q.bindText(QStringLiteral(":AN"), r[cols.indexOf(QString::fromUtf8("예금주1"))]);
-        q.bindText(QStringLiteral(":BI"), r[cols.indexOf(QString::fromUtf8("비고"))]);
+        for (int c = 0; c <= PC_REG_SABUN; ++c)
+            q.bindText(QLatin1Char(':') + ProdColumnName(c), p[c]);
         q.exec();
         tx.commit();
     }

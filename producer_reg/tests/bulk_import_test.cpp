@@ -85,6 +85,14 @@ protected:
             v << q.text(c);
         return v.join(QLatin1Char('|'));
     }
+    QString writeFile(const char* name, const QByteArray& content)
+    {
+        const QString path = m_dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    }
     QTemporaryDir m_dir;
 };
 
@@ -205,13 +213,7 @@ TEST_P(BulkImportTest, XlsWorkbookThroughFreeXL)
     a[29] = QStringLiteral("#2.5");
     sheet.push_back(a);
     const QByteArray xls = MakeXls(QStringLiteral("Sheet1"), sheet);
-    auto write = [&](const char* name, const QByteArray& content) {
-        const QString p = m_dir.filePath(QString::fromLatin1(name));
-        QFile o(p);
-        EXPECT_TRUE(o.open(QIODevice::WriteOnly));
-        o.write(content);
-        return p;
-    };
+    auto write = [this](const char* name, const QByteArray& content) { return writeFile(name, content); };
     std::vector<TBulkRow> rows;
     QString error;
     ASSERT_TRUE(ReadBulkRows(write("book.xls", xls), rows, &error)) << error.toStdString();
@@ -238,13 +240,7 @@ TEST_P(BulkImportTest, DamagedWorkbooksAreRefusedWithTheReason)
     QFile in(good);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray bytes = in.readAll();
-    auto file = [&](const char* name, const QByteArray& content) {
-        const QString path = m_dir.filePath(QString::fromLatin1(name));
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-        return path;
-    };
+    auto file = [this](const char* name, const QByteArray& content) { return writeFile(name, content); };
     // The workbook with its sheet replaced: the title row and one row numbered r.
     auto withSheetRows = [&](const QString& path, int r) {
         QString xml = QStringLiteral("<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">");
