@@ -8,6 +8,7 @@
 #include "platform/Cp949.h"
 
 #include <QDir>
+#include <QSet>
 #include <QFile>
 
 namespace {
@@ -100,7 +101,37 @@ bool ReadBulkRows(const QString& path, std::vector<TBulkRow>& rows, QString* err
     return true;
 }
 
+namespace {
+
+// Shippers found live during one run, so that a workbook of many rows of a
+// few shippers asks the database once per shipper.
+struct TShipperMemo {
+    QSet<QString> live;
+    bool exists(TdmVLN008& dm, const QString& code, const QString& name)
+    {
+        const QString key = code + QLatin1Char('\n') + name;
+        if (live.contains(key))
+            return true;
+        if (!dm.ShipperExists(code, name))
+            return false;
+        live.insert(key);
+        return true;
+    }
+};
+
+TRsltVal validateRow(TdmVLN008& dm, const TBulkRow& row, TShipperMemo& shippers);
+
+} // namespace
+
 TRsltVal ValidateBulkRow(TdmVLN008& dm, const TBulkRow& row)
+{
+    TShipperMemo shippers;
+    return validateRow(dm, row, shippers);
+}
+
+namespace {
+
+TRsltVal validateRow(TdmVLN008& dm, const TBulkRow& row, TShipperMemo& shippers)
 {
     const QString shipCd = cell(row, B_SHIP_CD), shipNm = cell(row, B_SHIP_NM), prodNm = cell(row, B_PROD_NM);
     const QString prodCd = cell(row, B_PROD_CD);
@@ -110,7 +141,7 @@ TRsltVal ValidateBulkRow(TdmVLN008& dm, const TBulkRow& row)
         return {2, QString::fromUtf8("출하처명 오류")};
     if (prodNm.isEmpty())
         return {3, QString::fromUtf8("생산자명 오류")};
-    if (!dm.ShipperExists(shipCd, shipNm))
+    if (!shippers.exists(dm, shipCd, shipNm))
         return {1, QString::fromUtf8("출하처코드 오류(미등록 또는 삭제된 출하처)")};
     const QString decl = DigitsOnly(row.value(B_DECL));
     const QString id = DigitsOnly(row.value(B_ID_NO));
@@ -138,16 +169,19 @@ TRsltVal ValidateBulkRow(TdmVLN008& dm, const TBulkRow& row)
     return {0, QString()};
 }
 
+} // namespace
+
 TBulkResult ImportBulkRows(TdmVLN008& dm, const std::vector<TBulkRow>& rows, const QStringList& bankItems,
                            const QString& regSabun, const std::function<void(int)>& progress)
 {
     TBulkResult out;
+    TShipperMemo shippers;
     const QString today = dm.Db().serverDate();
     for (size_t n = 0; n < rows.size(); ++n) {
         if (progress)
             progress(int(n) + 1);
         const TBulkRow& row = rows[n];
-        const TRsltVal r = ValidateBulkRow(dm, row);
+        const TRsltVal r = validateRow(dm, row, shippers);
         if (r.Code != 0) {
             logFault(out.log, r.Message, row);
             continue;

@@ -1,5 +1,7 @@
 #include "producer_reg/ProducerRecord.h"
 
+#include <QStringList>
+
 namespace {
 
 const char* const kNames[kProdColumnCount] = {
@@ -27,4 +29,22 @@ QString ProdColumnName(int column)
 QString ProdColumnCaption(int column)
 {
     return QString::fromUtf8(kCaptions[column]);
+}
+
+QString ProducerInsertSql()
+{
+    QStringList cols, values;
+    for (int c = 0; c <= PC_REG_SABUN; ++c) {
+        cols << ProdColumnName(c);
+        values << QLatin1Char(':') + ProdColumnName(c);
+    }
+    return QStringLiteral("INSERT INTO SAASHITT (%1) VALUES (%2)").arg(cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+}
+
+QString ProducerUpdateSql()
+{
+    QStringList sets;
+    for (int c = PC_PROD_CD + 1; c <= PC_REG_SABUN; ++c)
+        sets << ProdColumnName(c) + QStringLiteral(" = :") + ProdColumnName(c);
+    return QStringLiteral("UPDATE SAASHITT SET %1 WHERE PROD_CD = :PROD_CD").arg(sets.join(QLatin1Char(',')));
 }

@@ -27,6 +27,11 @@ inline constexpr int BankColumn(int slot) { return PC_BANK1 + 3 * slot; }
 inline constexpr int AccountCdColumn(int slot) { return PC_ACCOUNT_CD1 + 3 * slot; }
 inline constexpr int AccountNmColumn(int slot) { return PC_ACCOUNT_NM1 + 3 * slot; }
 
+// The producer row's write statements: every column from PROD_CD to
+// REG_SABUN, each bound as ":<column>"; the update keyed by :PROD_CD.
+QString ProducerInsertSql();
+QString ProducerUpdateSql();
+
 struct TProducer {
     std::array<QString, kProdColumnCount> v;
     QString& operator[](int column) { return v[size_t(column)]; }

@@ -161,9 +161,11 @@ void TdmVLN008::FindShipper(const QString& text, QString& code, QString& name)
 
 QString TdmVLN008::nextProdCode(const QString& shipCd)
 {
-    // The highest code in the range, read backwards along the key's index.
+    // The highest code in the range, read backwards along the key's index
+    // (the shipper is compared as an expression, so that no planner walks the
+    // shipper's index and sorts all of its producers instead).
     Query q(m_db, QStringLiteral("SELECT PROD_CD FROM SAASHITT "
-                                 "WHERE PROD_CD BETWEEN :LOW_CD AND :HIGH_CD AND SHIP_CD = :SHIP_CD "
+                                 "WHERE PROD_CD BETWEEN :LOW_CD AND :HIGH_CD AND COALESCE(SHIP_CD, '-') = :SHIP_CD "
                                  "ORDER BY PROD_CD DESC LIMIT 1"));
     q.bindText(QStringLiteral(":SHIP_CD"), shipCd);
     q.bindText(QStringLiteral(":LOW_CD"), shipCd + kLowSuffix);
@@ -398,16 +400,7 @@ QString TdmVLN008::SaveProducer(const TSaveRequest& request)
         row[PC_PROD_CD] = nextProdCode(row[PC_SHIP_CD]);
     }
     {
-        QStringList cols, values, sets;
-        for (int c = 0; c <= PC_REG_SABUN; ++c) {
-            cols << ProdColumnName(c);
-            values << QLatin1Char(':') + ProdColumnName(c);
-            if (c != PC_PROD_CD)
-                sets << ProdColumnName(c) + QStringLiteral(" = :") + ProdColumnName(c);
-        }
-        const QString sql = request.isNew
-            ? QStringLiteral("INSERT INTO SAASHITT (%1) VALUES (%2)").arg(cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')))
-            : QStringLiteral("UPDATE SAASHITT SET %1 WHERE PROD_CD = :PROD_CD").arg(sets.join(QLatin1Char(',')));
+        const QString sql = request.isNew ? ProducerInsertSql() : ProducerUpdateSql();
         step("main");
         Query q(m_db, sql);
         for (int c = 0; c <= PC_REG_SABUN; ++c)

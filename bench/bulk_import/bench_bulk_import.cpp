@@ -106,17 +106,10 @@ double bareWrites(vln::db::Database& db, const Workload& w)
 {
     const QStringList& cols = BulkColumns();
     auto cell = [&](const TBulkRow& r, const char* name) { return r[cols.indexOf(QString::fromUtf8(name))].trimmed(); };
-    QStringList names, values, sets;
-    for (int c = 0; c <= PC_REG_SABUN; ++c) {
-        names << ProdColumnName(c);
-        values << QLatin1Char(':') + ProdColumnName(c);
-        if (c != PC_PROD_CD)
-            sets << ProdColumnName(c) + QStringLiteral(" = :") + ProdColumnName(c);
-    }
     QElapsedTimer t;
     t.start();
-    vln::db::Query ins(db, QStringLiteral("INSERT INTO SAASHITT (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
-    vln::db::Query upd(db, QStringLiteral("UPDATE SAASHITT SET %1 WHERE PROD_CD = :PROD_CD").arg(sets.join(QLatin1Char(','))));
+    vln::db::Query ins(db, ProducerInsertSql());
+    vln::db::Query upd(db, ProducerUpdateSql());
     std::map<QString, int> next;
     for (const TBulkRow& r : w.rows) {
         const QString ship = cell(r, "출하처코드");
