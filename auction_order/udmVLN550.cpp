@@ -41,7 +41,7 @@ TdmVLN550::TdmVLN550(const Options& options)
       m_connName(vln::db::Database::uniqueConnectionName(QStringLiteral("dmVLN550")))
 {
     // DataModuleCreate: the connection string is read once per call.
-    ConnStr = ReadConnectionString(options.iniPath.isEmpty() ? vln::gpIniPath() : options.iniPath);
+    ConnStr = ReadConnectionString(options.iniPath.isEmpty() ? vln::gpIniPath() : options.iniPath, &m_settingsError);
 }
 
 TdmVLN550::~TdmVLN550()
@@ -56,6 +56,9 @@ bool TdmVLN550::ConnectDatabase()
     if (m_db.isOpen())
         return true;
     try {
+        // Settings that could not be read name no database: never the default.
+        if (ConnStr.isEmpty() && !m_settingsError.isEmpty())
+            throw vln::db::DbError(m_settingsError);
         m_db.open(ConnStr, m_connName, m_programDir);
         return true;
     } catch (const vln::db::DbError& e) {

@@ -84,5 +84,6 @@ private:
     vln::db::Database m_db;
     QString m_programDir;
     QString m_connName;
+    QString m_settingsError; // gp.ini exists but could not be read
     SaveStepHook m_saveHook;
 };

@@ -4,11 +4,14 @@
 #include "OrderTestSupport.h"
 
 #include "auction_order/udmVLN550.h"
+#include "common/DbSettings.h"
 #include "common/GpLib.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/testing/DbTest.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -260,6 +263,24 @@ TEST_P(OrderDm, NoConnectionShowsTheBoxListsNothingAndSavesNothing)
     EXPECT_FALSE(r.Success);
     EXPECT_TRUE(r.Message.isEmpty());
     EXPECT_EQ(boxes.boxes.size(), 2u);
+}
+
+// A gp.ini that cannot be read names no database: the connection box says so
+// and no default database is created in its place.
+TEST_P(OrderDm, UnreadableSettingsAreReportedNeverTheDefault)
+{
+    QTemporaryDir other;
+    const QString ini = other.filePath(QStringLiteral("gp.ini"));
+    ASSERT_TRUE(QDir().mkpath(ini)); // exists, cannot be read as a file
+    TdmVLN550 m(TdmVLN550::Options{ini, other.path()});
+    m.PlaceNo = 1;
+    m.SectorCode = QStringLiteral("07");
+    m.WorkDate = kDay;
+    EXPECT_FALSE(m.OpenSheetList());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, u("FAX전송"));
+    EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("Unable to read ") + ini)) << boxes.boxes[0].text.toStdString();
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::Files), QStringList{});
 }
 
 // Every statement of a save fails once, through the module's hook: nothing of

@@ -6,6 +6,7 @@
 // crash; nothing of the library stays loaded after a call.
 #include "OrderTestSupport.h"
 
+#include "common/DbSettings.h"
 #include "common/GpLib.h"
 #include "platform/DynLib.h"
 #include "receiving/calldll.h"
