@@ -30,7 +30,15 @@ const char* const kSheetListSql =
     "   AND G.SECT = :SECT"
     " ORDER BY 2, 1";
 
-const char* const kUpdateOrderSql = "UPDATE SBBSHEET SET ACTN_ODR = :ACTN_ODR WHERE SHEET_NO = :SHEET_NO";
+// A sheet whose stored order (ACTN_ODR, or IN_WARE_NO when NULL) already is its
+// new order is not written: a sheet that keeps its arrival position keeps NULL.
+// The stored order is compared, not the order the list was loaded with, so
+// that a save after another desk's save of the same sector stores this list's
+// order whole instead of a mix of both.
+const char* const kUpdateOrderSql =
+    "UPDATE SBBSHEET SET ACTN_ODR = :ACTN_ODR"
+    " WHERE SHEET_NO = :SHEET_NO AND COALESCE(ACTN_ODR, IN_WARE_NO, -1) <> :NEW_ORDER";
+const char* const kResetOrderSql = "UPDATE SBBSHEET SET ACTN_ODR = NULL WHERE SHEET_NO = :SHEET_NO";
 
 } // namespace
 
@@ -100,17 +108,15 @@ void TdmVLN550::SaveAuctionOrder(const std::vector<TSaveOrderRow>& rows, bool re
         return;
     try {
         // The statement outlives the transaction: it is freed after the rollback.
-        vln::db::Query update(m_db, QString::fromLatin1(kUpdateOrderSql));
+        vln::db::Query update(m_db, QString::fromLatin1(reset ? kResetOrderSql : kUpdateOrderSql));
         step(TSaveStep::Begin, -1);
         vln::db::Transaction tx(m_db);
         for (size_t i = 0; i < rows.size(); ++i) {
             const TSaveOrderRow& row = rows[i];
-            if (!reset && row.Order == row.PrevOrder)
-                continue;
-            if (reset)
-                update.bindNull(QStringLiteral(":ACTN_ODR"));
-            else
-                update.bindInt(QStringLiteral(":ACTN_ODR"), row.Order);
+            if (!reset && row.SheetNo.trimmed().isEmpty())
+                continue; // the placeholder row of an empty list
+            if (!reset)
+                update.bindInt(QStringLiteral(":ACTN_ODR"), row.Order).bindInt(QStringLiteral(":NEW_ORDER"), row.Order);
             update.bindText(QStringLiteral(":SHEET_NO"), row.SheetNo.trimmed());
             step(TSaveStep::Update, int(i));
             update.exec();
