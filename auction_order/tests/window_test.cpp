@@ -528,6 +528,29 @@ TEST_P(OrderWindow, NoConnectionShowsTheConnectionBoxThenNoData)
     EXPECT_EQ(boxes.boxes[0].caption, u("FAX전송"));
 }
 
+TEST_P(OrderWindow, DatabaseErrorWhileSearchingIsShownAndNothingCanBeMoved)
+{
+    open();
+    searchAll();
+    vln::db::Database other;
+    openSecond(other);
+    other.exec(QStringLiteral("ALTER TABLE SBBSALEFLAG RENAME TO SBBSALEFLAG_AWAY"));
+    key(Qt::Key_F2);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].icon, vln::MsgIcon::Error);
+    EXPECT_EQ(boxes.boxes[0].caption, u("경매순서조정"));
+    EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("sbbsaleflag"), Qt::CaseInsensitive))
+        << boxes.boxes[0].text.toStdString();
+    EXPECT_TRUE(left().isEmpty());
+    EXPECT_TRUE(movesEnabled(false, false));
+    other.exec(QStringLiteral("ALTER TABLE SBBSALEFLAG_AWAY RENAME TO SBBSALEFLAG"));
+    other.close();
+    boxes.boxes.clear();
+    key(Qt::Key_F2);
+    EXPECT_EQ(left().size(), 6);
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_P(OrderWindow, EscAndTheCloseButtonClose)
 {
     open();
