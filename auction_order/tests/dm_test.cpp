@@ -375,6 +375,29 @@ TEST_P(OrderDm, DatabaseRefusingAnyStatementLeavesNothingBehind)
     other.close();
 }
 
+// SQLite: another desk holds the write lock past the busy timeout, so that the
+// save's BEGIN itself fails; nothing is written and the message says why.
+TEST_P(OrderDm, BeginRefusedWhileAnotherDeskWrites)
+{
+    if (backend() != vln::db::Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL begins without waiting for other desks";
+    ASSERT_TRUE(dm->OpenSheetList());
+    const std::vector<TSaveOrderRow> rows = arranged(dm->RS_TEMP, {5, 4, 3, 2, 1, 0});
+    const QMap<QString, QVariant> before = storedOrders(db());
+    vln::db::Database other;
+    openSecond(other);
+    other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    TMyResult r;
+    dm->SaveAuctionOrder(rows, false, r);
+    other.exec(QStringLiteral("ROLLBACK"));
+    other.close();
+    EXPECT_FALSE(r.Success);
+    EXPECT_TRUE(r.Message.contains(QStringLiteral("locked"))) << r.Message.toStdString();
+    EXPECT_EQ(storedOrders(db()), before);
+    dm->SaveAuctionOrder(rows, false, r);
+    EXPECT_TRUE(r.Success);
+}
+
 VLN_DB_TEST_SUITE(OrderDm);
 
 } // namespace
