@@ -247,7 +247,7 @@ TfrmIpHa::TfrmIpHa(TdmIpHa& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
             return true;
         }
         FormKeyDown(key);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_enterAsTab && isVisible()) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && isVisible()) {
             // The control sees its Enter first; then the focus moves on, unless
             // the control detached the Enter handling meanwhile.
             m_redelivering = true;

@@ -186,6 +186,19 @@ TEST_P(DatabaseTest, StatementsAreReusedWithFreshParameters)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SBBSHEET")), 6);
 }
 
+TEST_P(DatabaseTest, ReusedStatementKeepsANameUsedTwiceAsOneParameter)
+{
+    exec(QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO, REMK1, CAR_NO) VALUES ('202403151001', 'a:b', 'x')"));
+    exec(QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO, REMK1, CAR_NO) VALUES ('202403151002', 'y', 'x')"));
+    const QString select = QStringLiteral(
+        "SELECT COUNT(*) FROM SBBSHEET WHERE (REMK1 = :V OR CAR_NO = :V) AND REMK1 <> ':V'");
+    for (int i = 0; i < 3; ++i) {
+        Query q(db(), select);
+        q.bindText(QStringLiteral(":V"), i == 1 ? QStringLiteral("y") : QStringLiteral("x"));
+        EXPECT_EQ(q.scalar().toInt(), i == 1 ? 1 : 2) << "use " << i;
+    }
+}
+
 TEST_P(DatabaseTest, DatesGoInAndOutAsDigits)
 {
     Query ins(db(), QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO, DT_IN_WARE, DT_REG) VALUES (:S, :D, :T)"));
@@ -285,6 +298,43 @@ TEST_P(DatabaseTest, CloseRemovesTheConnection)
     Database third;
     EXPECT_THROW(third.open(connectionString(), name, QString()), DbError);
     EXPECT_FALSE(third.isOpen());
+}
+
+// The connection goes away under a desk (server restarted, backend ended): the
+// failure carries a text, isOpen() then reports the connection as gone, and
+// open() connects again under the same name.
+TEST_P(DatabaseTest, LostConnectionIsReportedAndOpenedAgain)
+{
+    Database desk;
+    openSecond(desk);
+    const QString name = desk.connectionName();
+    const QString select = QStringLiteral("SELECT COUNT(*) FROM SBBSHEET");
+    EXPECT_EQ(Query(desk, select).scalar().toInt(), 0);  // prepared and kept
+    if (backend() == Backend::PostgreSQL) {
+        const qint64 pid = Query(desk, QStringLiteral("SELECT pg_backend_pid()")).scalar().toLongLong();
+        Query kill(db(), QStringLiteral("SELECT pg_terminate_backend(:PID)"));
+        kill.bindInt(QStringLiteral(":PID"), pid);
+        ASSERT_TRUE(kill.scalar().toBool());
+        EXPECT_TRUE(desk.isOpen());  // nothing has told the client yet
+        for (const QString& statement : {select, QStringLiteral("SELECT 2")}) {
+            try {
+                Query(desk, statement).scalar();
+                ADD_FAILURE() << "a statement on a dead connection succeeded";
+            } catch (const DbError& e) {
+                EXPECT_FALSE(e.message().trimmed().isEmpty());
+                EXPECT_NE(e.message(), QStringLiteral("The statement could not be prepared."));
+                EXPECT_NE(e.message(), QStringLiteral("The statement failed."));
+            }
+        }
+        EXPECT_FALSE(desk.isOpen());
+    } else {
+        desk.close();
+        EXPECT_THROW(Query(desk, select).scalar(), DbError);
+        EXPECT_FALSE(desk.isOpen());
+    }
+    desk.open(connectionString(), name, QString());
+    EXPECT_TRUE(desk.isOpen());
+    EXPECT_EQ(Query(desk, select).scalar().toInt(), 0);
 }
 
 // Two desks take "largest plus one" numbers for the same place and day at the

@@ -284,4 +284,59 @@ TEST_P(MainJob, FourteenLinesAtMostAndAFailedNewSheetKeepsNoNumber)
     EXPECT_EQ(form->SS->cellText(0, colOrderSeq), QStringLiteral("0"));
 }
 
+TEST_P(MainJob, HeaderEntryOfTheShipper)
+{
+    open(2);
+    // Unknown code: the field empties and keeps the focus.
+    form->txtChul->setFocus();
+    type(QStringLiteral("999999"));
+    key(Qt::Key_Return);
+    EXPECT_TRUE(form->txtChul->text().isEmpty());
+    EXPECT_EQ(focus(), form->txtChul);
+    // Keypad '+' without a previous shipper: the warning, the field emptied.
+    key(Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(boxTexts().last(), u("전 출하처 정보가 없습니다."));
+    // A shipper without its own rate shows the default rate; the place of a
+    // shipper without a mapped place is 407330.
+    type(QStringLiteral("500001"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(form->txtChul_V->text(), u("한국수입청과"));
+    EXPECT_EQ(form->mskSuyl->Value(), 7);
+    EXPECT_EQ(form->FProdPlace, QStringLiteral("407330"));
+    ASSERT_EQ(focus(), form->mskTotHaca);
+    type(QStringLiteral("1500")); // the currency edit puts in the separators
+    EXPECT_EQ(form->mskTotHaca->Value(), 1500);
+    EXPECT_EQ(form->mskTotHaca->text(), QStringLiteral("1,500"));
+    form->txtChul->setFocus();
+    form->txtChul->selectAll();
+    type(QStringLiteral("100002"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(form->mskSuyl->Value(), dm->DefaultBaseRate);
+    EXPECT_EQ(form->txtTeln->text(), QStringLiteral("061-332-1002"));
+    // '+' and Enter: the last shipper accepted (no sheet loaded yet).
+    form->txtChul->setFocus();
+    form->txtChul->selectAll();
+    type(QStringLiteral("+"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(form->txtChul->text(), QStringLiteral("100002"));
+    // A blank vehicle number becomes 0000 on Enter.
+    form->txtCarNo->setFocus();
+    key(Qt::Key_Return);
+    EXPECT_EQ(form->txtCarNo->text(), QStringLiteral("0000"));
+}
+
+TEST_P(MainJob, F1SavesUnsavedLinesSilentlyBeforeTheNewSheet)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    firstLine(QStringLiteral("5"));
+    const size_t shown = boxes.size();
+    key(Qt::Key_F1);
+    EXPECT_EQ(boxes.size(), shown); // no "저장하였습니다." for F1
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SBBSHETT").toInt(), 1);
+    EXPECT_TRUE(form->txtWon_No->text().isEmpty());
+    EXPECT_TRUE(form->txtChul->text().isEmpty());
+    EXPECT_EQ(form->SS->rowCount(), 1);
+}
+
 VLN_DB_TEST_SUITE(MainJob);
