@@ -182,16 +182,27 @@ void report(QTextStream& out, const QString& backend, const QString& who, int de
     out.flush();
 }
 
-// Runs the data module and the bare baseline with the same desks, one after
-// the other in this run, and prints both and their ratio.
+// Runs the data module and the bare baseline with the same desks in turns
+// (five slices each, alternating, so that a change of load on the machine
+// meets both alike), and prints both and their ratio.
 bool compare(QTextStream& out, vln::db::Database& check, const QString& backend, const QString& connStr,
              const QString& workDir, int desks, double seconds, int& runNo)
 {
-    const RunResult dm = runDesks(connStr, workDir, desks, seconds, runNo++);
-    const bool dmUnique = numbersUnique(check);
+    constexpr int kSlices = 5;
+    RunResult dm, bare;
+    bool dmUnique = true, bareUnique = true;
+    auto add = [](RunResult& sum, const RunResult& r) {
+        sum.reservations += r.reservations;
+        sum.failures += r.failures;
+        sum.seconds += r.seconds;
+    };
+    for (int slice = 0; slice < kSlices; ++slice) {
+        add(dm, runDesks(connStr, workDir, desks, seconds / kSlices, runNo++));
+        dmUnique = numbersUnique(check) && dmUnique;
+        add(bare, runBare(connStr, workDir, desks, seconds / kSlices, runNo++));
+        bareUnique = numbersUnique(check) && bareUnique;
+    }
     report(out, backend, QStringLiteral("data module"), desks, dm, dmUnique);
-    const RunResult bare = runBare(connStr, workDir, desks, seconds, runNo++);
-    const bool bareUnique = numbersUnique(check);
     report(out, backend, QStringLiteral("bare"), desks, bare, bareUnique);
     const double ratio = bare.reservations > 0 ? (dm.reservations / dm.seconds) / (bare.reservations / bare.seconds) : 0;
     out << QStringLiteral("%1  %2 desk(s)  data module / bare = %3\n").arg(backend, -10).arg(desks).arg(ratio, 0, 'f', 2);
