@@ -6,6 +6,7 @@ add_library(vln_receiving_dm STATIC
   udmIpHa.cpp udmIpHa.h udmIpHa_p.h
   udmIpHa_codes.cpp
   udmIpHa_lookup.cpp
+  udmIpHa_lookups.cpp udmIpHa_lookups.h
   udmIpHa_numbers.cpp
   udmIpHa_checks.cpp
   udmIpHa_log.cpp

@@ -1,6 +1,94 @@
 #include "voucher_print/VoucherPrint.h"
 
-// Stub until the report engine exists: nothing is queried or printed.
-void PrintVouchers(TfrmWPPrint&, TdmVLN501&) {}
+#include "voucher_print/LedgerNumbers.h"
+#include "voucher_print/VoucherReport.h"
+#include "voucher_print/ufPreview.h"
+#include "voucher_print/uVLN501.h"
+#include "voucher_print/udmVLN501.h"
+
+#include "platform/HostPaths.h"
+#include "platform/IniFile.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
 
 void ReleaseVoucherPrinting() {}
+
+QPointF PrintOffset(const QString& iniPath)
+{
+    const vln::IniFile ini(iniPath);
+    const QString section = QStringLiteral("VOUCHERPRINT");
+    return QPointF(ini.readString(section, QStringLiteral("OFFSETX")).toDouble(),
+                   ini.readString(section, QStringLiteral("OFFSETY")).toDouble());
+}
+
+QString LedgerFilterText(const QString& edit, quint16 placeNo, const QString& placeCode)
+{
+    bool ok = false;
+    const qint64 s = edit.trimmed().toLongLong(&ok);
+    if (!ok || s <= 0)
+        return {};
+    return LedgerText(s >= 100000000000LL ? s : s + LedgerBase(placeNo, placeCode));
+}
+
+void PrintVouchers(TfrmWPPrint& w, TdmVLN501& dm)
+{
+    TReportFilter f;
+    f.workDate = w.WorkDate();
+    f.placeNo = dm.PlaceNo;
+    f.placeCode = dm.PlaceCode;
+    f.job = w.cbJob->currentIndex();
+    f.firstLedger = LedgerFilterText(w.txtSNumsk->text(), dm.PlaceNo, dm.PlaceCode);
+    f.lastLedger = LedgerFilterText(w.txtENumsk->text(), dm.PlaceNo, dm.PlaceCode);
+    if (w.cbSector->currentIndex() > 0)
+        f.sector = w.cbSector->currentText().left(2);
+    f.firstSheet = w.txtSShtNoMSK->text().trimmed();
+    f.lastSheet = w.txtEShtNoMSK->text().trimmed();
+    if (w.pnlModified_Sheet_nos->isVisible()) {
+        for (int i = 0; i < w.clModified_Sheet_nos->count(); ++i) {
+            const QListWidgetItem* item = w.clModified_Sheet_nos->item(i);
+            if (item->checkState() == Qt::Checked)
+                f.sheetList << item->text().left(12);
+        }
+        if (!f.sheetList.isEmpty()) {
+            w.txtSShtNoMSK->clear();
+            w.txtEShtNoMSK->clear();
+            f.firstSheet.clear();
+            f.lastSheet.clear();
+        }
+    }
+
+    std::optional<std::vector<TReportRow>> rows;
+    try {
+        rows = OpenReportQuery(dm.Db(), f);
+    } catch (const std::exception&) {
+        rows.reset(); // no connection: nothing to print
+    }
+    if (!rows) {
+        vln::messageBox(vln::MsgRequest{w.windowTitle(), vln::MsgIcon::Warning, vln::MsgOk, vln::MsgOk,
+                                        QString::fromUtf8("출력할 데이타가 없습니다.")},
+                        &w);
+        return;
+    }
+
+    vln::db::Database& db = dm.Db();
+    std::vector<THeaderSum> groups = BuildVoucherGroups(*rows, [&](const TReportRow& row, THeaderSum& g) {
+        LoadAuctioneers(db, f.workDate, row.MNGNO, g.Auctioneers, g.Recorders);
+        LoadSheetRemarks(db, f.workDate, row.MNGNO, g.Remarks, row.SHEET);
+    });
+
+    TVoucherVariables vars;
+    vars.S_YYYY = f.workDate.left(4);
+    vars.S_MM = f.workDate.mid(4, 2);
+    vars.S_DD = f.workDate.mid(6, 2);
+    vars.COMMNT = FixedPriceComment(w.cbJob->currentText());
+    const TVoucherSource source(std::move(*rows), std::move(groups), vars);
+    const rpt::TTemplate& tmpl = VoucherTemplate(f.job != 2);
+    const std::vector<rpt::TPage> pages = rpt::TReportLayout(tmpl, PrintOffset(vln::gpIniPath())).run(source);
+
+    TfrmfPreview preview(pages, PrintTitle(dm.PlaceNo, f.workDate, w.cbJob->currentText()), &w);
+    preview.exec();
+}

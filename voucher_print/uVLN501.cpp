@@ -144,9 +144,21 @@ TfrmWPPrint::TfrmWPPrint(TdmVLN501& dm, QWidget* parent) : QDialog(parent), m_dm
         p.setColor(QPalette::Window, QColor(255, 255, 224));
         pnlModified_Sheet_nos->setPalette(p);
     }
-    auto* modified = new QVBoxLayout(pnlModified_Sheet_nos);
-    modified->addWidget(new QLabel(u("※ 정정된 원표내역(출력용) →"), pnlModified_Sheet_nos));
+    auto* modified = new QHBoxLayout(pnlModified_Sheet_nos);
+    auto* modifiedLeft = new QVBoxLayout;
+    modifiedLeft->addWidget(named(new QLabel(u("※ 정정된 원표내역(출력용) →"), pnlModified_Sheet_nos), "Label10"));
+    btnAll_Modified_Sheet_nos = flatTextButton(QStringLiteral("btnAll_Modified_Sheet_nos"), u("전체선택"), Qt::black,
+                                               pnlModified_Sheet_nos);
+    btnNone_Modified_Sheet_nos = flatTextButton(QStringLiteral("btnNone_Modified_Sheet_nos"), u("전체취소"), Qt::black,
+                                                pnlModified_Sheet_nos);
+    modifiedLeft->addWidget(btnAll_Modified_Sheet_nos);
+    modifiedLeft->addWidget(btnNone_Modified_Sheet_nos);
+    modifiedLeft->addStretch(1);
+    modified->addLayout(modifiedLeft);
     clModified_Sheet_nos = named(new QListWidget(pnlModified_Sheet_nos), "clModified_Sheet_nos");
+    clModified_Sheet_nos->setFixedWidth(209);
+    clModified_Sheet_nos->setSortingEnabled(true);
+    clModified_Sheet_nos->setFont(f);
     modified->addWidget(clModified_Sheet_nos);
     root->addWidget(pnlModified_Sheet_nos);
     root->addStretch(1);
@@ -200,7 +212,10 @@ TfrmWPPrint::TfrmWPPrint(TdmVLN501& dm, QWidget* parent) : QDialog(parent), m_dm
     connect(txtENumsk, &QLineEdit::editingFinished, this, [this] { txtSNumskExit(txtENumsk); });
     connect(txtSShtNoMSK, &QLineEdit::editingFinished, this, [this] { txtSShtNoMSKExit(txtSShtNoMSK); });
     connect(txtEShtNoMSK, &QLineEdit::editingFinished, this, [this] { txtSShtNoMSKExit(txtEShtNoMSK); });
+    connect(mskDat1, &QDateEdit::dateChanged, this, [this] { mskDat1Change(); });
     connect(btnM, &QToolButton::clicked, this, [this] { btnMClick(); });
+    connect(btnAll_Modified_Sheet_nos, &QToolButton::clicked, this, [this] { tickAll(Qt::Checked); });
+    connect(btnNone_Modified_Sheet_nos, &QToolButton::clicked, this, [this] { tickAll(Qt::Unchecked); });
     connect(btnCkRcdr, &QToolButton::clicked, this, [this] { btnCkRcdrClick(); });
     connect(cmdMakeNum, &QPushButton::clicked, this, [this] { cmdMakeNumClick(); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrintClick(); });
@@ -331,24 +346,71 @@ void TfrmWPPrint::txtSShtNoMSKExit(QLineEdit* edit)
     edit->setText(NormaliseSheetEdit(edit->text(), WorkDate()));
 }
 
+void TfrmWPPrint::mskDat1Change()
+{
+    // The corrected-sheet list belongs to the date it was read for.
+    if (pnlModified_Sheet_nos->isVisible())
+        btnM->click();
+}
+
+void TfrmWPPrint::tickAll(Qt::CheckState state)
+{
+    for (int i = 0; i < clModified_Sheet_nos->count(); ++i)
+        clModified_Sheet_nos->item(i)->setCheckState(state);
+}
+
 void TfrmWPPrint::btnMClick()
 {
     if (ProgressBar1->isVisible())
         return;
-    // The corrected-sheet list comes with the printing step; the button only
-    // switches the panel.
-    const bool show = !pnlModified_Sheet_nos->isVisible();
-    pnlModified_Sheet_nos->setVisible(show);
-    if (!show)
-        clModified_Sheet_nos->clear();
-    btnM->setToolTip(show ? u("정정된 원표내역(출력용) 숨기기") : u("정정된 원표내역(출력용) 보이기"));
     const int h = pnlModified_Sheet_nos->height();
-    resize(width(), show ? height() + h : height() - h);
+    auto centreVertically = [this] {
+        if (QScreen* s = screen())
+            move(x(), s->availableGeometry().height() / 2 - height() / 2);
+    };
+    if (pnlModified_Sheet_nos->isVisible()) {
+        clModified_Sheet_nos->clear();
+        btnM->setToolTip(u("정정된 원표내역(출력용) 보이기"));
+        pnlModified_Sheet_nos->hide();
+        resize(width(), height() - h);
+        centreVertically();
+        return;
+    }
+    btnM->setToolTip(u("정정된 원표내역(출력용) 숨기기"));
+    pnlModified_Sheet_nos->show();
+    resize(width(), height() + h);
+    centreVertically();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    clModified_Sheet_nos->clear();
+    clModified_Sheet_nos->addItem(u("잠시만 기다려 주십시오."));
+    clModified_Sheet_nos->repaint();
+    QStringList items;
+    try {
+        m_dm.LoadModifiedSheets(WorkDate(), m_dm.PlaceCode, items);
+    } catch (const std::exception& e) {
+        ShowBox(vln::MsgIcon::Error, QString::fromUtf8(e.what()));
+        return;
+    }
+    clModified_Sheet_nos->clear();
+    if (items.isEmpty()) {
+        ShowWarning(u("정리되어 저장된 정정내역이 없습니다."));
+        return;
+    }
+    for (const QString& item : items) {
+        auto* it = new QListWidgetItem(item, clModified_Sheet_nos);
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(Qt::Unchecked);
+    }
+    btnAll_Modified_Sheet_nos->click();
 }
 
 void TfrmWPPrint::cmdPrintClick()
 {
-    PrintVouchers(*this, m_dm);
+    try {
+        PrintVouchers(*this, m_dm);
+    } catch (const std::exception& e) {
+        ShowBox(vln::MsgIcon::Error, QString::fromUtf8(e.what()));
+    }
 }
 
 // ---------------------------------------------------------------------------

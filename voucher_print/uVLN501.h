@@ -44,6 +44,8 @@ public:
     QToolButton* btnM = nullptr;
     QFrame* pnlModified_Sheet_nos = nullptr;
     QListWidget* clModified_Sheet_nos = nullptr;
+    QToolButton* btnAll_Modified_Sheet_nos = nullptr;
+    QToolButton* btnNone_Modified_Sheet_nos = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QPushButton* cmdMakeNum = nullptr;
     QPushButton* cmdPrint = nullptr;
@@ -64,7 +66,9 @@ private:
     void cbJobValueChange();
     void txtSNumskExit(QLineEdit* edit);
     void txtSShtNoMSKExit(QLineEdit* edit);
+    void mskDat1Change();
     void btnMClick();
+    void tickAll(Qt::CheckState state);
     void cmdMakeNumClick();
     void btnCkRcdrClick();
     void cmdPrintClick();

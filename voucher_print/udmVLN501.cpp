@@ -89,3 +89,35 @@ QString TdmVLN501::GetNextLedgerNo()
 {
     return LedgerText(NextLedgerNumber(Db(), PlaceNo, PlaceCode)).mid(1);
 }
+
+void TdmVLN501::LoadModifiedSheets(const QString& workDate, const QString& prefix, QStringList& list)
+{
+    list.clear();
+    // Corrected lines whose current version is in SBBSHETT (T1) or itself in
+    // the history (T2), with a reason, a ledger-number row of the date for the
+    // current line and the earlier version in the history.
+    Query q(Db(), QStringLiteral(
+        "SELECT DISTINCT W.SHEET_NO, S.SHIP_NM FROM ("
+        " SELECT DISTINCT R.SHEET_NO, R.C_ORDER_SEQ AS ORDER_SEQ, M.SHIP_NO"
+        " FROM SBJANGNM J, V_REAUCT_RELA_T1 R, SBBSHETT D, SBBSHETT_HIS H, SBBSHEET M"
+        " WHERE R.CRT_TIME = H.CRT_TIME AND R.SHEET_NO = H.SHEET_NO AND R.O_ORDER_SEQ = H.ORDER_SEQ"
+        " AND R.SHEET_NO = M.SHEET_NO AND R.SHEET_NO = D.SHEET_NO AND R.C_ORDER_SEQ = D.ORDER_SEQ"
+        " AND R.J_SAUE > ' ' AND J.NDATE = :NDATE1 AND J.SHEET_NO = R.SHEET_NO AND J.ORDER_SEQ = R.C_ORDER_SEQ"
+        " AND J.NEWSHEET_NO LIKE :PREFIX1"
+        " UNION ALL"
+        " SELECT DISTINCT R.SHEET_NO, R.C_ORDER_SEQ AS ORDER_SEQ, M.SHIP_NO"
+        " FROM SBJANGNM J, V_REAUCT_RELA_T2 R, SBBSHETT_HIS D, SBBSHETT_HIS H, SBBSHEET M"
+        " WHERE R.CRT_TIME = H.CRT_TIME AND R.SHEET_NO = H.SHEET_NO AND R.O_ORDER_SEQ = H.ORDER_SEQ"
+        " AND R.SHEET_NO = M.SHEET_NO AND R.N_CRT_TIME = D.CRT_TIME AND R.SHEET_NO = D.SHEET_NO"
+        " AND R.C_ORDER_SEQ = D.ORDER_SEQ"
+        " AND R.J_SAUE > ' ' AND J.NDATE = :NDATE2 AND J.SHEET_NO = R.SHEET_NO AND J.ORDER_SEQ = R.C_ORDER_SEQ"
+        " AND J.NEWSHEET_NO LIKE :PREFIX2"
+        ") W, SAASHIPT S WHERE W.SHIP_NO = S.SHIP_CD ORDER BY 1"));
+    q.bindText(QStringLiteral(":NDATE1"), workDate)
+        .bindText(QStringLiteral(":PREFIX1"), prefix + QLatin1Char('%'))
+        .bindText(QStringLiteral(":NDATE2"), workDate)
+        .bindText(QStringLiteral(":PREFIX2"), prefix + QLatin1Char('%'));
+    q.exec();
+    while (q.next())
+        list << QStringLiteral("%1 - %2").arg(q.text(0), q.text(1).trimmed());
+}

@@ -9,6 +9,7 @@
 #include "db/Database.h"
 
 #include <QString>
+#include <QStringList>
 
 class TdmVLN501 {
 public:
@@ -46,6 +47,9 @@ public:
     // The next automatic ledger number of the market without its place digit
     // (11 digits).
     QString GetNextLedgerNo();
+    // The corrected sheets of the date's ledger numbers beginning with prefix,
+    // as "<sheet number> - <shipper name>". Throws vln::db::DbError.
+    void LoadModifiedSheets(const QString& workDate, const QString& prefix, QStringList& list);
 
 private:
     vln::db::Database m_db;

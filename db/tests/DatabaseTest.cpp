@@ -186,6 +186,19 @@ TEST_P(DatabaseTest, StatementsAreReusedWithFreshParameters)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SBBSHEET")), 6);
 }
 
+TEST_P(DatabaseTest, ReusedStatementKeepsANameUsedTwiceAsOneParameter)
+{
+    exec(QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO, REMK1, CAR_NO) VALUES ('202403151001', 'a:b', 'x')"));
+    exec(QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO, REMK1, CAR_NO) VALUES ('202403151002', 'y', 'x')"));
+    const QString select = QStringLiteral(
+        "SELECT COUNT(*) FROM SBBSHEET WHERE (REMK1 = :V OR CAR_NO = :V) AND REMK1 <> ':V'");
+    for (int i = 0; i < 3; ++i) {
+        Query q(db(), select);
+        q.bindText(QStringLiteral(":V"), i == 1 ? QStringLiteral("y") : QStringLiteral("x"));
+        EXPECT_EQ(q.scalar().toInt(), i == 1 ? 1 : 2) << "use " << i;
+    }
+}
+
 TEST_P(DatabaseTest, DatesGoInAndOutAsDigits)
 {
     Query ins(db(), QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO, DT_IN_WARE, DT_REG) VALUES (:S, :D, :T)"));

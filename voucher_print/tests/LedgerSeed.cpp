@@ -72,14 +72,19 @@ std::vector<Sheet> benchmarkDay(int lines, int sheets, int shippers)
     std::vector<Sheet> day(static_cast<size_t>(sheets));
     for (int i = 0; i < sheets; ++i) {
         day[size_t(i)].ship = QStringLiteral("%1").arg(100001 + i % shippers);
-        day[size_t(i)].recorders = {{QStringLiteral("K%1").arg(i % 3), QStringLiteral("R%1").arg(i % 5)}};
+        // A shipper's sheets share their auctioneer and recorder.
+        const int shipper = i % shippers;
+        day[size_t(i)].recorders = {{QStringLiteral("K%1").arg(shipper % 3), QStringLiteral("R%1").arg(shipper % 5)}};
     }
     // Spread the lines over the sheets, at most 14 each.
     for (int l = 0; l < lines; ++l) {
         Sheet& s = day[size_t(l % sheets)];
         if (s.lines.size() < 14) {
             Line line;
-            line.sect = QStringLiteral("%1").arg(1 + (l / sheets) % 3, 2, 10, QLatin1Char('0'));
+            // The first half of the day's sheets in one sector, the rest in another.
+            const int sheet = l % sheets;
+            line.sect = QStringLiteral("%1").arg(1 + (sheet % shippers) % 3 + (2 * sheet >= sheets ? 1 : 0), 2, 10,
+                                                 QLatin1Char('0'));
             s.lines.push_back(line);
         }
     }

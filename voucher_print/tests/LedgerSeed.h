@@ -46,9 +46,9 @@ private:
     std::unique_ptr<vln::db::Query> m_sheet, m_line, m_flag, m_rcder;
 };
 
-// 16 lines per sheet at most are allowed by the tests' own days; a benchmark
-// day: sheets of up to 14 lines over the given number of shippers, every sheet
-// with one recorder row, all lines waiting for the manual auction.
+// A benchmark day: the lines spread over the sheets (at most 14 each), the
+// sheets over the shippers; a shipper's sheets share one auctioneer/recorder
+// pair and fall into two sectors; every line waits for the manual auction.
 std::vector<Sheet> benchmarkDay(int lines, int sheets, int shippers);
 
 } // namespace ledgerseed

@@ -262,6 +262,18 @@ TEST_P(LedgerTest, ASecondAssignmentNumbersOnlyNewAndRevisedLines)
     EXPECT_EQ(ledger().size(), 4u);
 }
 
+TEST_P(LedgerTest, ProgressRunsFromZeroToEveryLine)
+{
+    add(1, sheetOf("100001", 3));
+    add(2, sheetOf("100002", 2));
+    std::vector<std::pair<int, int>> calls;
+    TLedgerAssignment a(db());
+    a.onProgress = [&](int done, int total) { calls.emplace_back(done, total); };
+    a.run(request());
+    const std::vector<std::pair<int, int>> expected = {{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}};
+    EXPECT_EQ(calls, expected);
+}
+
 // ---------------------------------------------------------------------------
 // A failure at any statement leaves nothing of the assignment.
 

@@ -1,0 +1,110 @@
+// A small band report engine painted with QPainter: a page header, a master
+// data band with one band per row (fields may wrap and stretch), a page footer
+// with page sums, and a new page whenever the group key of the rows changes.
+// Positions are pixels of 1/96 inch measured from the page's top-left corner
+// (A4 portrait is 794 x 1123). Pages are kept as placed text items, never as
+// pictures, and painted on demand.
+#pragma once
+#include <QFont>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QVariant>
+
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+class QFontMetricsF;
+class QPainter;
+
+namespace rpt {
+
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
+
+// What a field shows: a column or variable of the data source, the running
+// line number of the group, or the sum of a column over the page's rows.
+struct TField {
+    QString name;
+    enum class Kind { Value, LineNo, PageSum } kind = Kind::Value;
+    QString source;        // column or variable; the summed column for PageSum
+    QRectF rect;           // relative to the band's top
+    QString family;
+    double pointSize = 10;
+    bool bold = false;
+    HAlign h = HAlign::Left;
+    VAlign v = VAlign::Top;
+    QString format;        // "#,##0", "#,##0.##" or empty
+    bool wordWrap = false;
+    bool stretch = false;  // grows downwards with its text
+    bool whiteBackground = false;
+    bool trailingEmptyLine = false; // the text followed by an empty line
+};
+
+struct TBand {
+    double height = 0;
+    std::vector<TField> fields;
+};
+
+struct TTemplate {
+    QString name;
+    double pageWidth = 794, pageHeight = 1123;
+    TBand pageHeader, masterData, pageFooter;
+};
+
+// The rows to print.
+class TDataSource {
+public:
+    virtual ~TDataSource() = default;
+    virtual int rowCount() const = 0;
+    // A new page begins where the key changes.
+    virtual QString groupKey(int row) const = 0;
+    // A column or variable for the row (page header and footer: the page's
+    // first row).
+    virtual QVariant value(int row, const QString& name) const = 0;
+};
+
+enum class TBandKind { Header, Data, Footer };
+
+struct TPlacedItem {
+    const TField* field = nullptr;
+    TBandKind band = TBandKind::Data;
+    QString text;
+    QRectF rect; // on the page, offset applied
+};
+
+struct TPage {
+    std::vector<TPlacedItem> items;
+};
+
+// "#,##0": integer with thousands separated by commas; "#,##0.##": up to two
+// decimals; anything else: the value as text.
+QString FormatNumber(double v, const QString& format);
+
+// The font of a field (the platform's substitutes stand in for Windows fonts).
+QFont FieldFont(const TField& f);
+
+class TReportLayout {
+public:
+    explicit TReportLayout(const TTemplate& t, QPointF offset = {});
+    // Lays out every row of the source into pages.
+    std::vector<TPage> run(const TDataSource& source) const;
+
+private:
+    double textHeight(const TField& f, const QString& text) const;
+    QString valueText(const TField& f, const QVariant& v) const;
+
+    const TTemplate& m_t;
+    QPointF m_offset;
+    mutable QHash<const TField*, std::shared_ptr<QFontMetricsF>> m_metrics;
+};
+
+// Paints one page; the painter's units are the template's pixels.
+void PaintPage(QPainter& p, const TPage& page);
+
+// Writes the pages to a PDF file of A4 pages; false when it cannot be written.
+bool WritePdf(const QString& path, const QString& title, const std::vector<TPage>& pages);
+
+} // namespace rpt

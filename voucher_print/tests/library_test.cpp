@@ -1,0 +1,651 @@
+// VLN501.so through a real dlopen from the test program's folder, as the
+// program loads it: MK_REPORT opens the printing window, which the tests drive
+// offscreen through its controls. The library's boxes are recorded through
+// VLN_DIALOG_LOG (they answer with their default button) unless a test answers
+// a real box itself. gp.ini beside the test program points at the test's
+// database; KW70RT is a recording stand-in.
+#include "LedgerSeed.h"
+
+#include "common/DbSettings.h"
+#include "common/GpLib.h"
+#include "common/uDLLib.h"
+#include "common/uTypes.h"
+#include "db/Query.h"
+#include "db/testing/DbTest.h"
+#include "platform/Cp949.h"
+#include "platform/Dialogs.h"
+#include "receiving/calldll.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <dlfcn.h>
+#include <functional>
+
+// Failures show texts readably.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+using ledgerseed::Line;
+using ledgerseed::Sheet;
+
+namespace {
+
+using MkReport = void (*)(std::uint16_t, const char*);
+
+const QString kLibrary = HostFolder() + QStringLiteral("VLN501.so");
+const QString kKw70rt = HostFolder() + QLatin1String(KW70RT_FILE);
+
+// One recorded box: caption|icon|buttons|default|text.
+struct Box {
+    QString caption;
+    int icon = 0;
+    QString text;
+};
+
+QWidget* printWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmWPPrint") && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+template <class W>
+W* child(QWidget* w, const char* name)
+{
+    W* c = w->findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+// What a script saw of the window.
+struct Seen {
+    QString title, status0, version, start, end, focus;
+    QStringList sectors;
+    bool startEnabled = true;
+};
+
+class Vln501Library : public vln::dbtest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        QFile::remove(kLibrary);
+        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("VLN_BIN_DIR") + "/VLN501.so", kLibrary));
+        QFile::remove(kKw70rt);
+        ASSERT_TRUE(WriteConnectionString(HostFolder() + "gp.ini", connectionString()));
+        log = tmp.filePath("boxes.log");
+        record = tmp.filePath("kw70rt.bin");
+        qputenv("VLN_DIALOG_LOG", QFile::encodeName(log));
+        qputenv("VLN_STUB_RECORD", QFile::encodeName(record));
+    }
+    void TearDown() override
+    {
+        qunsetenv("VLN_DIALOG_LOG");
+        qunsetenv("VLN_STUB_RECORD");
+        QFile::remove(kKw70rt);
+        QFile::remove(HostFolder() + "gp.ini");
+        QFile::remove(kLibrary);
+        DbTest::TearDown();
+    }
+
+    // Loads the library, calls MK_REPORT while the script drives the window,
+    // closes the window (unless the script did) and unloads the library.
+    void run(std::uint16_t placeNo, const char* placeCode, const std::function<void(QWidget*)>& script)
+    {
+        void* h = dlopen(QFile::encodeName(kLibrary).constData(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(h, nullptr) << dlerror();
+        auto entry = reinterpret_cast<MkReport>(dlsym(h, "MK_REPORT"));
+        ASSERT_NE(entry, nullptr);
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* w = printWindow();
+            ran = w != nullptr;
+            if (!w)
+                return;
+            QApplication::setActiveWindow(w);
+            script(w);
+            if (printWindow())
+                w->close();
+        });
+        entry(placeNo, placeCode);
+        EXPECT_TRUE(ran) << "the window did not open";
+        EXPECT_EQ(printWindow(), nullptr);
+        dlclose(h);
+        // Nothing of the library stays loaded.
+        EXPECT_EQ(dlopen(QFile::encodeName(kLibrary).constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+    }
+
+    static Seen look(QWidget* w)
+    {
+        Seen s;
+        s.title = child<QLabel>(w, "Panel1")->text();
+        s.status0 = child<QLabel>(w, "StatusPanel0")->text();
+        s.version = child<QLabel>(w, "StatusPanel2")->text();
+        s.start = child<QLineEdit>(w, "txtSNumsk")->text();
+        s.end = child<QLineEdit>(w, "txtENumsk")->text();
+        s.startEnabled = child<QLineEdit>(w, "txtSNumsk")->isEnabled();
+        if (QWidget* f = QApplication::focusWidget())
+            s.focus = f->objectName();
+        auto* sect = child<QComboBox>(w, "cbSector");
+        for (int i = 0; i < sect->count(); ++i)
+            s.sectors << sect->itemText(i);
+        return s;
+    }
+
+    static void type(QWidget* w, const char* edit, const QString& text)
+    {
+        auto* e = child<QLineEdit>(w, edit);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+
+    std::vector<Box> boxes() const
+    {
+        std::vector<Box> out;
+        QFile f(log);
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.isEmpty())
+                continue;
+            const QStringList parts = QString::fromUtf8(line).split(QLatin1Char('|'));
+            Box b{parts.value(0), parts.value(1).toInt(), parts.mid(4).join(QLatin1Char('|'))};
+            b.text.replace("\\r", "\r").replace("\\n", "\n").replace("\\\\", "\\");
+            out.push_back(b);
+        }
+        return out;
+    }
+    QStringList boxTexts() const
+    {
+        QStringList l;
+        for (const Box& b : boxes())
+            l << b.text;
+        return l;
+    }
+
+    void seed(int n, const Sheet& s, const QString& date = today(), const QString& placeCode = "1")
+    {
+        ledgerseed::Seeder(db()).add(date, placeCode, n, s);
+    }
+    static QString today() { return QDate::currentDate().toString("yyyyMMdd"); }
+    static Sheet sheetOf(const QString& ship, int lines, std::vector<std::pair<QString, QString>> rec = {{"K1", "R1"}})
+    {
+        Sheet s;
+        s.ship = ship;
+        s.recorders = std::move(rec);
+        s.lines.resize(size_t(lines));
+        return s;
+    }
+    int ledgerRows() { return scalar("SELECT COUNT(*) FROM SBJANGNM").toInt(); }
+
+    QTemporaryDir tmp;
+    QString log, record;
+};
+
+const QString kConfirmAutoSplit = QString::fromUtf8(
+    "시작번호가 자동 부여됩니다!\r\r또한, 원장번호부여시 기록사/경매사를 구분하여 처리합니다.\r\r계속하시겠습니까?");
+
+const QString kConfirmTypedSplit = QString::fromUtf8(
+    "번호가 부여됩니다!\r전 원장부여와 겹쳐질 수 있습니다\r\r또한, 원장번호부여시 기록사/경매사를 구분하여 처리합니다.\r\r"
+    "계속하시겠습니까?");
+
+// ---------------------------------------------------------------------------
+
+TEST_P(Vln501Library, WindowSetUpTextsAndNormalisation)
+{
+    Seen seen, fruit;
+    QString ledger1, ledger11, blanks, sheet4, sheet2, sheet11, ledgerVeg;
+    bool disabled = false, enabledAgain = false, escClosed = false;
+    run(1, "1", [&](QWidget* w) {
+        fruit = look(w);
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8("판매원표출력"));
+        EXPECT_TRUE(child<QCheckBox>(w, "ckbPrintAuctioneer")->isChecked());
+        EXPECT_FALSE(child<QWidget>(w, "ProgressBar1")->isVisible());
+        EXPECT_FALSE(child<QWidget>(w, "pnlModified_Sheet_nos")->isVisible());
+        EXPECT_EQ(child<QDateEdit>(w, "mskDat1")->date(), QDate::currentDate());
+        EXPECT_EQ(child<QLineEdit>(w, "txtSNumsk")->maxLength(), 12);
+        auto* sangi = child<QComboBox>(w, "cbSangi");
+        EXPECT_EQ(sangi->count(), 1);
+        EXPECT_EQ(sangi->currentText(), QString::fromUtf8("전체"));
+        EXPECT_EQ(child<QComboBox>(w, "cbJob")->currentText(), QString::fromUtf8("수기경매"));
+
+        type(w, "txtSNumsk", "7");
+        ledger1 = child<QLineEdit>(w, "txtSNumsk")->text();
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), "txtENumsk"); // Enter moved on
+        type(w, "txtSNumsk", "00000000042");
+        ledger11 = child<QLineEdit>(w, "txtSNumsk")->text();
+        type(w, "txtENumsk", "   ");
+        blanks = child<QLineEdit>(w, "txtENumsk")->text();
+        type(w, "txtSShtNoMSK", " 1005 ");
+        sheet4 = child<QLineEdit>(w, "txtSShtNoMSK")->text();
+        type(w, "txtEShtNoMSK", "12");
+        sheet2 = child<QLineEdit>(w, "txtEShtNoMSK")->text();
+        type(w, "txtEShtNoMSK", "20261210100");
+        sheet11 = child<QLineEdit>(w, "txtEShtNoMSK")->text();
+
+        auto* job = child<QComboBox>(w, "cbJob");
+        job->setCurrentIndex(2);
+        disabled = !child<QLineEdit>(w, "txtSNumsk")->isEnabled() && !child<QLineEdit>(w, "txtENumsk")->isEnabled();
+        job->setCurrentIndex(3);
+        enabledAgain = child<QLineEdit>(w, "txtSNumsk")->isEnabled() && child<QLineEdit>(w, "txtENumsk")->isEnabled();
+
+        // Esc in an edit closes the window.
+        auto* e = child<QLineEdit>(w, "txtSShtNoMSK");
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_Escape);
+        escClosed = printWindow() == nullptr;
+    });
+    EXPECT_EQ(fruit.title, QString::fromUtf8("판매원표출력(과일)"));
+    EXPECT_EQ(fruit.status0, QString::fromUtf8("메시지"));
+    EXPECT_EQ(fruit.version, QStringLiteral("Ver ") + GetFileVersionText(kLibrary));
+    EXPECT_TRUE(fruit.version.startsWith("Ver 3.1.0."));
+    ASSERT_EQ(fruit.sectors.size(), 21);
+    EXPECT_EQ(fruit.sectors.first(), QString::fromUtf8("전체"));
+    EXPECT_EQ(fruit.sectors[1], "01");
+    EXPECT_EQ(fruit.sectors.last(), "20");
+    EXPECT_EQ(ledger1, "100000000007");
+    EXPECT_EQ(ledger11, "100000000042");
+    EXPECT_EQ(blanks, "");
+    EXPECT_EQ(sheet4, today() + "1005");
+    EXPECT_EQ(sheet2, "12");
+    EXPECT_EQ(sheet11, "20261210100");
+    EXPECT_TRUE(disabled);
+    EXPECT_TRUE(enabledAgain);
+    EXPECT_TRUE(escClosed);
+    EXPECT_TRUE(boxes().empty());
+
+    // Any other place digit is the vegetable market; a missing text as well.
+    for (const char* code : {"2", "9", "", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(code ? code : "(null)");
+        run(2, code, [&](QWidget* w) {
+            seen = look(w);
+            type(w, "txtSNumsk", "7");
+            ledgerVeg = child<QLineEdit>(w, "txtSNumsk")->text();
+        });
+        EXPECT_EQ(seen.title, QString::fromUtf8("판매원표출력(야채)"));
+        EXPECT_EQ(ledgerVeg, QString::fromLatin1(code ? code : "") + "00000000007");
+    }
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_P(Vln501Library, AssignmentThroughTheWindow)
+{
+    seed(1, sheetOf("100003", 1));
+    seed(2, sheetOf("100001", 1));
+    seed(3, sheetOf("100002", 16));
+    Seen after, again;
+    run(1, "1", [&](QWidget* w) {
+        child<QPushButton>(w, "cmdMakeNum")->click();
+        after = look(w);
+        child<QPushButton>(w, "cmdMakeNum")->click(); // nothing left
+        again = look(w);
+    });
+    // The second click starts from the number the first one left in the edit.
+    EXPECT_EQ(boxTexts(), QStringList({kConfirmAutoSplit, QString::fromUtf8(" 4 건의 원장번호가 부여되었습니다."),
+                                       kConfirmTypedSplit, QString::fromUtf8(" 0 건의 원장번호가 부여되었습니다.")}));
+    const auto b = boxes();
+    EXPECT_EQ(b[0].caption, QString::fromUtf8("판매원표출력"));
+    EXPECT_EQ(b[0].icon, int(vln::MsgIcon::Question));
+    EXPECT_EQ(b[1].icon, int(vln::MsgIcon::Information));
+    EXPECT_EQ(after.start, "00000000001");
+    EXPECT_EQ(after.end, "00000000004");
+    EXPECT_EQ(again.start, "");
+    EXPECT_EQ(ledgerRows(), 18);
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT NEWSHEET_NO) FROM SBJANGNM").toInt(), 4);
+}
+
+TEST_P(Vln501Library, TypedStartWithoutSplitAndSector)
+{
+    Sheet s = sheetOf("100001", 2);
+    s.lines[1].sect = "02";
+    seed(1, s);
+    run(1, "1", [&](QWidget* w) {
+        type(w, "txtSNumsk", "500");
+        child<QCheckBox>(w, "ckbPrintAuctioneer")->setChecked(false);
+        child<QComboBox>(w, "cbSector")->setCurrentIndex(2); // "02"
+        child<QPushButton>(w, "cmdMakeNum")->click();
+        EXPECT_EQ(look(w).start, "100000000500");
+        EXPECT_EQ(look(w).end, "00000000500");
+    });
+    EXPECT_EQ(boxTexts(), QStringList({QString::fromUtf8("번호가 부여됩니다!\r전 원장부여와 겹쳐질 수 있습니다\r\r계속하시겠습니까?"),
+                                       QString::fromUtf8(" 1 건의 원장번호가 부여되었습니다.")}));
+    EXPECT_EQ(scalar("SELECT NEWSHEET_NO FROM SBJANGNM").toString(), "100000000500");
+}
+
+TEST_P(Vln501Library, RefusalsAndChecksWriteNothing)
+{
+    seed(1, sheetOf("100001", 1));
+    seed(2, sheetOf("100002", 1, {}));  // auctioned, no recorder row
+    QString focusAfterBadEdit;
+    run(1, "1", [&](QWidget* w) {
+        // Job 2 is refused with its own name.
+        child<QComboBox>(w, "cbJob")->setCurrentIndex(2);
+        child<QPushButton>(w, "cmdMakeNum")->click();
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), "cbJob");
+        child<QComboBox>(w, "cbJob")->setCurrentIndex(0);
+        // A text that is no number, or a negative one, takes the focus silently.
+        for (const char* edit : {"txtENumsk", "txtSShtNoMSK"}) {
+            child<QLineEdit>(w, edit)->setText("-1");
+            child<QPushButton>(w, "cmdMakeNum")->click();
+            focusAfterBadEdit += QApplication::focusWidget()->objectName() + ";";
+            child<QLineEdit>(w, edit)->setText("x1");
+            child<QPushButton>(w, "cmdMakeNum")->click();
+            focusAfterBadEdit += QApplication::focusWidget()->objectName() + ";";
+            child<QLineEdit>(w, edit)->clear();
+        }
+        // A sheet without recorder: the warning, then the missing-record library
+        // (absent here, then a recording stand-in).
+        child<QPushButton>(w, "cmdMakeNum")->click();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VLN_STUB_DIR "/stub_kw70rt.so"), kKw70rt));
+        child<QPushButton>(w, "cmdMakeNum")->click();
+    });
+    EXPECT_EQ(focusAfterBadEdit, "txtENumsk;txtENumsk;txtSShtNoMSK;txtSShtNoMSK;");
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 4u);
+    EXPECT_EQ(b[0].text, QString::fromUtf8("미경매(미부여)은 원장번호를 부여할수 없습니다!"));
+    EXPECT_EQ(b[0].icon, int(vln::MsgIcon::Warning));
+    EXPECT_EQ(b[0].caption, QString::fromUtf8("판매원표출력"));
+    EXPECT_EQ(b[1].text, QString::fromUtf8("기록사를 확인 하십시오."));
+    EXPECT_EQ(b[2].text, "File Not Found.\r\rFile Name: " + kKw70rt);
+    EXPECT_EQ(b[3].text, QString::fromUtf8("기록사를 확인 하십시오."));
+    EXPECT_EQ(ledgerRows(), 0);
+
+    // The stand-in got the library's connection string and the block.
+    QFile f(record);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray got = f.readAll();
+    const QByteArray conn = vln::toCp949(connectionString());
+    ASSERT_EQ(got.size(), conn.size() + 1 + 140);
+    EXPECT_EQ(got.left(conn.size()), conn);
+    TCallParams block;
+    std::memcpy(block.Bytes, got.constData() + conn.size() + 1, 140);
+    EXPECT_EQ(block.get(TCallParams::PlaceCd), "01");
+    EXPECT_EQ(vln::fromCp949(block.get(TCallParams::PlaceName)), QString::fromUtf8("과일"));
+    EXPECT_EQ(block.get(TCallParams::PlaceName).size(), 4);
+    EXPECT_EQ(block.get(TCallParams::CallerId), "EIPHA");
+    EXPECT_EQ(block.get(TCallParams::ScreenTitle), "");
+    EXPECT_EQ(block.get(TCallParams::WorkDate), today().toLatin1());
+    for (int i : {0, 29, 33, 53, 58, 74, 75, 82, 114, 115, 127, 137, 138, 139})
+        EXPECT_EQ(block.Bytes[i], 0) << i;
+}
+
+TEST_P(Vln501Library, PreviousBusinessDayMustBeComplete)
+{
+    const QString yesterday = QDate::currentDate().addDays(-1).toString("yyyyMMdd");
+    ledgerseed::Seeder seeder(db());
+    seeder.businessDay(yesterday);
+    Sheet sold = sheetOf("100001", 1);
+    sold.lines[0].contrPr = 1000;
+    sold.lines[0].broCd = "B01";
+    seeder.add(yesterday, "1", 1, sold);
+    seed(1, sheetOf("100001", 1));
+    QString focus;
+    run(1, "1", [&](QWidget* w) {
+        child<QPushButton>(w, "cmdMakeNum")->click();
+        focus = QApplication::focusWidget()->objectName();
+    });
+    EXPECT_EQ(boxTexts(), QStringList({QString::fromUtf8("이전 영업일자의 판매자료 중\r\n원장번호부여가 완료되지 않은 자료가 "
+                                                         "존재합니다.\r\n\r\n이전 영업일자의 판매원표를 확인 하십시오.\r\n")}));
+    EXPECT_EQ(focus, "mskDat1");
+    EXPECT_EQ(ledgerRows(), 0);
+}
+
+TEST_P(Vln501Library, NoAnswerStopsAndFailureRollsBack)
+{
+    seed(1, sheetOf("100001", 3));
+    seed(2, sheetOf("100002", 3));
+    qunsetenv("VLN_DIALOG_LOG"); // real boxes, answered here
+    QStringList shown;
+    auto answer = [&](QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [&shown, button] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown << box->text();
+                box->button(button)->click();
+            }
+        });
+    };
+    bool barHidden = false;
+    run(1, "1", [&](QWidget* w) {
+        answer(QMessageBox::No);
+        child<QPushButton>(w, "cmdMakeNum")->click();
+        barHidden = !child<QWidget>(w, "ProgressBar1")->isVisible();
+        EXPECT_EQ(look(w).start, "");
+    });
+    EXPECT_TRUE(barHidden);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], vln::displayText(kConfirmAutoSplit));
+    EXPECT_EQ(ledgerRows(), 0);
+
+    // The database refuses a line in the middle: nothing of the click remains.
+    qputenv("VLN_DIALOG_LOG", QFile::encodeName(log));
+    if (backend() == vln::db::Backend::SQLite) {
+        exec("CREATE TRIGGER FAIL_LEDGER BEFORE INSERT ON SBJANGNM WHEN NEW.SHEET_NO LIKE '%1002' "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    } else {
+        exec("CREATE FUNCTION vln_fail_ledger() RETURNS trigger LANGUAGE plpgsql AS "
+             "'BEGIN RAISE EXCEPTION ''refused''; END'");
+        exec("CREATE TRIGGER FAIL_LEDGER BEFORE INSERT ON SBJANGNM FOR EACH ROW "
+             "WHEN (NEW.SHEET_NO LIKE '%1002') EXECUTE FUNCTION vln_fail_ledger()");
+    }
+    run(1, "1", [&](QWidget* w) {
+        child<QPushButton>(w, "cmdMakeNum")->click();
+        barHidden = !child<QWidget>(w, "ProgressBar1")->isVisible();
+    });
+    EXPECT_TRUE(barHidden);
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[1].icon, int(vln::MsgIcon::Error));
+    const QString head = QString::fromUtf8("처리 중 장애가 발생하였습니다.\r") + QString(50, '-') + "\r";
+    EXPECT_TRUE(b[1].text.startsWith(head)) << b[1].text.toStdString();
+    EXPECT_TRUE(b[1].text.contains("refused"));
+    EXPECT_EQ(ledgerRows(), 0);
+}
+
+TEST_P(Vln501Library, ConnectionThatCannotConnect)
+{
+    ASSERT_TRUE(WriteConnectionString(HostFolder() + "gp.ini",
+                                      "Provider=PostgreSQL;Data Source=127.0.0.1:1/none;User ID=x;Password=secret"));
+    Seen seen;
+    run(1, "1", [&](QWidget* w) {
+        seen = look(w);
+        child<QPushButton>(w, "cmdMakeNum")->click();
+        child<QPushButton>(w, "cmdMakeNum")->click();
+    });
+    EXPECT_TRUE(seen.sectors.isEmpty());
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_EQ(b[0].caption, QString::fromUtf8("FAX전송"));
+    EXPECT_TRUE(b[0].text.startsWith(QString::fromUtf8("DB에 접속할 수 없습니다.\r\n") + QString(50, '-') + "\r\n"));
+    for (const Box& x : b) {
+        EXPECT_FALSE(x.text.contains("secret"));
+        EXPECT_FALSE(x.text.isEmpty());
+    }
+    EXPECT_EQ(b[1].caption, QString::fromUtf8("판매원표출력"));
+    EXPECT_EQ(b[1].icon, int(vln::MsgIcon::Error));
+
+    // An undecodable setting: the Base64 box, then the failed connection.
+    QFile ini(HostFolder() + "gp.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[DBCONNECTION]\r\nCONNSTRING=abcde\r\n");
+    ini.close();
+    QFile::remove(log);
+    run(1, "1", [](QWidget*) {});
+    ASSERT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(boxes()[0].text, "Base64: Incorrect string format");
+    EXPECT_EQ(boxes()[1].caption, QString::fromUtf8("FAX전송"));
+}
+
+// Runs the script on the next modal window once it is up.
+void onModal(std::function<void(QWidget*)> script)
+{
+    QTimer::singleShot(0, [script = std::move(script)] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        script(w);
+    });
+}
+
+TEST_P(Vln501Library, PrintPreviewsNumberedVouchers)
+{
+    ledgerseed::Seeder seeder(db());
+    for (int i = 0; i < 3; ++i) {
+        Sheet s = sheetOf(QStringLiteral("10000%1").arg(i % 2 + 1), i == 0 ? 25 : 2);
+        seeder.add(today(), "1", i + 1, s);
+    }
+    const QString pdf = tmp.filePath("vouchers.pdf");
+    QString caption;
+    int pages = 0, lastPage = -1, afterPrior = -1, afterFirst = -1;
+    QList<double> zooms;
+    run(1, "1", [&](QWidget* w) {
+        child<QPushButton>(w, "cmdMakeNum")->click();
+        onModal([&](QWidget* preview) {
+            // A deep copy: the library's literals go with it.
+            caption = QString(preview->windowTitle().constData(), preview->windowTitle().size());
+            QObject* page = preview->findChild<QObject*>("frPreview1");
+            pages = page->property("pageCount").toInt();
+            zooms << page->property("zoom").toDouble();
+            for (int i = 0; i < 7; ++i)
+                child<QToolButton>(preview, "BB_ZoomOut")->click();
+            zooms << page->property("zoom").toDouble();
+            for (int i = 0; i < 20; ++i)
+                child<QToolButton>(preview, "BB_ZoomIn")->click();
+            zooms << page->property("zoom").toDouble();
+            child<QToolButton>(preview, "BB_LastPG")->click();
+            lastPage = page->property("page").toInt();
+            child<QToolButton>(preview, "BB_NextPG")->click();
+            child<QToolButton>(preview, "BB_PriorPG")->click();
+            afterPrior = page->property("page").toInt();
+            child<QToolButton>(preview, "BB_FirstPG")->click();
+            afterFirst = page->property("page").toInt();
+            // The hidden "Save report" writes the pages as a PDF file.
+            onModal([&](QWidget* dialog) {
+                auto* fd = qobject_cast<QFileDialog*>(dialog);
+                ASSERT_NE(fd, nullptr);
+                fd->selectFile(pdf);
+                QMetaObject::invokeMethod(fd, "accept");
+            });
+            child<QToolButton>(preview, "frSpeedButton9")->click();
+            child<QToolButton>(preview, "frSpeedButton11")->click();
+        });
+        child<QPushButton>(w, "cmdPrint")->click();
+    });
+    EXPECT_EQ(caption, "Custom preview");
+    // 100001: 25 + 2 lines, numbers 1 (15 lines) and 2 (12); 100002: number 3.
+    // One page per voucher.
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(zooms, QList<double>({100, 55, 295}));
+    EXPECT_EQ(lastPage, 2);
+    EXPECT_EQ(afterPrior, 1);
+    EXPECT_EQ(afterFirst, 0);
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5) == "%PDF-");
+    EXPECT_EQ(boxTexts().size(), 2); // the assignment's confirmation and result only
+}
+
+TEST_P(Vln501Library, NothingToPrint)
+{
+    run(2, "2", [&](QWidget* w) { child<QPushButton>(w, "cmdPrint")->click(); });
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].text, QString::fromUtf8("출력할 데이타가 없습니다."));
+    EXPECT_EQ(b[0].icon, int(vln::MsgIcon::Warning));
+    EXPECT_EQ(b[0].caption, QString::fromUtf8("판매원표출력"));
+}
+
+TEST_P(Vln501Library, CorrectedSheetPanel)
+{
+    const QString d = today();
+    seed(1, sheetOf("100001", 2));
+    seed(2, sheetOf("100002", 1));
+    exec("DELETE FROM SAASHIPT WHERE SHIP_CD IN ('100001', '100002')");
+    exec("INSERT INTO SAASHIPT (SHIP_CD, SHIP_NM) VALUES ('100001', '가나상회')");
+    exec("INSERT INTO SAASHIPT (SHIP_CD, SHIP_NM) VALUES ('100002', '다라농원')");
+    bool hiddenAfterDateChange = false, emptyAfterNone = false;
+    QStringList items, itemsNoCorrection;
+    QString hint, edits;
+    int heightClosed = 0, heightOpen = 0;
+    run(1, "1", [&](QWidget* w) {
+        child<QPushButton>(w, "cmdMakeNum")->click();
+        // Nothing corrected yet: the warning, the panel stays open and empty.
+        heightClosed = w->height();
+        child<QToolButton>(w, "btnM")->click();
+        heightOpen = w->height();
+        itemsNoCorrection << QString::number(child<QListWidget>(w, "clModified_Sheet_nos")->count());
+        child<QToolButton>(w, "btnM")->click();
+
+        // A corrected line of sheet 1: its earlier version in the history.
+        exec(QStringLiteral("INSERT INTO SBBSHETT_HIS (SHEET_NO, ORDER_SEQ, CRT_TIME, SEQ) VALUES ('%1', 1, "
+                            "TO_TIMESTAMP('20260101120000', 'YYYYMMDDHH24MISS'), 0)").arg(d + "1001"));
+        exec(QStringLiteral("INSERT INTO SBBREAUCT (SHEET_NO, O_ORDER_SEQ, C_ORDER_SEQ, CRT_TIME, J_SAUE) VALUES ('%1', "
+                            "1, 2, TO_TIMESTAMP('20260101120000', 'YYYYMMDDHH24MISS'), 'price')").arg(d + "1001"));
+        child<QToolButton>(w, "btnM")->click();
+        auto* list = child<QListWidget>(w, "clModified_Sheet_nos");
+        for (int i = 0; i < list->count(); ++i)
+            items << list->item(i)->text() + (list->item(i)->checkState() == Qt::Checked ? "+" : "-");
+        const QString tip = child<QToolButton>(w, "btnM")->toolTip();
+        hint = QString(tip.constData(), tip.size());
+        // Printing with a ticked sheet empties the sheet-number edits.
+        child<QLineEdit>(w, "txtSShtNoMSK")->setText(d + "1002");
+        child<QLineEdit>(w, "txtEShtNoMSK")->setText(d + "1002");
+        onModal([](QWidget* preview) { preview->close(); });
+        child<QPushButton>(w, "cmdPrint")->click();
+        edits = child<QLineEdit>(w, "txtSShtNoMSK")->text() + "|" + child<QLineEdit>(w, "txtEShtNoMSK")->text();
+        child<QToolButton>(w, "btnNone_Modified_Sheet_nos")->click();
+        emptyAfterNone = list->item(0)->checkState() == Qt::Unchecked;
+        child<QDateEdit>(w, "mskDat1")->setDate(QDate::currentDate().addDays(-3));
+        hiddenAfterDateChange = !child<QWidget>(w, "pnlModified_Sheet_nos")->isVisible() && w->height() == heightClosed;
+    });
+    EXPECT_EQ(heightOpen - heightClosed, 139);
+    EXPECT_EQ(itemsNoCorrection, QStringList({"0"}));
+    EXPECT_EQ(items, QStringList({d + "1001 - " + QString::fromUtf8("가나상회") + "+"}));
+    EXPECT_EQ(hint, QString::fromUtf8("정정된 원표내역(출력용) 숨기기"));
+    EXPECT_EQ(edits, "|");
+    EXPECT_TRUE(emptyAfterNone);
+    EXPECT_TRUE(hiddenAfterDateChange);
+    EXPECT_TRUE(boxTexts().contains(QString::fromUtf8("정리되어 저장된 정정내역이 없습니다.")));
+}
+
+TEST_P(Vln501Library, ProgramsF10BindingOpensTheWindow)
+{
+    // The program's binding, as F10 calls it, twice in a row.
+    for (int call = 0; call < 2; ++call) {
+        QString title;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* w = printWindow()) {
+                title = child<QLabel>(w, "Panel1")->text();
+                w->close();
+            }
+        });
+        CallMkReport(2, QStringLiteral("2"));
+        EXPECT_EQ(title, QString::fromUtf8("판매원표출력(야채)"));
+    }
+    EXPECT_TRUE(boxes().empty());
+}
+
+} // namespace
+
+VLN_DB_TEST_SUITE(Vln501Library);

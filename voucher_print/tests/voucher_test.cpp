@@ -1,0 +1,367 @@
+// Voucher printing on seeded days, both backends: the report query in its
+// three shapes, the voucher groups with their blanking, auctioneers and
+// remarks, and the layout of the rows on the two templates.
+#include "LedgerSeed.h"
+
+#include "voucher_print/LedgerNumbers.h"
+#include "voucher_print/VoucherGroups.h"
+#include "voucher_print/VoucherPrint.h"
+#include "voucher_print/VoucherQuery.h"
+#include "voucher_print/VoucherReport.h"
+
+#include "db/Query.h"
+#include "db/testing/DbTest.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using ledgerseed::Line;
+using ledgerseed::Sheet;
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+const QString D = QStringLiteral("20261210");
+
+class VoucherTest : public vln::dbtest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        exec("DELETE FROM SAASHIPT WHERE SHIP_CD IN ('100001', '100002')");
+        exec("DELETE FROM SAAKEMET WHERE KEMECODE IN ('K1', 'R1', 'K9')");
+        exec("INSERT INTO SAASHIPT (SHIP_CD, SHIP_NM) VALUES ('100001', '가나상회')");
+        exec("INSERT INTO SAASHIPT (SHIP_CD, SHIP_NM) VALUES ('100002', '다라농원')");
+        exec("INSERT INTO SAAKEMET (KEMECODE, KEMENAME) VALUES ('K1', '김경매')");
+        exec("INSERT INTO SAAKEMET (KEMECODE, KEMENAME) VALUES ('R1', '이기록')");
+    }
+    // A sheet whose lines carry a producer, item, package, size, quantity and
+    // prices; returns the sheet number.
+    QString sheet(int n, const QString& ship, int lines, const QString& date = D, const QString& dsAuct = "1",
+                  std::vector<std::pair<QString, QString>> rec = {{"K1", "R1"}})
+    {
+        Sheet s;
+        s.ship = ship;
+        s.dsAuct = dsAuct;
+        s.recorders = std::move(rec);
+        s.lines.resize(size_t(lines));
+        const QString no = ledgerseed::Seeder(db()).add(date, "1", n, s);
+        vln::db::Query q(db(), "UPDATE SBBSHETT SET PROD_NM = :P, GOOD_S = '110101', WEIGHT = 10, SPEC_CD = '2', "
+                               "PACG_CD = '01', SIZE_CD = '01', QUAL_CD = '01', CART = :C, CONTR_PR = 1500, "
+                               "SA_AMT = :A, BRO_CD = 'B01', UNLOAD_AMT = 100, DSTR_AMT = 50 WHERE SHEET_NO = :S");
+        q.bindText(":P", QString::fromUtf8("홍길동")).bindInt(":C", 3).bindInt(":A", 4500).bindText(":S", no);
+        q.exec();
+        return no;
+    }
+    void number(const QString& date = D, TLedgerJob job = TLedgerJob::Manual, bool split = true)
+    {
+        TLedgerRequest r;
+        r.workDate = date;
+        r.placeNo = 1;
+        r.placeCode = "1";
+        r.job = job;
+        r.split = split;
+        TLedgerAssignment(db()).run(r);
+    }
+    TReportFilter filter(int job = 0)
+    {
+        TReportFilter f;
+        f.workDate = D;
+        f.placeNo = 1;
+        f.placeCode = "1";
+        f.job = job;
+        return f;
+    }
+    std::vector<TReportRow> rows(const TReportFilter& f)
+    {
+        auto r = OpenReportQuery(db(), f);
+        return r ? *r : std::vector<TReportRow>{};
+    }
+    static QStringList sheetsOf(const std::vector<TReportRow>& rows)
+    {
+        QStringList l;
+        for (const auto& r : rows)
+            l << r.SHEET;
+        return l;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// The report query
+
+TEST_P(VoucherTest, NumberedLinesWithTheirNames)
+{
+    const QString s1 = sheet(1, "100001", 2);
+    exec("UPDATE SBBSHETT SET PACG_CD = '88', SIZE_CD = '77' WHERE ORDER_SEQ = 2"); // no such package or size
+    number();
+    const auto r = rows(filter());
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].MNO, "1 - No. 1");
+    EXPECT_EQ(r[0].MNGNO, "100000000001");
+    EXPECT_EQ(r[0].SHIP_NM, QString::fromUtf8("가나상회"));
+    EXPECT_EQ(r[0].PLCE, "100001");
+    EXPECT_EQ(r[0].CNO, QString::fromUtf8("홍길동"));
+    EXPECT_EQ(r[0].CHULHAJA_ID, "0");
+    EXPECT_EQ(r[0].GOOD_S_NM1, QString::fromUtf8("사과"));
+    EXPECT_EQ(r[0].SPEC_NM, "kg");
+    EXPECT_EQ(r[0].PACG_NM, QString::fromUtf8("상자"));
+    EXPECT_EQ(r[0].SIZE_NM, QString::fromUtf8("특"));
+    EXPECT_EQ(r[0].QUAL_NM, QString::fromUtf8("특"));
+    EXPECT_DOUBLE_EQ(r[0].QTY, 3);
+    EXPECT_DOUBLE_EQ(r[0].PRC, 1500);
+    EXPECT_DOUBLE_EQ(r[0].AMT, 4500);
+    EXPECT_DOUBLE_EQ(r[0].UAMT, 100);
+    EXPECT_DOUBLE_EQ(r[0].DSTR_AMT, 50);
+    EXPECT_EQ(r[0].SECT, "01");
+    EXPECT_EQ(r[0].SHEET, s1);
+    // A package or size without a name keeps its line, with an empty name.
+    EXPECT_EQ(r[1].PACG_NM, "");
+    EXPECT_EQ(r[1].SIZE_NM, "");
+    EXPECT_EQ(VoucherLabel("100000000005"), "1 - No. 5");
+    EXPECT_EQ(VoucherLabel("200000001234"), "2 - No. 1234");
+}
+
+TEST_P(VoucherTest, RangesSectorsAndSheetChoices)
+{
+    sheet(1, "100001", 1);
+    sheet(2, "100001", 1);
+    sheet(3, "100002", 1);
+    sheet(4, "100001", 1);
+    exec("UPDATE SBBSALEFLAG SET SECT = '03' WHERE SHEET_NO LIKE '%1002' OR SHEET_NO LIKE '%1004'");
+    exec("UPDATE SBBSALEFLAG SET SECT = '07' WHERE SHEET_NO LIKE '%1003'");
+    number(); // 1001 -> 1; 1002 and 1004 -> 2 (another sector); 1003 -> 3 (another shipper)
+    TReportFilter f = filter();
+    f.firstLedger = "100000000002"; // a first number alone: every voucher from it on
+    EXPECT_EQ(sheetsOf(rows(f)), QStringList({D + "1002", D + "1004", D + "1003"}));
+    f.lastLedger = "100000000002";
+    EXPECT_EQ(sheetsOf(rows(f)), QStringList({D + "1002", D + "1004"}));
+    f = filter();
+    f.sector = "05"; // sectors up to 05
+    EXPECT_EQ(sheetsOf(rows(f)), QStringList({D + "1001", D + "1002", D + "1004"}));
+    // A sheet range takes whole ledger numbers, with their other sheets.
+    f = filter();
+    f.firstSheet = f.lastSheet = D + "1004";
+    EXPECT_EQ(sheetsOf(rows(f)), QStringList({D + "1002", D + "1004"}));
+    // So does the corrected-sheet list; the range decides when both are given.
+    f = filter();
+    f.sheetList = QStringList({D + "1001", D + "1003"});
+    EXPECT_EQ(sheetsOf(rows(f)), QStringList({D + "1001", D + "1003"}));
+    f.firstSheet = D + "1004";
+    EXPECT_EQ(sheetsOf(rows(f)), QStringList({D + "1002", D + "1004"}));
+    // Another job or a job outside 0..3: nothing.
+    EXPECT_FALSE(OpenReportQuery(db(), filter(1)).has_value());
+    EXPECT_FALSE(OpenReportQuery(db(), filter(4)).has_value());
+    EXPECT_TRUE(BuildReportSQL(filter(4)).isEmpty());
+}
+
+TEST_P(VoucherTest, ElectronicFixedPriceAndUnnumberedShapes)
+{
+    sheet(1, "100001", 3);
+    exec("UPDATE SBBSALEFLAG SET NOTS = '2' WHERE ORDER_SEQ = 1");
+    exec("UPDATE SBBSALEFLAG SET NOTS = '4' WHERE ORDER_SEQ IN (2, 3)");
+    exec("UPDATE SBBSHETT SET TRUST_AMT = NULL WHERE ORDER_SEQ = 3");
+    number(D, TLedgerJob::Electronic);
+    // '4' with a trust amount counts as '5'; without one it stays out.
+    auto r = rows(filter(1));
+    ASSERT_EQ(r.size(), 2u);
+
+    sheet(2, "100002", 2, D, "2");
+    number(D, TLedgerJob::FixedPrice);
+    r = rows(filter(3));
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].SECT, " 9");
+    EXPECT_EQ(r[0].SHEET, D + "1002");
+
+    // Job 2: lines sold on the date without a ledger number, one voucher per sheet.
+    sheet(5, "100001", 2);
+    exec("UPDATE SBBSHETT SET DT_SALE = TO_DATE('20261210', 'YYYYMMDD') WHERE SHEET_NO LIKE '%1005'");
+    r = rows(filter(2));
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].MNO, "1-1005");
+    EXPECT_EQ(r[0].MNGNO, "1");
+    EXPECT_EQ(r[0].SHIP_NM, QString::fromUtf8("가나상회"));
+}
+
+// ---------------------------------------------------------------------------
+// Groups: blanking, auctioneers, remarks
+
+TEST_P(VoucherTest, GroupsBlankRepeatedValuesAndCarryStaffAndRemarks)
+{
+    const QString s1 = sheet(12, "100001", 3, D, "1", {{"K1", "R1"}, {"K9", "R1"}});
+    const QString s2 = sheet(15, "100001", 2, D, "1", {{"K1", "R1"}});
+    exec("UPDATE SBBSHETT SET PROD_NM = '박생산' WHERE SHEET_NO LIKE '%1015' AND ORDER_SEQ = 2");
+    exec("UPDATE SBBSHEET SET REMK1 = ' a ' WHERE SHEET_NO LIKE '%1012'");
+    exec("UPDATE SBBSHEET SET REMK1 = 'b' WHERE SHEET_NO LIKE '%1015'");
+    const QString s3 = sheet(20, "100002", 1, D, "1", {});
+    number(D);
+    // 1012 and 1015 share number 1; 1020 has no recorder row: numbered without split
+    number(D, TLedgerJob::Manual, false);
+
+    auto rs = rows(filter());
+    ASSERT_EQ(rs.size(), 6u);
+    const auto groups = BuildVoucherGroups(rs, [&](const TReportRow& row, THeaderSum& g) {
+        LoadAuctioneers(db(), D, row.MNGNO, g.Auctioneers, g.Recorders);
+        LoadSheetRemarks(db(), D, row.MNGNO, g.Remarks, row.SHEET);
+    });
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].QtySum, 15);
+    EXPECT_EQ(groups[1].QtySum, 3);
+    // Producer, number and item print once per run; a second producer again.
+    const QStringList cno = {rs[0].CNO, rs[1].CNO, rs[2].CNO, rs[3].CNO, rs[4].CNO};
+    EXPECT_EQ(cno, QStringList({QString::fromUtf8("홍길동"), "", "", "", QString::fromUtf8("박생산")}));
+    EXPECT_EQ(rs[1].CHULHAJA_ID, "");
+    EXPECT_EQ(rs[1].GOOD_S_NM1, "");
+    EXPECT_EQ(rs[4].CHULHAJA_ID, "0");
+    EXPECT_EQ(rs[4].GOOD_S_NM1, QString::fromUtf8("사과"));
+    EXPECT_EQ(rs[5].CNO, QString::fromUtf8("홍길동")); // a new group prints everything
+
+    const TGroupValues v = GroupValues(groups[0]);
+    EXPECT_EQ(v.auctioneer, QString::fromUtf8("김경매\rK9")); // the key's order, the code without a name
+    EXPECT_EQ(v.recorder, QString::fromUtf8("이기록\r이기록"));
+    EXPECT_EQ(v.remarks, QString::fromUtf8("※비고: 1012:a; 1015:b"));
+    const TGroupValues none = GroupValues(groups[1]);
+    EXPECT_EQ(none.auctioneer, "");
+    EXPECT_EQ(none.recorder, "");
+    EXPECT_EQ(none.remarks, "");
+    (void)s1;
+    (void)s2;
+    (void)s3;
+}
+
+// ---------------------------------------------------------------------------
+// Layout on the templates
+
+struct Placed {
+    int page;
+    QString field, text;
+    QRectF rect;
+};
+
+std::vector<Placed> flatten(const std::vector<rpt::TPage>& pages)
+{
+    std::vector<Placed> out;
+    for (size_t p = 0; p < pages.size(); ++p)
+        for (const auto& it : pages[p].items)
+            out.push_back({int(p), it.field->name, it.text, it.rect});
+    return out;
+}
+
+const Placed* find(const std::vector<Placed>& items, int page, const QString& field, int nth = 0)
+{
+    for (const Placed& p : items)
+        if (p.page == page && p.field == field && nth-- == 0)
+            return &p;
+    return nullptr;
+}
+
+TReportRow row(const QString& mno, const QString& plce, const QString& cno, double qty)
+{
+    TReportRow r;
+    r.MNO = mno;
+    r.MNGNO = "100000000001";
+    r.PLCE = plce;
+    r.SHIP_NM = QString::fromUtf8("가나상회");
+    r.CNO = cno;
+    r.GOOD_S_NM1 = QString::fromUtf8("사과");
+    r.WIT = 12.5;
+    r.QTY = qty;
+    r.PRC = 1234567;
+    r.AMT = 2000;
+    r.DSTR_AMT = 1500;
+    r.SECT = "01";
+    return r;
+}
+
+TEST(VoucherLayout, FieldsSitWhereTheTemplatesPutThem)
+{
+    std::vector<TReportRow> rows;
+    for (int i = 0; i < 22; ++i)
+        rows.push_back(row("1 - No. 1", "100001", QString::fromUtf8("홍길동"), 2));
+    rows.push_back(row("1 - No. 2", "100002", QString::fromUtf8("김"), 7));
+    THeaderSum g1{"1 - No. 1", "100001", 44, {{"K1", QString::fromUtf8("김경매")}}, {{"R1", QString::fromUtf8("이기록")}},
+                  {"1012:a"}};
+    THeaderSum g2{"1 - No. 2", "100002", 7, {}, {}, {}};
+    TVoucherVariables vars{"2026", "12", "10", FixedPriceComment(QString::fromUtf8("정가수의매매"))};
+    const TVoucherSource src(rows, {g1, g2}, vars);
+    const auto pages = rpt::TReportLayout(VoucherTemplate(true), QPointF(3, -2)).run(src);
+    // 22 rows of 31 pixels from 281 down to the footer at 957: 21 fit on a page.
+    ASSERT_EQ(pages.size(), 3u);
+    const auto items = flatten(pages);
+
+    struct Expect { int page; const char* field; int nth; QString text; QRectF rect; };
+    const Expect table[] = {
+        {0, "MNO", 0, "1 - No. 1", {116 + 3, 128 - 2, 160, 18}},
+        {0, "S_YYYY", 0, "2026", {109 + 3, 156 - 2, 48, 14}},
+        {0, "S_MM", 0, "12", {185 + 3, 156 - 2, 24, 14}},
+        {0, "S_DD", 0, "10", {235 + 3, 156 - 2, 24, 14}},
+        {0, "SHIP_NM", 0, QString::fromUtf8("가나상회"), {113 + 3, 184 - 2, 213, 18}},
+        {0, "SECT", 0, "01", {360 + 3, 184 - 2, 41, 18}},
+        {0, "PLCE", 0, "100001", {185 + 3, 210 - 2, 100, 18}},
+        {0, "QTYSUM", 0, "44", {113 + 3, 210 - 2, 56, 18}},
+        {0, "AUCTIONEER", 0, QString::fromUtf8("김경매"), {666 + 3, 196 - 2, 56, 40}},
+        {0, "RECORDER", 0, QString::fromUtf8("이기록"), {603 + 3, 196 - 2, 56, 40}},
+        {0, "LINE#", 0, "1", {20 + 3, 281 + 6 - 2, 41, 20}},
+        {0, "CNO", 0, QString::fromUtf8("홍길동"), {59 + 3, 281 + 6 - 2, 73, 20}},
+        {0, "WIT", 0, "12.5", {289 + 3, 281 + 6 - 2, 32, 20}},
+        {0, "PRC", 0, "1,234,567", {455 + 3, 281 + 6 - 2, 70, 20}},
+        {0, "LINE#", 1, "2", {20 + 3, 281 + 31 + 6 - 2, 41, 20}},
+        {0, "M_REMK1", 0, QString::fromUtf8("※비고: 1012:a"), {60 + 3, 957 - 2, 648, 32}},
+        {0, "COMMNT", 0, QString::fromUtf8("［ 정가수의 매매 ］"), {207 + 3, 957 + 2 - 2, 318, 30}},
+        {0, "SUM_DSTR_AMT", 0, "31,500", {139 + 3, 957 + 39 - 2, 64, 18}},
+        {0, "SUM_QTY", 0, "42", {307 + 3, 957 + 39 - 2, 128, 18}},
+        {1, "MNO", 0, "1 - No. 1", {116 + 3, 128 - 2, 160, 18}},
+        {1, "QTYSUM", 0, "44", {113 + 3, 210 - 2, 56, 18}},
+        {1, "LINE#", 0, "22", {20 + 3, 281 + 6 - 2, 41, 20}},
+        {1, "SUM_QTY", 0, "2", {307 + 3, 957 + 39 - 2, 128, 18}},
+        {2, "MNO", 0, "1 - No. 2", {116 + 3, 128 - 2, 160, 18}},
+        {2, "LINE#", 0, "1", {20 + 3, 281 + 6 - 2, 41, 20}},
+        {2, "AUCTIONEER", 0, "", {666 + 3, 196 - 2, 56, 40}},
+        {2, "M_REMK1", 0, "", {60 + 3, 957 - 2, 648, 32}},
+    };
+    for (const Expect& e : table) {
+        SCOPED_TRACE(std::string(e.field) + " page " + std::to_string(e.page));
+        const Placed* p = find(items, e.page, QString::fromLatin1(e.field), e.nth);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->text, e.text);
+        EXPECT_EQ(p->rect, e.rect);
+    }
+    // The template without prices has no price fields, and its remark line ends
+    // in an empty line.
+    const auto plain = flatten(rpt::TReportLayout(VoucherTemplate(false)).run(src));
+    for (const char* f : {"PRC", "AMT", "BRO_CD", "UAMT"})
+        EXPECT_EQ(find(plain, 0, QString::fromLatin1(f)), nullptr) << f;
+    EXPECT_EQ(find(plain, 0, "M_REMK1")->text, QString::fromUtf8("※비고: 1012:a\n"));
+    EXPECT_EQ(find(plain, 0, "M_REMK1")->rect.size(), QSizeF(650, 33));
+}
+
+TEST(VoucherLayout, NumberFormatsTitlesAndComments)
+{
+    struct { double v; const char* format; const char* text; } cases[] = {
+        {0, "#,##0", "0"},           {999, "#,##0", "999"},         {1000, "#,##0", "1,000"},
+        {1234567.6, "#,##0", "1,234,568"}, {-4500, "#,##0", "-4,500"}, {12.5, "#,##0.##", "12.5"},
+        {12.345, "#,##0.##", "12.35"}, {10, "#,##0.##", "10"},      {1234.05, "#,##0.##", "1,234.05"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rpt::FormatNumber(c.v, QString::fromLatin1(c.format)), QString::fromLatin1(c.text)) << c.v;
+    EXPECT_EQ(PrintTitle(2, "20240105", QString::fromUtf8("수기경매")), QString::fromUtf8("SRV_240105_수기경매"));
+    EXPECT_EQ(PrintTitle(1, "20240105", QString::fromUtf8("전자경매")), QString::fromUtf8("SRF_240105_전자경매"));
+    EXPECT_EQ(FixedPriceComment(QString::fromUtf8("정가수의매매")), QString::fromUtf8("［ 정가수의 매매 ］"));
+    EXPECT_EQ(FixedPriceComment(QString::fromUtf8("수기경매")), "");
+    EXPECT_EQ(LedgerFilterText("00000000005", 1, "1"), "100000000005");
+    EXPECT_EQ(LedgerFilterText("200000000007", 1, "1"), "200000000007");
+    EXPECT_EQ(LedgerFilterText("x", 1, "1"), "");
+    EXPECT_EQ(LedgerFilterText("", 2, "2"), "");
+    EXPECT_EQ(LedgerFilterText("3", 2, "2"), "200000000003");
+}
+
+} // namespace
+
+VLN_DB_TEST_SUITE(VoucherTest);
