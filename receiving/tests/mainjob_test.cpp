@@ -115,6 +115,7 @@ TEST_P(MainJob, FruitSheetOfTwoLinesSavedAgainReloadedAndTheNextSheet)
     firstLine(QStringLiteral("5"), QStringLiteral("3000"));
     // Fruit: the second line starts at the package; the codes come from the first.
     ASSERT_EQ(at(), std::make_pair(1, int(colPackage)));
+    EXPECT_EQ(form->StatusBar1->panelText(1), u(" F8: 라인삭제"));
     for (const char* t : {"", "", "", "7", "", "", ""})
         cell(u(t));
     EXPECT_EQ(form->SS->footerText(colQty), QStringLiteral("12"));
