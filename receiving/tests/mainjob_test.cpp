@@ -340,4 +340,49 @@ TEST_P(MainJob, F1SavesUnsavedLinesSilentlyBeforeTheNewSheet)
     EXPECT_EQ(form->SS->rowCount(), 1);
 }
 
+TEST_P(MainJob, F4DropsOnlyAnUnsavedLineAndAnUnknownNumberLeavesANewSheet)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    firstLine(QStringLiteral("5"));
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts().last(), u("저장하였습니다."));
+    // A second line typed, not saved: F4 removes it and the totals drop.
+    form->SS->goTo(0, colStdText);
+    cell(QString());
+    ASSERT_EQ(form->SS->rowCount(), 2);
+    form->SS->goTo(1, colQty);
+    cell(QStringLiteral("4"));
+    EXPECT_EQ(form->mskTotQnty->Value(), 9);
+    form->SS->goTo(1, colQty);
+    key(Qt::Key_F4);
+    EXPECT_EQ(form->SS->rowCount(), 1);
+    EXPECT_EQ(form->mskTotQnty->Value(), 5);
+    // On the saved line F4 leaves it in place.
+    form->SS->goTo(0, colQty);
+    key(Qt::Key_F4);
+    EXPECT_EQ(form->SS->rowCount(), 1);
+    // F2 with a number that does not exist: the box, an empty new sheet.
+    answers << kDate + QStringLiteral("1999");
+    key(Qt::Key_F2);
+    EXPECT_EQ(boxTexts().last(), u("찾는 입하번호가 없습니다."));
+    EXPECT_TRUE(form->txtWon_No->text().isEmpty());
+    EXPECT_TRUE(form->txtChul->text().isEmpty());
+    EXPECT_TRUE(form->FPendingSheetNo.isEmpty());
+}
+
+TEST_P(MainJob, ADateChangeDropsTheSheetWithoutSaving)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    firstLine(QStringLiteral("5"));
+    const size_t shown = boxes.size();
+    form->mskDate->setFocus();
+    form->mskDate->setDate(QDate(2024, 1, 6));
+    EXPECT_EQ(boxes.size(), shown);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SBBSHEET").toInt(), 0);
+    EXPECT_TRUE(form->txtChul->text().isEmpty());
+    EXPECT_EQ(form->SS->rowCount(), 1);
+}
+
 VLN_DB_TEST_SUITE(MainJob);
