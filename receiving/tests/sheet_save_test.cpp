@@ -134,6 +134,23 @@ TEST_P(SheetSaveTest, WeightIsStoredAsTheGridShowsIt)
     EXPECT_EQ(value("SELECT WEIGHT FROM SBBINWTT").toDouble(), 1.01);
 }
 
+TEST_P(SheetSaveTest, AFullSheetTakesNoFurtherLine)
+{
+    Sheet s;
+    for (int i = 0; i < 14; ++i)
+        addLine(s.rows, Line{});
+    ASSERT_EQ(saveAll(*dm, s.h, s.rows, s.mst, s.snaps).result.Code, CM_OK);
+    EXPECT_EQ(s.rows.text(13, colOrderSeq), QStringLiteral("14"));
+    addLine(s.rows, Line{});
+    boxes.clear();
+    const TSaveOutcome o = saveAll(*dm, s.h, s.rows, s.mst, s.snaps);
+    EXPECT_EQ(o.result.Code, CM_ERROR);
+    EXPECT_EQ(o.result.Message, u("순번부여시 장애가 발생하였습니다."));
+    EXPECT_EQ(lastBoxText(), u("원장을 추가하여 입력 하십시오."));
+    EXPECT_FALSE(o.numbersGivenBack);
+    EXPECT_EQ(count("SBBSHETT"), 14);
+}
+
 // A failure at any statement leaves nothing behind, gives the number back,
 // tells the exact headline and lets the next save succeed.
 TEST_P(SheetSaveTest, FaultAtEveryStatementOfANewSheetAndOfAResave)
