@@ -385,4 +385,60 @@ TEST_P(MainJob, ADateChangeDropsTheSheetWithoutSaving)
     EXPECT_EQ(form->SS->rowCount(), 1);
 }
 
+TEST_P(MainJob, AClosedDayRefusesTheSave)
+{
+    open(2);
+    run("INSERT INTO SAACLOST (DT_WORK, PLACE_CD, DS_PLACE_C) VALUES (TO_DATE(:P1, 'YYYYMMDD'), '02', 'Y')", {kDate});
+    header(QStringLiteral("100001"));
+    firstLine(QStringLiteral("5"));
+    key(Qt::Key_F5);
+    EXPECT_EQ(boxTexts().last(), u("마감된 일자입니다."));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SBBINWAT").toInt(), 0);
+    EXPECT_EQ(form->cmdSave->caption(), SaveCaptions[0]);
+}
+
 VLN_DB_TEST_SUITE(MainJob);
+
+// Row and cell colours are computed when the rows change, not while painting.
+TEST(SheetModel, ColoursFollowTheCells)
+{
+    TSheetModel m;
+    int asked = 0;
+    m.setPackageColour([&](const TSheetRows& rows, int r) {
+        ++asked;
+        return rows.trimmed(r, colPackCd) == QLatin1String("01") ? QColor(255, 229, 192) : QColor();
+    });
+    m.change([](TSheetRows& rows) {
+        for (int i = 0; i < 4; ++i)
+            rows.append();
+        const char* cells[4][5] = {
+            // line, sale flag, auto unload, unit, package code
+            {"1", "0", "0", "kg", "01"}, {"2", "1", "1", "kg", ""}, {"3", "0", "1", "box", ""}, {"0", "0", "1", "KG", ""}};
+        for (int r = 0; r < 4; ++r) {
+            rows.setText(r, colOrderSeq, QString::fromLatin1(cells[r][0]));
+            rows.setText(r, colSaleFlag, QString::fromLatin1(cells[r][1]));
+            rows.setText(r, colAutoUnload, QString::fromLatin1(cells[r][2]));
+            rows.setText(r, colUnit, QString::fromLatin1(cells[r][3]));
+            rows.setText(r, colPackCd, QString::fromLatin1(cells[r][4]));
+        }
+    });
+    const int afterChange = asked;
+    EXPECT_EQ(m.background(0, colGoodS), QColor(Qt::white));
+    EXPECT_EQ(m.background(0, colPackage), QColor(255, 229, 192));
+    EXPECT_EQ(m.background(1, colGoodS), QColor(192, 192, 192)); // auctioned beats automatic unloading
+    EXPECT_EQ(m.background(2, colGoodS), QColor(255, 230, 230));
+    EXPECT_EQ(m.background(2, colUnit), QColor(255, 255, 0));    // no "KG" in the unit
+    EXPECT_FALSE(m.background(3, colGoodS).isValid());           // line number 0 keeps the grid's colour
+    EXPECT_FALSE(m.background(0, colUnit) == QColor(255, 255, 0)); // "kg" counts as KG
+    // Reading the colours (painting) asks nothing.
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < GridColumnCount; ++c)
+            m.data(m.index(r, c), Qt::BackgroundRole);
+    EXPECT_EQ(asked, afterChange);
+    // An edit recolours its row.
+    m.setData(m.index(2, colUnit), QStringLiteral("kg"), Qt::EditRole);
+    EXPECT_NE(m.background(2, colUnit), QColor(255, 255, 0));
+    EXPECT_EQ(m.data(m.index(0, colWeight), Qt::DisplayRole).toString(), QStringLiteral("0"));
+    m.setData(m.index(0, colWeight), QStringLiteral("1234.5"), Qt::EditRole);
+    EXPECT_EQ(m.data(m.index(0, colWeight), Qt::DisplayRole).toString(), QStringLiteral("1,234.5"));
+}
