@@ -304,6 +304,13 @@ TEST_P(SheetSaveTest, TextsAreStoredAndReadBackVerbatim)
         ASSERT_TRUE(head);
         EXPECT_EQ(head->carNo, s.h.carNo);
     }
+    // Looked up as typed, such texts find nothing and break nothing.
+    for (const QString& t : texts) {
+        EXPECT_FALSE(LoadShipperRow(*dm, t, kDate));
+        EXPECT_FALSE(LoadSheetHeader(*dm, t));
+        TSheetRows rows;
+        EXPECT_FALSE(LoadSheetLines(*dm, t, rows));
+    }
 }
 
 TEST_P(SheetSaveTest, LinesLoadInOrderFromTheCurrentRevisionAlsoWithoutTheirItem)
