@@ -101,6 +101,16 @@ TEST_P(SheetSaveTest, ResaveWritesOnlyTheChangedLineAndReloadsAsSaved)
     ASSERT_EQ(loaded.count(), 2);
     for (int c : {colOrderSeq, colGoodS, colGoodName, colWeight, colUnit, colUnitCd, colPackage, colQty, colSaved})
         EXPECT_EQ(loaded.trimmed(1, c), c == colSaved ? QStringLiteral("1") : s.rows.trimmed(1, c)) << c;
+    // A line added to the saved sheet gets the next number; the others stay.
+    Line third;
+    third.qty = QStringLiteral("2");
+    addLine(s.rows, third);
+    const TSaveOutcome added = saveAll(*dm, s.h, s.rows, s.mst, s.snaps);
+    ASSERT_EQ(added.result.Code, CM_OK) << added.result.Message.toStdString();
+    EXPECT_EQ(added.lineNumbers, (std::vector<std::pair<int, int>>{{2, 3}}));
+    EXPECT_EQ(added.writtenRows, std::vector<int>{2});
+    EXPECT_EQ(count("SBBSALEFLAG", "SHEET_NO = :P1", {s.h.sheetNo}), 3);
+    EXPECT_EQ(count("SBBINWTT", "SEQ = 3 AND CART = 2"), 1);
 }
 
 TEST_P(SheetSaveTest, HeaderOnlyChangesAndTheDeductionRow)
