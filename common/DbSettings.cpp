@@ -12,14 +12,23 @@ const QString kSecDbConnection = QStringLiteral("DBCONNECTION");
 const QString kKeyConnString = QStringLiteral("CONNSTRING");
 } // namespace
 
-QString ReadConnectionString(const QString& iniPath, QString* settingsError)
+QString ReadConnectionString(const QString& iniPath)
 {
     QString error;
-    QString s = vln::IniFile(iniPath).readString(kSecDbConnection, kKeyConnString, {}, &error);
-    if (settingsError)
-        *settingsError = error;
+    const QString s = ReadConnectionString(iniPath, &error);
     if (!error.isEmpty())
-        return {};
+        ShowError(error);
+    return s;
+}
+
+QString ReadConnectionString(const QString& iniPath, QString* error)
+{
+    QString readError;
+    QString s = vln::IniFile(iniPath).readString(kSecDbConnection, kKeyConnString, {}, &readError);
+    if (error)
+        *error = readError;
+    if (!readError.isEmpty())
+        return {};  // never the default: it would open (or create) another database
     if (s.isEmpty())
         return vln::db::defaultConnectionString();
     try {
@@ -37,7 +46,7 @@ bool WriteConnectionString(const QString& iniPath, const QString& s, QString* er
     try {
         password = !vln::db::ConnectionString::parse(s).password().isEmpty();
     } catch (const vln::db::DbError&) {
-        // Not parseable: keep it private when it may hold a password.
+        // Malformed: hidden all the same when it may hold a password.
         password = s.contains(QLatin1String("password"), Qt::CaseInsensitive)
             || s.contains(QLatin1String("pwd"), Qt::CaseInsensitive);
     }

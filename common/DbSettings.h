@@ -8,13 +8,16 @@
 // empty. An undecodable value is shown in the standard error box ("Base64:
 // Incorrect string format") and returned as it stands, so that the first
 // connection then fails with its own message. A file that exists but cannot be
-// read gives an empty string and its error in *settingsError: never the
-// default in its place, which would create and number a second database.
-QString ReadConnectionString(const QString& iniPath, QString* settingsError = nullptr);
+// read is never taken for an empty one: the result is empty and *error says
+// why ("Unable to read <file>: ..."); without error the standard error box
+// shows it.
+QString ReadConnectionString(const QString& iniPath);
+QString ReadConnectionString(const QString& iniPath, QString* error);
 
-// Writes s Base64-encoded under DBCONNECTION/CONNSTRING; false and *error
-// ("Unable to write to <file>") when the file cannot be written. A string that
-// holds a password leaves the file readable by its owner alone.
+// Writes s Base64-encoded under DBCONNECTION/CONNSTRING, changing no other byte
+// of the file; false and *error ("Unable to write to <file>") when the file
+// cannot be read or written. A string with a password leaves the file readable
+// by its owner alone.
 bool WriteConnectionString(const QString& iniPath, const QString& s, QString* error = nullptr);
 
 // "DB에 접속할 수 없습니다." CR LF, 50 '-', CR LF and the error: the text of a

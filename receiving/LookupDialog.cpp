@@ -279,10 +279,17 @@ void TLookupDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        ClickFocusedButton(this);
         event->accept();
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void ClickFocusedButton(QWidget* window)
+{
+    if (auto* b = qobject_cast<QPushButton*>(window->focusWidget()); b && b->isEnabled())
+        b->click();
 }
 
 void TLookupDialog::showEvent(QShowEvent* event)

@@ -120,6 +120,9 @@ private:
     bool m_shownOnce = false;
 };
 
+// Enter on a focused button clicks it, as on the desktop the system was made for.
+void ClickFocusedButton(QWidget* window);
+
 // The trimmed value of a column of a row.
 QString TrimmedValue(const TLookupRows& rows, int row, const QString& field);
 

@@ -236,6 +236,7 @@ bool TfrmItemHistory::eventFilter(QObject* watched, QEvent* event)
 void TfrmItemHistory::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        ClickFocusedButton(this);
         event->accept();
         return;
     }

@@ -35,7 +35,11 @@ QString connectFailureText(const QString& error)
 
 void dropBrokenConnection(vln::db::Database& db)
 {
-    if (!db.isOpen() || db.inTransaction())
+    if (!db.isOpen()) {
+        db.close();  // the client knows the server is gone: free the connection
+        return;
+    }
+    if (db.inTransaction())
         return;
     try {
         db.exec(QStringLiteral("SELECT 1"));

@@ -16,6 +16,7 @@ class TPreviewPage : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int page READ page)
     Q_PROPERTY(double zoom READ zoom)
+    Q_PROPERTY(int pageCount READ pageCount)
 public:
     TPreviewPage(const std::vector<rpt::TPage>& pages, QWidget* parent);
     int page() const { return m_page; }

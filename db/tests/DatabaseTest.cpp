@@ -300,6 +300,43 @@ TEST_P(DatabaseTest, CloseRemovesTheConnection)
     EXPECT_FALSE(third.isOpen());
 }
 
+// The connection goes away under a desk (server restarted, backend ended): the
+// failure carries a text, isOpen() then reports the connection as gone, and
+// open() connects again under the same name.
+TEST_P(DatabaseTest, LostConnectionIsReportedAndOpenedAgain)
+{
+    Database desk;
+    openSecond(desk);
+    const QString name = desk.connectionName();
+    const QString select = QStringLiteral("SELECT COUNT(*) FROM SBBSHEET");
+    EXPECT_EQ(Query(desk, select).scalar().toInt(), 0);  // prepared and kept
+    if (backend() == Backend::PostgreSQL) {
+        const qint64 pid = Query(desk, QStringLiteral("SELECT pg_backend_pid()")).scalar().toLongLong();
+        Query kill(db(), QStringLiteral("SELECT pg_terminate_backend(:PID)"));
+        kill.bindInt(QStringLiteral(":PID"), pid);
+        ASSERT_TRUE(kill.scalar().toBool());
+        EXPECT_TRUE(desk.isOpen());  // nothing has told the client yet
+        for (const QString& statement : {select, QStringLiteral("SELECT 2")}) {
+            try {
+                Query(desk, statement).scalar();
+                ADD_FAILURE() << "a statement on a dead connection succeeded";
+            } catch (const DbError& e) {
+                EXPECT_FALSE(e.message().trimmed().isEmpty());
+                EXPECT_NE(e.message(), QStringLiteral("The statement could not be prepared."));
+                EXPECT_NE(e.message(), QStringLiteral("The statement failed."));
+            }
+        }
+        EXPECT_FALSE(desk.isOpen());
+    } else {
+        desk.close();
+        EXPECT_THROW(Query(desk, select).scalar(), DbError);
+        EXPECT_FALSE(desk.isOpen());
+    }
+    desk.open(connectionString(), name, QString());
+    EXPECT_TRUE(desk.isOpen());
+    EXPECT_EQ(Query(desk, select).scalar().toInt(), 0);
+}
+
 // Two desks take "largest plus one" numbers for the same place and day at the
 // same moment: the lock makes the second wait for the first to commit, so the
 // numbers differ.

@@ -528,7 +528,8 @@ TEST_P(SheetLookupTest, ProducerSheetLookupCutsTheNameAsLinesStoreIt)
         ASSERT_TRUE(frmDetail);
         typeText(frmDetail->edtName, u("김철"));
         QTest::mouseClick(frmDetail->BitBtn1, Qt::LeftButton);
-        QTest::mouseClick(frmDetail->btnOK, Qt::LeftButton);
+        frmDetail->btnOK->setFocus(); // Enter on the focused "선택"
+        press(frmDetail->btnOK, Qt::Key_Return);
     });
     EXPECT_EQ(r.Found, 1);
     EXPECT_EQ(r.Code, D + QStringLiteral("5005"));
@@ -779,9 +780,10 @@ TEST(ItemHistory, PickAndClearThroughTheWindow)
     EXPECT_EQ(cells[1], QStringLiteral("000001"));
     EXPECT_EQ(cells[16], QStringLiteral("c16"));
 
-    // Esc: no pick. "내역삭제": one empty row, the window stays open.
+    // Esc: no pick. "내역삭제" (Enter on the focused button): one empty row, the window stays open.
     runModal([&] { return h.exec(); }, [&] {
-        QTest::mouseClick(h.BitBtn1, Qt::LeftButton);
+        h.BitBtn1->setFocus();
+        press(h.BitBtn1, Qt::Key_Return);
         EXPECT_TRUE(h.isVisible());
         EXPECT_EQ(h.Entries().size(), 1u);
         EXPECT_FALSE(h.HasEntries());

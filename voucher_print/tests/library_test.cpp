@@ -21,9 +21,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -494,6 +496,137 @@ TEST_P(Vln501Library, ConnectionThatCannotConnect)
     ASSERT_EQ(boxes().size(), 2u);
     EXPECT_EQ(boxes()[0].text, "Base64: Incorrect string format");
     EXPECT_EQ(boxes()[1].caption, QString::fromUtf8("FAX전송"));
+}
+
+// Runs the script on the next modal window once it is up.
+void onModal(std::function<void(QWidget*)> script)
+{
+    QTimer::singleShot(0, [script = std::move(script)] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        script(w);
+    });
+}
+
+TEST_P(Vln501Library, PrintPreviewsNumberedVouchers)
+{
+    ledgerseed::Seeder seeder(db());
+    for (int i = 0; i < 3; ++i) {
+        Sheet s = sheetOf(QStringLiteral("10000%1").arg(i % 2 + 1), i == 0 ? 25 : 2);
+        seeder.add(today(), "1", i + 1, s);
+    }
+    const QString pdf = tmp.filePath("vouchers.pdf");
+    QString caption;
+    int pages = 0, lastPage = -1, afterPrior = -1, afterFirst = -1;
+    QList<double> zooms;
+    run(1, "1", [&](QWidget* w) {
+        child<QPushButton>(w, "cmdMakeNum")->click();
+        onModal([&](QWidget* preview) {
+            // A deep copy: the library's literals go with it.
+            caption = QString(preview->windowTitle().constData(), preview->windowTitle().size());
+            QObject* page = preview->findChild<QObject*>("frPreview1");
+            pages = page->property("pageCount").toInt();
+            zooms << page->property("zoom").toDouble();
+            for (int i = 0; i < 7; ++i)
+                child<QToolButton>(preview, "BB_ZoomOut")->click();
+            zooms << page->property("zoom").toDouble();
+            for (int i = 0; i < 20; ++i)
+                child<QToolButton>(preview, "BB_ZoomIn")->click();
+            zooms << page->property("zoom").toDouble();
+            child<QToolButton>(preview, "BB_LastPG")->click();
+            lastPage = page->property("page").toInt();
+            child<QToolButton>(preview, "BB_NextPG")->click();
+            child<QToolButton>(preview, "BB_PriorPG")->click();
+            afterPrior = page->property("page").toInt();
+            child<QToolButton>(preview, "BB_FirstPG")->click();
+            afterFirst = page->property("page").toInt();
+            // The hidden "Save report" writes the pages as a PDF file.
+            onModal([&](QWidget* dialog) {
+                auto* fd = qobject_cast<QFileDialog*>(dialog);
+                ASSERT_NE(fd, nullptr);
+                fd->selectFile(pdf);
+                QMetaObject::invokeMethod(fd, "accept");
+            });
+            child<QToolButton>(preview, "frSpeedButton9")->click();
+            child<QToolButton>(preview, "frSpeedButton11")->click();
+        });
+        child<QPushButton>(w, "cmdPrint")->click();
+    });
+    EXPECT_EQ(caption, "Custom preview");
+    // 100001: 25 + 2 lines, numbers 1 (15 lines) and 2 (12); 100002: number 3.
+    // One page per voucher.
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(zooms, QList<double>({100, 55, 295}));
+    EXPECT_EQ(lastPage, 2);
+    EXPECT_EQ(afterPrior, 1);
+    EXPECT_EQ(afterFirst, 0);
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5) == "%PDF-");
+    EXPECT_EQ(boxTexts().size(), 2); // the assignment's confirmation and result only
+}
+
+TEST_P(Vln501Library, NothingToPrint)
+{
+    run(2, "2", [&](QWidget* w) { child<QPushButton>(w, "cmdPrint")->click(); });
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].text, QString::fromUtf8("출력할 데이타가 없습니다."));
+    EXPECT_EQ(b[0].icon, int(vln::MsgIcon::Warning));
+    EXPECT_EQ(b[0].caption, QString::fromUtf8("판매원표출력"));
+}
+
+TEST_P(Vln501Library, CorrectedSheetPanel)
+{
+    const QString d = today();
+    seed(1, sheetOf("100001", 2));
+    seed(2, sheetOf("100002", 1));
+    exec("DELETE FROM SAASHIPT WHERE SHIP_CD IN ('100001', '100002')");
+    exec("INSERT INTO SAASHIPT (SHIP_CD, SHIP_NM) VALUES ('100001', '가나상회')");
+    exec("INSERT INTO SAASHIPT (SHIP_CD, SHIP_NM) VALUES ('100002', '다라농원')");
+    bool hiddenAfterDateChange = false, emptyAfterNone = false;
+    QStringList items, itemsNoCorrection;
+    QString hint, edits;
+    int heightClosed = 0, heightOpen = 0;
+    run(1, "1", [&](QWidget* w) {
+        child<QPushButton>(w, "cmdMakeNum")->click();
+        // Nothing corrected yet: the warning, the panel stays open and empty.
+        heightClosed = w->height();
+        child<QToolButton>(w, "btnM")->click();
+        heightOpen = w->height();
+        itemsNoCorrection << QString::number(child<QListWidget>(w, "clModified_Sheet_nos")->count());
+        child<QToolButton>(w, "btnM")->click();
+
+        // A corrected line of sheet 1: its earlier version in the history.
+        exec(QStringLiteral("INSERT INTO SBBSHETT_HIS (SHEET_NO, ORDER_SEQ, CRT_TIME, SEQ) VALUES ('%1', 1, "
+                            "TO_TIMESTAMP('20260101120000', 'YYYYMMDDHH24MISS'), 0)").arg(d + "1001"));
+        exec(QStringLiteral("INSERT INTO SBBREAUCT (SHEET_NO, O_ORDER_SEQ, C_ORDER_SEQ, CRT_TIME, J_SAUE) VALUES ('%1', "
+                            "1, 2, TO_TIMESTAMP('20260101120000', 'YYYYMMDDHH24MISS'), 'price')").arg(d + "1001"));
+        child<QToolButton>(w, "btnM")->click();
+        auto* list = child<QListWidget>(w, "clModified_Sheet_nos");
+        for (int i = 0; i < list->count(); ++i)
+            items << list->item(i)->text() + (list->item(i)->checkState() == Qt::Checked ? "+" : "-");
+        const QString tip = child<QToolButton>(w, "btnM")->toolTip();
+        hint = QString(tip.constData(), tip.size());
+        // Printing with a ticked sheet empties the sheet-number edits.
+        child<QLineEdit>(w, "txtSShtNoMSK")->setText(d + "1002");
+        child<QLineEdit>(w, "txtEShtNoMSK")->setText(d + "1002");
+        onModal([](QWidget* preview) { preview->close(); });
+        child<QPushButton>(w, "cmdPrint")->click();
+        edits = child<QLineEdit>(w, "txtSShtNoMSK")->text() + "|" + child<QLineEdit>(w, "txtEShtNoMSK")->text();
+        child<QToolButton>(w, "btnNone_Modified_Sheet_nos")->click();
+        emptyAfterNone = list->item(0)->checkState() == Qt::Unchecked;
+        child<QDateEdit>(w, "mskDat1")->setDate(QDate::currentDate().addDays(-3));
+        hiddenAfterDateChange = !child<QWidget>(w, "pnlModified_Sheet_nos")->isVisible() && w->height() == heightClosed;
+    });
+    EXPECT_EQ(heightOpen - heightClosed, 139);
+    EXPECT_EQ(itemsNoCorrection, QStringList({"0"}));
+    EXPECT_EQ(items, QStringList({d + "1001 - " + QString::fromUtf8("가나상회") + "+"}));
+    EXPECT_EQ(hint, QString::fromUtf8("정정된 원표내역(출력용) 숨기기"));
+    EXPECT_EQ(edits, "|");
+    EXPECT_TRUE(emptyAfterNone);
+    EXPECT_TRUE(hiddenAfterDateChange);
+    EXPECT_TRUE(boxTexts().contains(QString::fromUtf8("정리되어 저장된 정정내역이 없습니다.")));
 }
 
 TEST_P(Vln501Library, ProgramsF10BindingOpensTheWindow)
