@@ -57,3 +57,15 @@ function(vln_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VLN_BIN_DIR=${VLN_OUTPUT_DIR};VLN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     LABELS "${ARG_LABELS}")
 endfunction()
+
+# vln_unloadable(<target>...) : compiles the targets without unique symbols
+# (-fno-gnu-unique), so that dlclose really unloads a library built from them.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-fno-gnu-unique VLN_HAS_NO_GNU_UNIQUE)
+function(vln_unloadable)
+  if(VLN_HAS_NO_GNU_UNIQUE)
+    foreach(t ${ARGN})
+      target_compile_options(${t} PRIVATE -fno-gnu-unique)
+    endforeach()
+  endif()
+endfunction()

@@ -3,6 +3,7 @@
 #include "common/Base64.h"
 #include "common/GpLib.h"
 #include "db/ConnectionString.h"
+#include "db/DbError.h"
 #include "platform/Cp949.h"
 #include "platform/IniFile.h"
 
@@ -13,7 +14,21 @@ const QString kKeyConnString = QStringLiteral("CONNSTRING");
 
 QString ReadConnectionString(const QString& iniPath)
 {
-    QString s = vln::IniFile(iniPath).readString(kSecDbConnection, kKeyConnString);
+    QString error;
+    const QString s = ReadConnectionString(iniPath, &error);
+    if (!error.isEmpty())
+        ShowError(error);
+    return s;
+}
+
+QString ReadConnectionString(const QString& iniPath, QString* error)
+{
+    QString readError;
+    QString s = vln::IniFile(iniPath).readString(kSecDbConnection, kKeyConnString, {}, &readError);
+    if (error)
+        *error = readError;
+    if (!readError.isEmpty())
+        return {};  // never the default: it would open (or create) another database
     if (s.isEmpty())
         return vln::db::defaultConnectionString();
     try {
@@ -27,7 +42,15 @@ QString ReadConnectionString(const QString& iniPath)
 bool WriteConnectionString(const QString& iniPath, const QString& s, QString* error)
 {
     const QString encoded = QString::fromLatin1(EncodeBase64(vln::toCp949String(s)));
-    return vln::IniFile(iniPath).writeString(kSecDbConnection, kKeyConnString, encoded, error);
+    bool password = false;
+    try {
+        password = !vln::db::ConnectionString::parse(s).password().isEmpty();
+    } catch (const vln::db::DbError&) {
+        // Malformed: hidden all the same when it may hold a password.
+        password = s.contains(QLatin1String("password"), Qt::CaseInsensitive)
+            || s.contains(QLatin1String("pwd"), Qt::CaseInsensitive);
+    }
+    return vln::IniFile(iniPath).writeString(kSecDbConnection, kKeyConnString, encoded, error, password);
 }
 
 QString DbConnectFailureText(const QString& error)

@@ -7,11 +7,17 @@
 // CONNSTRING of the file decoded; the built-in default string when the key is
 // empty. An undecodable value is shown in the standard error box ("Base64:
 // Incorrect string format") and returned as it stands, so that the first
-// connection then fails with its own message.
+// connection then fails with its own message. A file that exists but cannot be
+// read is never taken for an empty one: the result is empty and *error says
+// why ("Unable to read <file>: ..."); without error the standard error box
+// shows it.
 QString ReadConnectionString(const QString& iniPath);
+QString ReadConnectionString(const QString& iniPath, QString* error);
 
-// Writes s Base64-encoded under DBCONNECTION/CONNSTRING; false and *error
-// ("Unable to write to <file>") when the file cannot be written.
+// Writes s Base64-encoded under DBCONNECTION/CONNSTRING, changing no other byte
+// of the file; false and *error ("Unable to write to <file>") when the file
+// cannot be read or written. A string with a password leaves the file readable
+// by its owner alone.
 bool WriteConnectionString(const QString& iniPath, const QString& s, QString* error = nullptr);
 
 // "DB에 접속할 수 없습니다." CR LF, 50 '-', CR LF and the error: the text of a

@@ -80,6 +80,18 @@ QList<QPair<QString, QString>> splitElements(const QString& text)
     return out;
 }
 
+// A Data Source for messages: a user and password written before '@' (URI
+// form) are replaced by "****".
+QString maskedSource(const QString& source)
+{
+    const int at = source.lastIndexOf(QLatin1Char('@'));
+    if (at < 0)
+        return source;
+    const int scheme = source.indexOf(QLatin1String("://"));
+    const int start = scheme >= 0 && scheme < at ? scheme + 3 : 0;
+    return source.left(start) + QStringLiteral("****") + source.mid(at);
+}
+
 bool isOracleProvider(const QString& p)
 {
     const QString l = p.toLower();
@@ -102,7 +114,7 @@ QString defaultConnectionString()
 ConnectionString ConnectionString::parse(const QString& text)
 {
     ConnectionString cs;
-    cs.m_order = splitElements(text);
+    cs.m_order = elements(text);
     for (const auto& kv : cs.m_order)
         cs.m_values.insert(canonicalKey(kv.first), kv.second);
 
@@ -129,25 +141,30 @@ ConnectionString ConnectionString::parse(const QString& text)
         throw DbError(QStringLiteral("The connection string has no Data Source."));
 
     if (cs.m_backend == Backend::PostgreSQL) {
-        // <host>[:<port>]/<database>; an IPv6 host is written in brackets.
+        // <host>[:<port>]/<database>; an IPv6 host is written in brackets. A URI
+        // ("postgresql://user:password@host/db") is refused without showing it.
+        if (source.contains(QLatin1String("://")) || source.contains(QLatin1Char('@')))
+            throw DbError(QStringLiteral("The Data Source \"%1\" is a URI; write Data Source=<host>[:<port>]/<database> "
+                                         "and the user and password as User ID= and Password=.")
+                              .arg(maskedSource(source)));
         const int slash = source.lastIndexOf(QLatin1Char('/'));
         if (slash <= 0 || slash == source.size() - 1)
             throw DbError(QStringLiteral("The Data Source \"%1\" is not of the form <host>[:<port>]/<database>.")
-                              .arg(source));
+                              .arg(maskedSource(source)));
         QString hostPort = source.left(slash);
         cs.m_database = source.mid(slash + 1);
         QString portText;
         if (hostPort.startsWith(QLatin1Char('['))) {
             const int close = hostPort.indexOf(QLatin1Char(']'));
             if (close < 0)
-                throw DbError(QStringLiteral("The Data Source \"%1\" has an unclosed '['.").arg(source));
+                throw DbError(QStringLiteral("The Data Source \"%1\" has an unclosed '['.").arg(maskedSource(source)));
             cs.m_host = hostPort.mid(1, close - 1);
             const QString rest = hostPort.mid(close + 1);
             if (rest.startsWith(QLatin1Char(':')))
                 portText = rest.mid(1);
             else if (!rest.isEmpty())
                 throw DbError(QStringLiteral("The Data Source \"%1\" is not of the form <host>[:<port>]/<database>.")
-                                  .arg(source));
+                                  .arg(maskedSource(source)));
         } else {
             const int colon = hostPort.lastIndexOf(QLatin1Char(':'));
             if (colon >= 0) {
@@ -157,12 +174,12 @@ ConnectionString ConnectionString::parse(const QString& text)
             cs.m_host = hostPort;
         }
         if (cs.m_host.isEmpty())
-            throw DbError(QStringLiteral("The Data Source \"%1\" names no host.").arg(source));
+            throw DbError(QStringLiteral("The Data Source \"%1\" names no host.").arg(maskedSource(source)));
         if (!portText.isNull()) {
             bool ok = false;
             const int port = portText.toInt(&ok);
             if (!ok || port <= 0 || port > 65535)
-                throw DbError(QStringLiteral("The Data Source \"%1\" has an invalid port.").arg(source));
+                throw DbError(QStringLiteral("The Data Source \"%1\" has an invalid port.").arg(maskedSource(source)));
             cs.m_port = port;
         }
     }
@@ -189,11 +206,40 @@ QString ConnectionString::sqliteFile(const QString& baseDir) const
 
 QString ConnectionString::displayText() const
 {
-    QStringList parts;
+    QList<QPair<QString, QString>> shown;
     for (const auto& kv : m_order) {
-        const bool secret = canonicalKey(kv.first) == QLatin1String("password");
-        parts << kv.first + QLatin1Char('=') + (secret ? QStringLiteral("****") : kv.second);
+        const QString key = canonicalKey(kv.first);
+        QString value = kv.second;
+        if (key == QLatin1String("password"))
+            value = QStringLiteral("****");
+        else if (key == kDataSource)
+            value = maskedSource(value);
+        shown.append({kv.first, value});
     }
+    return build(shown);
+}
+
+QList<QPair<QString, QString>> ConnectionString::elements(const QString& text)
+{
+    return splitElements(text);
+}
+
+QString ConnectionString::quoteValue(const QString& value)
+{
+    const bool plain = !value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('"'))
+        && !value.contains(QLatin1Char('\'')) && value.trimmed() == value;
+    if (plain)
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString ConnectionString::build(const QList<QPair<QString, QString>>& elements)
+{
+    QStringList parts;
+    for (const auto& kv : elements)
+        parts << kv.first + QLatin1Char('=') + quoteValue(kv.second);
     return parts.join(QLatin1Char(';'));
 }
 

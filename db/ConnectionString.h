@@ -43,8 +43,19 @@ public:
     QString password() const { return value(QStringLiteral("password")); }
     QString searchPath() const { return value(QStringLiteral("search path")); }
 
-    // The string with the password replaced by "****", for logs and messages.
+    // The string with the password replaced by "****", for logs and messages
+    // (also a user and password written into the Data Source).
     QString displayText() const;
+
+    // The "Key=Value" elements of a string in their order, values unquoted.
+    // Throws DbError for an element without '=' or an unterminated quote.
+    static QList<QPair<QString, QString>> elements(const QString& text);
+    // A value as written in a connection string: quoted with "..." (a quote
+    // inside doubled) when it holds ';', a quote, or outer blanks; else as it
+    // is. elements() reads it back unchanged.
+    static QString quoteValue(const QString& value);
+    // "Key=Value;..." of the elements, values quoted as needed.
+    static QString build(const QList<QPair<QString, QString>>& elements);
 
 private:
     Backend m_backend = Backend::SQLite;

@@ -11,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QUrl>
 
 #include <libpq-fe.h>
@@ -210,6 +211,45 @@ DbError Database::errorOf(const QSqlError& error, const QString& what) const
     return DbError(text, error.nativeErrorCode());
 }
 
+namespace {
+// The ":NAME" placeholders of a statement, each once, outside quoted literals
+// (a PostgreSQL cast "::type" is no placeholder).
+QStringList placeholderNames(const QString& statement)
+{
+    QStringList names;
+    const int n = int(statement.size());
+    QChar quote;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = statement[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            continue;
+        }
+        if (c != QLatin1Char(':'))
+            continue;
+        if (i + 1 < n && statement[i + 1] == QLatin1Char(':')) {
+            ++i;
+            continue;
+        }
+        int j = i + 1;
+        while (j < n && (statement[j].isLetterOrNumber() || statement[j] == QLatin1Char('_')))
+            ++j;
+        if (j > i + 1) {
+            const QString name = statement.mid(i, j - i);
+            if (!names.contains(name))
+                names.append(name);
+        }
+        i = j - 1;
+    }
+    return names;
+}
+} // namespace
+
 bool Database::takeStatement(const QString& statement, QSqlQuery& q)
 {
     for (auto it = m_statements.begin(); it != m_statements.end(); ++it) {
@@ -217,9 +257,10 @@ bool Database::takeStatement(const QString& statement, QSqlQuery& q)
             q = std::move(it->second);
             m_statements.erase(it);
             // A reused statement starts with every parameter unbound (null).
-            const int n = int(q.boundValues().size());
-            for (int i = 0; i < n; ++i)
-                q.bindValue(i, QVariant());
+            // By name: a name used twice in the text is one parameter, and
+            // binding by position would switch the query to positional binding.
+            for (const QString& name : placeholderNames(statement))
+                q.bindValue(name, QVariant());
             return true;
         }
     }

@@ -40,8 +40,16 @@ void Query::giveBack()
 void Query::fail(const char* what)
 {
     m_db.statementFailed();
-    m_statement.clear();  // not reused: the next Query prepares it afresh
-    throw m_db.errorOf(m_query.lastError(), QString::fromLatin1(what));
+    const QSqlError error = m_query.lastError();
+    // A statement the server no longer accepts as prepared (its plan went stale,
+    // the session lost it, a syntax or object error) is not reused: the next
+    // Query prepares it afresh. Other failures (a duplicate key, a lock wait)
+    // leave the prepared statement as good as before.
+    const QString state = error.nativeErrorCode();
+    if (m_db.backend() != Backend::PostgreSQL || state == QLatin1String("0A000") || state.startsWith(QLatin1String("26"))
+        || state.startsWith(QLatin1String("42")) || state.startsWith(QLatin1String("08")) || state.isEmpty())
+        m_statement.clear();
+    throw m_db.errorOf(error, QString::fromLatin1(what));
 }
 
 void Query::prepare(const QString& statement)

@@ -2,28 +2,54 @@
 #include "platform/Cp949.h"
 
 #include <QFile>
+#include <QList>
 #include <QSaveFile>
-#include <QStringList>
 
 namespace vln {
 namespace {
 
-QStringList readLines(const QString& path, bool* exists)
+// One line of the file as it stands: its bytes and its line end ("\r\n",
+// "\n", "\r", or nothing for a last line without one).
+struct RawLine {
+    QByteArray text;
+    QByteArray end;
+};
+
+enum class ReadState { Read, Missing, Failed };
+
+ReadState readLines(const QString& path, QList<RawLine>* lines, QString* reason)
 {
+    lines->clear();
     QFile f(path);
-    *exists = f.exists();
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QString text = fromCp949(f.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    if (!f.exists())
+        return ReadState::Missing;
+    if (!f.open(QIODevice::ReadOnly)) {
+        *reason = f.errorString();
+        return ReadState::Failed;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        *reason = f.errorString();
+        return ReadState::Failed;
+    }
+    qsizetype i = 0;
+    const qsizetype n = bytes.size();
+    while (i < n) {
+        qsizetype j = i;
+        while (j < n && bytes[j] != '\r' && bytes[j] != '\n')
+            ++j;
+        RawLine line{bytes.mid(i, j - i), {}};
+        if (j < n) {
+            const qsizetype endLen = (bytes[j] == '\r' && j + 1 < n && bytes[j + 1] == '\n') ? 2 : 1;
+            line.end = bytes.mid(j, endLen);
+            j += endLen;
+        }
+        lines->append(line);
+        i = j;
+    }
+    return ReadState::Read;
 }
 
-// "[name]" -> name; empty optional when the line is no section header.
 bool sectionName(const QString& line, QString* name)
 {
     QString t = line.trimmed();
@@ -54,16 +80,34 @@ bool sameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+QString readError(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Unable to read %1: %2").arg(path, reason);
+}
+
 } // namespace
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
 {
-    bool exists = false;
-    const QStringList lines = readLines(m_path, &exists);
+    return readString(section, key, def, nullptr);
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& def, QString* error) const
+{
+    if (error)
+        error->clear();
+    QList<RawLine> lines;
+    QString reason;
+    if (readLines(m_path, &lines, &reason) == ReadState::Failed) {
+        if (error)
+            *error = readError(m_path, reason);
+        return def;
+    }
     bool inSection = false;
-    for (const QString& line : lines) {
+    for (const RawLine& raw : lines) {
+        const QString line = fromCp949(raw.text);
         QString name;
         if (sectionName(line, &name)) {
             inSection = sameName(name, section);
@@ -80,17 +124,35 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     return def;
 }
 
-bool IniFile::writeString(const QString& section, const QString& key, const QString& value, QString* error)
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value, QString* error,
+                          bool ownerOnly)
 {
-    bool exists = false;
-    QStringList lines = readLines(m_path, &exists);
-    const QString entry = key + QLatin1Char('=') + value;
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    QList<RawLine> lines;
+    QString reason;
+    if (readLines(m_path, &lines, &reason) == ReadState::Failed)
+        return fail(QStringLiteral("Unable to write to %1: the file cannot be read (%2)").arg(m_path, reason));
+
+    // New lines end as the file's lines do (CR LF in a new file).
+    QByteArray eol = "\r\n";
+    for (const RawLine& l : lines) {
+        if (!l.end.isEmpty()) {
+            eol = l.end;
+            break;
+        }
+    }
+    const QByteArray entry = toCp949(key + QLatin1Char('=') + value);
 
     int sectionAt = -1, insertAt = -1;
     bool done = false;
     for (int i = 0; i < lines.size() && !done; ++i) {
+        const QString line = fromCp949(lines[i].text);
         QString name;
-        if (sectionName(lines[i], &name)) {
+        if (sectionName(line, &name)) {
             if (sectionAt >= 0)
                 break; // end of our section
             if (sameName(name, section)) {
@@ -102,34 +164,46 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
         if (sectionAt < 0)
             continue;
         QString k, v;
-        if (keyOf(lines[i], &k, &v) && sameName(k, key)) {
-            lines[i] = entry;
+        if (keyOf(line, &k, &v) && sameName(k, key)) {
+            lines[i].text = entry;  // only this line's text changes
             done = true;
-        } else if (!lines[i].trimmed().isEmpty()) {
+        } else if (!line.trimmed().isEmpty()) {
             insertAt = i + 1;
         }
     }
     if (!done) {
         if (sectionAt < 0) {
-            if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-                lines << QString();
-            lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
+            if (!lines.isEmpty()) {
+                if (lines.last().end.isEmpty())
+                    lines.last().end = eol;
+                if (!fromCp949(lines.last().text).trimmed().isEmpty())
+                    lines.append(RawLine{{}, eol});
+            }
+            lines.append(RawLine{'[' + toCp949(section) + ']', eol});
+            lines.append(RawLine{entry, eol});
         } else {
-            lines.insert(insertAt, entry);
+            if (lines[insertAt - 1].end.isEmpty())
+                lines[insertAt - 1].end = eol;
+            lines.insert(insertAt, RawLine{entry, eol});
         }
     }
+    QByteArray bytes;
+    for (const RawLine& l : lines)
+        bytes += l.text + l.end;
 
     QSaveFile out(m_path);
-    bool ok = out.open(QIODevice::WriteOnly);
-    if (ok) {
-        QByteArray bytes;
-        for (const QString& l : lines)
-            bytes += toCp949(l) + "\r\n";
-        ok = out.write(bytes) == bytes.size() && out.commit();
+    // A read-only folder with a writable gp.ini: no temporary file can be made
+    // beside it, so the file is rewritten in place.
+    out.setDirectWriteFallback(true);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("Unable to write to %1").arg(m_path));
+    if (ownerOnly && !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        out.cancelWriting();
+        return fail(QStringLiteral("Unable to write to %1").arg(m_path));
     }
-    if (!ok && error)
-        *error = QStringLiteral("Unable to write to %1").arg(m_path);
-    return ok;
+    if (out.write(bytes) != bytes.size() || !out.commit())
+        return fail(QStringLiteral("Unable to write to %1").arg(m_path));
+    return true;
 }
 
 } // namespace vln

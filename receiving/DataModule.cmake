@@ -6,6 +6,7 @@ add_library(vln_receiving_dm STATIC
   udmIpHa.cpp udmIpHa.h udmIpHa_p.h
   udmIpHa_codes.cpp
   udmIpHa_lookup.cpp
+  udmIpHa_lookups.cpp udmIpHa_lookups.h
   udmIpHa_numbers.cpp
   udmIpHa_checks.cpp
   udmIpHa_log.cpp
@@ -23,6 +24,8 @@ if(VLN_BUILD_TESTS)
             ${_dmt}/DmFixture.h
     LIBS vln_receiving_dm vln_dbtest
     LABELS receiving db)
+  add_dependencies(receiving_dm_tests vln_desk_helper)
+  target_compile_definitions(receiving_dm_tests PRIVATE VLN_DESK_HELPER="$<TARGET_FILE:vln_desk_helper>")
 endif()
 
 # bench_receiving: arrival-number reservations per second, 1 and 8 desks, on

@@ -1,42 +1,225 @@
 #include "receiving/EntryGrid.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QStyledItemDelegate>
 
-const std::array<TGridColumn, GridColumnCount> GridColumns{{
-    {"순번", 44, true, true, ""},
-    {"품목코드", 84, true, false, ""},
-    {"품목명", 191, true, false, ""},
-    {"중량", 74, true, false, "0"},
-    {"단위", 72, true, false, ""},
-    {"포장", 74, true, false, ""},
-    {"크기", 72, true, false, ""},
-    {"품질", 74, true, false, ""},
-    {"수량", 72, true, false, "0"},
-    {"하역비", 73, true, false, "0"},
-    {"운임", 74, true, false, "0"},
-    {"규격", 106, true, false, ""},
-    {"단위코드", 64, false, true, ""},
-    {"포장코드", 64, false, true, ""},
-    {"크기코드", 64, false, true, ""},
-    {"품질코드", 64, false, true, ""},
-    {"지역코드", 64, false, true, ""},
-    {"수수료", 64, false, true, ""},
-    {"판매여부", 94, false, true, "0"},
-    {"생산자", 100, false, true, ""},
-    {"출하자번호", 99, false, true, ""},
-    {"저장여부", 64, false, false, "9"},
-    {"법인부담", 64, false, false, "0"},
-    {"표준규격", 64, false, false, "0"},
-    {"섹터", 64, false, false, ""},
-}};
+#include <cmath>
 
-TEntryGrid::TEntryGrid(QWidget* parent) : QTableView(parent), m_model(new QStandardItemModel(0, GridColumnCount, this))
+namespace {
+
+bool isNumberColumn(int c) { return c == colWeight || c == colQty || c == colUnload || c == colFreight; }
+
+// Keys the grid's handler takes also while a cell is being edited.
+bool gridKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Tab: case Qt::Key_Escape: case Qt::Key_Down:
+    case Qt::Key_Up: case Qt::Key_F4: case Qt::Key_F9: case Qt::Key_Home:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The editor's keys reach the delegate first: the grid's keys go to the grid's
+// handler, which posts the edit itself; the others stay with the editor.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    GridDelegate(TEntryGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && m_grid->keyHandlerAttached() && m_grid->keyHandler) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (gridKey(key->key())) {
+                m_grid->keyHandler(key);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+    // The clerk types over what the cell holds.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::setEditorData(editor, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->selectAll();
+    }
+
+private:
+    TEntryGrid* m_grid;
+};
+
+} // namespace
+
+QString FormatGridNumber(double v, int maxDecimals)
+{
+    QLocale c(QLocale::C);
+    c.setNumberOptions(QLocale::DefaultNumberOptions);
+    QString s = c.toString(v, 'f', maxDecimals);
+    if (maxDecimals > 0 && s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------
+
+TSheetModel::TSheetModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int TSheetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows.count(); }
+int TSheetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : GridColumnCount; }
+
+QVariant TSheetModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.count())
+        return {};
+    const int r = index.row(), c = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        if (isNumberColumn(c) && !m_rows.blank(r, c)) {
+            const QString t = m_rows.trimmed(r, c);
+            bool ok = false;
+            QString(t).remove(QLatin1Char(',')).toDouble(&ok);
+            if (ok)
+                return FormatGridNumber(m_rows.number(r, c), c == colWeight ? WeightDecimals : 0);
+        }
+        return m_rows.text(r, c);
+    case Qt::EditRole:
+        return m_rows.text(r, c);
+    case Qt::BackgroundRole: {
+        const QColor bg = background(r, c);
+        return bg.isValid() ? QVariant(bg) : QVariant();
+    }
+    case Qt::ForegroundRole:
+        return c == colQty ? QVariant(QColor(Qt::red)) : QVariant();
+    case Qt::TextAlignmentRole:
+        if (c == colOrderSeq)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (c == colGoodName || c == colStdText)
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        return int(isNumberColumn(c) && c != colWeight ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter);
+    case Qt::FontRole:
+        if (c >= colQty && c <= colFreight) {
+            QFont f(QStringLiteral("Arial"));
+            f.setPixelSize(15);
+            return f;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool TSheetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    const int r = index.row(), c = index.column();
+    const QString t = value.toString();
+    if (!m_rows.isNull(r, c) && m_rows.text(r, c) == t)
+        return true;
+    m_rows.setText(r, c, t);
+    if (m_rows.number(r, colSaved) != 0)
+        m_rows.setEdited(r, true);
+    emit cellEdited(r, c);
+    recolour(r);
+    emit dataChanged(this->index(r, 0), this->index(r, GridColumnCount - 1));
+    return true;
+}
+
+Qt::ItemFlags TSheetModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.isValid() && !(m_readOnly && (*m_readOnly)[size_t(index.column())]))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant TSheetModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < GridColumnCount)
+        return QString::fromUtf8(GridColumns[size_t(section)].header);
+    return QAbstractTableModel::headerData(section, o, role);
+}
+
+void TSheetModel::change(const std::function<void(TSheetRows&)>& f)
+{
+    beginResetModel();
+    f(m_rows);
+    endResetModel();
+    recolourAll();
+}
+
+void TSheetModel::setCell(int r, int c, const QString& text)
+{
+    if (r < 0 || r >= m_rows.count() || c < 0 || c >= GridColumnCount)
+        return;
+    m_rows.setText(r, c, text);
+    recolour(r);
+    emit dataChanged(index(r, 0), index(r, GridColumnCount - 1));
+}
+
+void TSheetModel::recolourAll()
+{
+    m_colours.assign(size_t(m_rows.count()), Colours{});
+    for (int r = 0; r < m_rows.count(); ++r)
+        recolour(r);
+    if (m_rows.count() > 0)
+        emit dataChanged(index(0, 0), index(m_rows.count() - 1, GridColumnCount - 1));
+}
+
+void TSheetModel::recolour(int r)
+{
+    if (m_colours.size() != size_t(m_rows.count()))
+        m_colours.resize(size_t(m_rows.count()));
+    Colours& k = m_colours[size_t(r)];
+    k = Colours{};
+    if (m_rows.trimmed(r, colOrderSeq).toInt() > 0) {
+        if (m_rows.text(r, colSaleFlag) != QLatin1String("0"))
+            k.row = QColor(192, 192, 192);
+        else if (m_rows.text(r, colAutoUnload) == QLatin1String("1"))
+            k.row = QColor(255, 230, 230);
+        else
+            k.row = QColor(Qt::white);
+    }
+    const QString unit = m_rows.trimmed(r, colUnit).toUpper();
+    if (!unit.isEmpty() && !unit.contains(QLatin1String("KG")))
+        k.unit = QColor(255, 255, 0);
+    if (m_packColour)
+        k.pack = m_packColour(m_rows, r);
+}
+
+QColor TSheetModel::background(int r, int c) const
+{
+    if (r < 0 || size_t(r) >= m_colours.size())
+        return {};
+    const Colours& k = m_colours[size_t(r)];
+    if (c == colUnit && k.unit.isValid())
+        return k.unit;
+    if (c == colPackage && k.pack.isValid())
+        return k.pack;
+    return k.row;
+}
+
+// ---------------------------------------------------------------------------
+
+TEntryGrid::TEntryGrid(QWidget* parent) : QTableView(parent), m_model(new TSheetModel(this))
 {
     setModel(m_model);
+    m_model->setReadOnlyColumns(&m_readOnly);
+    setItemDelegate(new GridDelegate(this));
     for (int c = 0; c < GridColumnCount; ++c) {
         const TGridColumn& col = GridColumns[size_t(c)];
-        m_model->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(col.header));
         m_readOnly[size_t(c)] = col.readOnly;
         setColumnWidth(c, col.width);
         setColumnHidden(c, !col.visible);
@@ -48,36 +231,54 @@ TEntryGrid::TEntryGrid(QWidget* parent) : QTableView(parent), m_model(new QStand
     setFont(f);
     setStyleSheet(QStringLiteral("QTableView { background: #c0c0c0; gridline-color: grey;"
                                  " selection-background-color: rgb(192,192,255); selection-color: black; }"));
+    setTabKeyNavigation(false);
     setBatchEditing(true);
+
+    // The footer: a row under the grid.
+    m_footer = new QWidget;
+    m_footer->setObjectName(QStringLiteral("SSFooter"));
+    m_footer->setFixedHeight(21);
+    auto* lay = new QHBoxLayout(m_footer);
+    lay->setContentsMargins(2, 0, 2, 0);
+    const char* captions[4] = {"", "수량", "하역비", "운임"};
+    for (int i = 0; i < 4; ++i) {
+        auto* l = new QLabel(m_footer);
+        QFont ff(QStringLiteral("Arial"));
+        ff.setPixelSize(13);
+        ff.setBold(true);
+        l->setFont(ff);
+        if (i == 1)
+            l->setStyleSheet(QStringLiteral("color: red;"));
+        l->setToolTip(QString::fromUtf8(captions[i]));
+        m_footerLabels[size_t(i)] = l;
+        lay->addWidget(l, 1);
+    }
     appendRow(); // one row at design time
 }
 
 QString TEntryGrid::cellText(int row, int col) const
 {
-    if (row < 0 || row >= m_model->rowCount() || col < 0 || col >= GridColumnCount)
+    const TSheetRows& r = m_model->rows();
+    if (row < 0 || row >= r.count() || col < 0 || col >= GridColumnCount)
         return {};
-    return m_model->data(m_model->index(row, col)).toString();
+    return r.text(row, col);
 }
 
 void TEntryGrid::setCellText(int row, int col, const QString& text)
 {
-    if (row < 0 || row >= m_model->rowCount() || col < 0 || col >= GridColumnCount)
-        return;
-    m_model->setData(m_model->index(row, col), text);
+    m_model->setCell(row, col, text);
 }
 
 int TEntryGrid::appendRow()
 {
-    QList<QStandardItem*> items;
-    for (const TGridColumn& col : GridColumns)
-        items << new QStandardItem(QString::fromUtf8(col.defaultValue));
-    m_model->appendRow(items);
-    return m_model->rowCount() - 1;
+    int r = -1;
+    m_model->change([&](TSheetRows& rows) { r = rows.append(); });
+    return r;
 }
 
 void TEntryGrid::clearRows()
 {
-    m_model->removeRows(0, m_model->rowCount());
+    m_model->change([](TSheetRows& rows) { rows.clear(); });
 }
 
 void TEntryGrid::setBatchEditing(bool on)
@@ -99,16 +300,74 @@ void TEntryGrid::postEdit()
 {
     if (state() != QAbstractItemView::EditingState)
         return;
-    QWidget* editor = QApplication::focusWidget();
-    if (editor && editor != viewport() && viewport()->isAncestorOf(editor)) {
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor) {
+        QWidget* f = QApplication::focusWidget();
+        if (f && f != viewport() && viewport()->isAncestorOf(f))
+            editor = f;
+    }
+    if (editor) {
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
 }
+
+void TEntryGrid::goTo(int r, int c)
+{
+    if (r < 0 || r >= rowCount())
+        return;
+    postEdit();
+    setFocus();
+    const QModelIndex i = m_model->index(r, c);
+    if (currentIndex() == i && m_batch && !columnReadOnly(c))
+        QAbstractItemView::edit(i); // reopen the editor on the same cell
+    else
+        setCurrentIndex(i);
+}
+
+int TEntryGrid::currentRow() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
+int TEntryGrid::currentColumn() const { return currentIndex().isValid() ? currentIndex().column() : -1; }
 
 bool TEntryGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     if (!m_batch || (index.isValid() && columnReadOnly(index.column())))
         return false;
     return QTableView::edit(index, trigger, event);
+}
+
+void TEntryGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (m_keysAttached && keyHandler && keyHandler(event))
+        return;
+    // Enter never moves through the grid on its own.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return;
+    QTableView::keyPressEvent(event);
+}
+
+bool TEntryGrid::sendKey(int key)
+{
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    return keyHandler ? keyHandler(&e) : false;
+}
+
+QString TEntryGrid::footerText(int col) const
+{
+    return m_footerTexts[size_t(col)];
+}
+
+void TEntryGrid::updateFooter()
+{
+    const TSheetRows& r = m_model->rows();
+    double sums[3] = {0, 0, 0};
+    for (int i = 0; i < r.count(); ++i)
+        for (int k = 0; k < 3; ++k)
+            sums[k] += r.number(i, colQty + k);
+    m_footerTexts.fill(QString());
+    m_footerTexts[colGoodS] = QString::number(r.count());
+    for (int k = 0; k < 3; ++k)
+        m_footerTexts[size_t(colQty + k)] = FormatGridNumber(sums[k], 0);
+    m_footerLabels[0]->setText(m_footerTexts[colGoodS]);
+    for (int k = 0; k < 3; ++k)
+        m_footerLabels[size_t(k + 1)]->setText(m_footerTexts[size_t(colQty + k)]);
 }

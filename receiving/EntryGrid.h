@@ -1,45 +1,73 @@
-// The entry grid SS of the registration form: 25 columns (0 to 24), at most 14
-// rows. This module holds the column table and the grid's switchable behaviour
-// (read-only columns, batch editing against a read-only row list); the entry
-// itself, its footer and colours are the form's work.
+// The entry grid SS of the registration form: a Qt model over the sheet's rows
+// (TSheetRows, 25 columns, at most 14 rows) and its view with a footer. Colours
+// are computed when a cell changes, never while painting; the package colour
+// comes from a provider the form sets (it may ask the database, outside
+// painting). Keys of batch entry go to a handler the form attaches; the cell
+// editor forwards the keys of that handler, so the editor stays open while the
+// clerk types.
 #pragma once
-#include <QStandardItemModel>
+#include "receiving/SheetRecords.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
 #include <QString>
 #include <QTableView>
 #include <array>
+#include <functional>
 
-struct TGridColumn {
-    const char* header; // UTF-8
-    int width;          // pixels
-    bool visible;
-    bool readOnly;      // read-only in batch mode, as designed
-    const char* defaultValue;
+class QLabel;
+
+class TSheetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TSheetModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+    const TSheetRows& rows() const { return m_rows; }
+    // Changes the rows in code; the view is told afterwards and colours recomputed.
+    void change(const std::function<void(TSheetRows&)>& f);
+    void setCell(int r, int c, const QString& text);
+
+    void setReadOnlyColumns(const std::array<bool, GridColumnCount>* ro) { m_readOnly = ro; }
+    // Colour of the package cell of a row, or an invalid colour for none.
+    using PackageColour = std::function<QColor(const TSheetRows&, int row)>;
+    void setPackageColour(PackageColour f) { m_packColour = std::move(f); }
+    void recolourAll();
+    QColor background(int r, int c) const;
+
+signals:
+    // The clerk's edit of a cell was accepted (value changed).
+    void cellEdited(int row, int col);
+
+private:
+    struct Colours { QColor row, unit, pack; };
+    void recolour(int r);
+    TSheetRows m_rows;
+    std::vector<Colours> m_colours;
+    const std::array<bool, GridColumnCount>* m_readOnly = nullptr;
+    PackageColour m_packColour;
 };
 
-inline constexpr int GridColumnCount = 25;
-extern const std::array<TGridColumn, GridColumnCount> GridColumns;
-
-// Column numbers the form refers to.
-enum TGridCol : int {
-    colOrderSeq = 0, colGoodS = 1, colGoodName = 2, colWeight = 3, colUnit = 4, colPackage = 5,
-    colSize = 6, colQuality = 7, colQty = 8, colUnload = 9, colFreight = 10, colStdText = 11,
-    colUnitCd = 12, colPackCd = 13, colSizeCd = 14, colQualCd = 15, colProdPlace = 16,
-    colFeeRate = 17, colSaleFlag = 18, colProdName = 19, colDeclNo = 20, colSaved = 21,
-    colAutoUnload = 22, colStdFlag = 23, colSect = 24,
-};
+// Number shown with thousands separators and at most maxDecimals decimals.
+QString FormatGridNumber(double v, int maxDecimals);
 
 class TEntryGrid : public QTableView {
     Q_OBJECT
 public:
     explicit TEntryGrid(QWidget* parent = nullptr);
 
-    QStandardItemModel* gridModel() const { return m_model; }
+    TSheetModel* gridModel() const { return m_model; }
+    const TSheetRows& rows() const { return m_model->rows(); }
     int rowCount() const { return m_model->rowCount(); }
     QString cellText(int row, int col) const;
     void setCellText(int row, int col, const QString& text);
-    // Appends a row filled with the columns' design defaults; returns its index.
     int appendRow();
-    // Removes every row.
     void clearRows();
 
     int maxRowCount() const { return m_maxRows; }
@@ -48,25 +76,41 @@ public:
     bool columnReadOnly(int col) const { return m_readOnly[size_t(col)]; }
     void setColumnReadOnly(int col, bool readOnly) { m_readOnly[size_t(col)] = readOnly; }
 
-    // Batch mode: cells are edited in place (editor always shown, single cells
-    // selected). Otherwise: a read-only list that selects whole rows.
     void setBatchEditing(bool on);
     bool batchEditing() const { return m_batch; }
 
-    // Whether the grid's own key handler takes keys (detached in one-line mode).
     bool keyHandlerAttached() const { return m_keysAttached; }
     void setKeyHandlerAttached(bool on) { m_keysAttached = on; }
+    // SSKeyDown: returns true when it consumed the key. While a cell is edited,
+    // Enter, Tab, Esc, Up, Down, Home, F4 and F9 always go to it.
+    std::function<bool(QKeyEvent*)> keyHandler;
 
     // Posts a cell edit in progress into the grid.
     void postEdit();
+    // Selects column c of row r and gives the grid the focus.
+    void goTo(int r, int c);
+    int currentRow() const;
+    int currentColumn() const;
+
+    // Footer: row count under column 1, sums under 8, 9 and 10.
+    QString footerText(int col) const;
+    void updateFooter();
+    QWidget* footer() const { return m_footer; }
+
+    // Delivers a key to the grid's handler as if typed (the lookups' "send F9").
+    bool sendKey(int key);
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QStandardItemModel* m_model;
+    TSheetModel* m_model;
     std::array<bool, GridColumnCount> m_readOnly{};
-    int m_maxRows = 14;
+    int m_maxRows = MaxSheetLines;
     bool m_batch = true;
     bool m_keysAttached = true;
+    QWidget* m_footer = nullptr;
+    std::array<QLabel*, 4> m_footerLabels{};
+    std::array<QString, GridColumnCount> m_footerTexts;
 };

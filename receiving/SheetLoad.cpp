@@ -93,3 +93,17 @@ std::optional<TSheetLinesHead> LoadSheetLines(TdmIpHa& dm, const QString& sheetN
     }
     return head;
 }
+
+std::optional<TShipperRow> LoadShipperRow(TdmIpHa& dm, const QString& shipCd, const QString& date)
+{
+    Query q(dm.Db(), QStringLiteral(
+        "SELECT t.SHIP_CD, t.SHIP_NM, t.TELL_NO1, t.DS_SHIP, t.BASE_RATE, t.RB_RATE, "
+        "GET_MAPPING_PLACE_POINTOF(:DT, GET_DEF_CHULA_SANJI(t.ZIP_CODE2)) AS ZIP_CODE2 "
+        "FROM SAASHIPT t WHERE t.SHIP_CD = :SHIP_CD"));
+    q.bindText(QStringLiteral(":DT"), date).bindText(QStringLiteral(":SHIP_CD"), shipCd);
+    q.exec();
+    if (!q.next())
+        return std::nullopt;
+    return TShipperRow{q.text(0).trimmed(), q.text(1).trimmed(), q.text(2).trimmed(), q.text(3).trimmed(),
+                       q.text(6).trimmed(), q.number(4), q.number(5)};
+}

@@ -28,3 +28,11 @@ struct TSheetLinesHead {
 // number, also those whose item is gone from the item table; saved flag 1.
 // Rows are appended to rows. nullopt when the sheet has no line.
 std::optional<TSheetLinesHead> LoadSheetLines(TdmIpHa& dm, const QString& sheetNo, TSheetRows& rows);
+
+// The shipper of the header (deleted shippers included) with the production
+// place mapped for the arrival date.
+struct TShipperRow {
+    QString shipCd, shipNm, tel, dsShip, prodPlace;
+    double baseRate = 0, rbRate = 0;
+};
+std::optional<TShipperRow> LoadShipperRow(TdmIpHa& dm, const QString& shipCd, const QString& date);

@@ -91,8 +91,10 @@ QString RoundDecimalText(const QString& text, int decimals)
 int TSheetRows::append()
 {
     TGridRow row;
+    // A column without a design default starts null.
     for (int c = 0; c < GridColumnCount; ++c)
-        row.cells[size_t(c)] = QString::fromUtf8(GridColumns[size_t(c)].defaultValue);
+        if (*GridColumns[size_t(c)].defaultValue)
+            row.cells[size_t(c)] = QString::fromUtf8(GridColumns[size_t(c)].defaultValue);
     m_rows.push_back(row);
     return count() - 1;
 }

@@ -42,6 +42,16 @@ QString SaveFailureText(const QString& headline, const QString& detail, bool for
     return headline + kCrLf + u("저장이 취소 되었습니다.") + kCrLf + hint + kCrLf + kDashes + kCrLf + detail + kCrLf;
 }
 
+void ApplySaveOutcome(TSheetRows& rows, const TSaveOutcome& o)
+{
+    for (const auto& [r, n] : o.lineNumbers)
+        rows.setText(r, colOrderSeq, QString::number(n));
+    for (int r : o.writtenRows)
+        rows.setText(r, colSaved, QStringLiteral("1"));
+    for (int r = 0; r < rows.count(); ++r)
+        rows.setEdited(r, false);
+}
+
 void TSheetSave::step(const QString& table)
 {
     ++m_index;
@@ -76,8 +86,10 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
         } catch (const std::exception& e) {
             res = TCMResult{CM_ERROR, udm::exceptionText(e)};
         }
-        stats.statements += 2;
-        stats.prepares += 2;
+        // Its lock (PostgreSQL), the largest number and the placeholder row.
+        const int reservation = db.backend() == Backend::PostgreSQL ? 3 : 2;
+        stats.statements += reservation;
+        stats.prepares += reservation;
         if (res.Code != CM_OK) {
             out.result = TCMResult{CM_NONE, SaveFailureText(SaveHeadlineMaster, res.Message, true)};
             out.numbersGivenBack = true;
@@ -107,21 +119,6 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
             q.exec();
         };
 
-        // An existing sheet: lock its row first; it must still exist and wait for the auction.
-        if (!isNew) {
-            const bool pg = db.backend() == Backend::PostgreSQL;
-            auto q = prepared(QStringLiteral(
-                "SELECT h.UPT_CNT, (SELECT COUNT(*) FROM SBBSALEFLAG f WHERE f.SHEET_NO = h.SHEET_NO "
-                "AND f.NOTS <> '0') FROM SBBSHEET h WHERE h.SHEET_NO = :SHEET_NO") +
-                (pg ? QStringLiteral(" FOR UPDATE OF h") : QString()));
-            q->bindText(QStringLiteral(":SHEET_NO"), sheetNo);
-            exec(*q, QStringLiteral("SBBSHEET"));
-            if (!q->next())
-                throw Refusal{CM_ERROR, kRefused + QStringLiteral("\r") + u("찾는 입하번호가 없습니다.")};
-            if (q->integer(0) > 0 || q->integer(1) > 0)
-                throw Refusal{CM_AUCTION_STARTED, kRefused + QStringLiteral("\r") + u("경매가 진행된 원장번호 입니다.")};
-        }
-
         // ---- header step
         if (isNew) {
             TCMResult counter;
@@ -146,7 +143,11 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
                       "SHIP_NO = :SHIP_NO, TOT_IN_QTY = :TOT_IN_QTY, TOT_SA_QTY = 0, TOT_SA_AMT = 0, TOT_TR_AMT = 0, "
                       "TOT_DSTR_AMT = :TOT_DSTR_AMT, TOT_UNLOAD_AMT = :TOT_UNLOAD_AMT, TOT_COMP_AMT = 0, "
                       "ETC_DED = :ETC_DED, CAR_NO = :CAR_NO, DS_AUCT = :DS_AUCT, DS_HOLD = NULL, DS_EXCT = NULL, "
-                      "DS_EXG = 'Y', DT_REG = SYSDATE(), REG_SABUN = :REG_SABUN WHERE SHEET_NO = :SHEET_NO"));
+                      "DS_EXG = 'Y', DT_REG = SYSDATE(), REG_SABUN = :REG_SABUN WHERE SHEET_NO = :SHEET_NO "
+                      // The first statement of the transaction locks the sheet's row, and only
+                      // a sheet that still waits for its auction is written.
+                      "AND UPT_CNT = 0 AND NOT EXISTS (SELECT 1 FROM SBBSALEFLAG f WHERE f.SHEET_NO = :FLAG_SHEET "
+                      "AND f.NOTS <> '0')"));
             q->bindText(QStringLiteral(":SHEET_NO"), sheetNo)
                 .bindText(QStringLiteral(":PLACE_CD"), placeCd)
                 .bindDate(QStringLiteral(":DT_IN_WARE"), date)
@@ -159,9 +160,20 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
                 .bindText(QStringLiteral(":CAR_NO"), carNo)
                 .bindText(QStringLiteral(":DS_AUCT"), QStringLiteral("1"))
                 .bindText(QStringLiteral(":REG_SABUN"), regSabun);
+            if (!isNew)
+                q->bindText(QStringLiteral(":FLAG_SHEET"), sheetNo);
             exec(*q, QStringLiteral("SBBSHEET"));
-            if (q->rowsAffected() != 1)
-                throw DbError(u("원장번호 %1 의 헤더가 없습니다.").arg(sheetNo));
+            if (q->rowsAffected() != 1) {
+                if (isNew)
+                    throw DbError(u("원장번호 %1 의 헤더를 쓰지 못했습니다.").arg(sheetNo));
+                // Why not: deleted, or its auction has begun on another desk.
+                auto why = prepared(QStringLiteral("SELECT h.UPT_CNT FROM SBBSHEET h WHERE h.SHEET_NO = :SHEET_NO"));
+                why->bindText(QStringLiteral(":SHEET_NO"), sheetNo);
+                exec(*why, QStringLiteral("SBBSHEET"));
+                if (!why->next())
+                    throw Refusal{CM_ERROR, kRefused + QStringLiteral("\r") + u("찾는 입하번호가 없습니다.")};
+                throw Refusal{CM_AUCTION_STARTED, kRefused + QStringLiteral("\r") + u("경매가 진행된 원장번호 입니다.")};
+            }
         }
         {
             // A new sheet turns its own reservation row into the arrival row; an
@@ -228,7 +240,9 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
                 if (!isNew && !rows.edited(r) && rows.number(r, colSaved) != 0 && changes.Detail < 2 && n > 0)
                     continue;
                 if (n <= 0) {
-                    if (lastNo == 0) {
+                    if (lastNo == 0 && isNew && m_dm.OrderSeqStep > 0) {
+                        n = 1; // a new sheet has no line yet
+                    } else if (lastNo == 0) {
                         detail = QStringLiteral("Table: SBBSHETT ");
                         step(QStringLiteral("SBBSHETT"));
                         ++stats.statements;

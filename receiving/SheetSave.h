@@ -26,6 +26,10 @@ struct TSaveOutcome {
     std::vector<int> writtenRows;  // rows stored by this save (committed): saved flag 1
 };
 
+// A committed save on the rows: the line numbers given, saved flag 1 on the
+// rows written, no row marked edited.
+void ApplySaveOutcome(TSheetRows& rows, const TSaveOutcome& o);
+
 struct TSaveStats {
     int statements = 0; // executed, the reservation's included
     int prepares = 0;   // statements prepared by this save

@@ -1,5 +1,8 @@
 #include "receiving/uConnEdit.h"
 
+#include "db/ConnectionString.h"
+#include "db/DbError.h"
+
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -96,10 +99,13 @@ void TfrmConnEdit::setConnectionString(const QString& s)
 {
     m_otherKeys.clear();
     QString provider, source, user, password;
-    for (const QString& part : s.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const int eq = part.indexOf(QLatin1Char('='));
-        const QString key = (eq < 0 ? part : part.left(eq)).trimmed();
-        const QString value = eq < 0 ? QString() : part.mid(eq + 1).trimmed();
+    QList<QPair<QString, QString>> elements;
+    try {
+        elements = vln::db::ConnectionString::elements(s);
+    } catch (const vln::db::DbError&) {
+        // A malformed string: the fields start empty, the clerk types a new one.
+    }
+    for (const auto& [key, value] : elements) {
         if (isKey(key, "Provider"))
             provider = value;
         else if (isKey(key, "Data Source"))
@@ -109,7 +115,7 @@ void TfrmConnEdit::setConnectionString(const QString& s)
         else if (isKey(key, "Password"))
             password = value;
         else if (!key.isEmpty())
-            m_otherKeys << part.trimmed();
+            m_otherKeys.append({key, value});
     }
     const bool pg = provider.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
     rbPostgres->setChecked(pg);
@@ -134,24 +140,24 @@ void TfrmConnEdit::setConnectionString(const QString& s)
 
 QString TfrmConnEdit::connectionString() const
 {
-    QStringList parts;
+    QList<QPair<QString, QString>> parts;
     if (rbPostgres->isChecked()) {
-        parts << QStringLiteral("Provider=PostgreSQL");
+        parts.append({QStringLiteral("Provider"), QStringLiteral("PostgreSQL")});
         QString source = edtHost->text().trimmed();
         if (spnPort->value() != kDefaultPgPort)
             source += QLatin1Char(':') + QString::number(spnPort->value());
         source += QLatin1Char('/') + edtDatabase->text().trimmed();
-        parts << QStringLiteral("Data Source=") + source;
+        parts.append({QStringLiteral("Data Source"), source});
         if (!edtUser->text().trimmed().isEmpty())
-            parts << QStringLiteral("User ID=") + edtUser->text().trimmed();
+            parts.append({QStringLiteral("User ID"), edtUser->text().trimmed()});
         if (!edtPassword->text().isEmpty())
-            parts << QStringLiteral("Password=") + edtPassword->text();
+            parts.append({QStringLiteral("Password"), edtPassword->text()});
     } else {
-        parts << QStringLiteral("Provider=SQLite");
-        parts << QStringLiteral("Data Source=") + edtFile->text().trimmed();
+        parts.append({QStringLiteral("Provider"), QStringLiteral("SQLite")});
+        parts.append({QStringLiteral("Data Source"), edtFile->text().trimmed()});
     }
-    parts << m_otherKeys;
-    return parts.join(QLatin1Char(';'));
+    parts += m_otherKeys;
+    return vln::db::ConnectionString::build(parts);
 }
 
 bool TfrmConnEdit::Execute(QString& s, QWidget* parent)

@@ -15,9 +15,11 @@ class TfrmConnEdit : public QDialog {
 public:
     explicit TfrmConnEdit(QWidget* parent = nullptr);
 
-    // Fills the fields from an ADO-style string (keys not offered here are kept).
+    // Fills the fields from an ADO-style string (keys not offered here are kept;
+    // quoted values are read unquoted, as the database layer reads them).
     void setConnectionString(const QString& s);
-    // The string built from the fields.
+    // The string built from the fields; values holding ';', quotes or outer
+    // blanks are quoted, so that no value can change another key.
     QString connectionString() const;
 
     // Modal editor: true when the clerk confirmed a string that differs from s;
@@ -38,5 +40,5 @@ private:
     void updatePages();
 
     QStackedWidget* m_pages;
-    QStringList m_otherKeys; // "Key=Value" parts kept as they were
+    QList<QPair<QString, QString>> m_otherKeys; // elements not offered here, kept as they were
 };

@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "db/Database.h"
 #include "platform/HostPaths.h"
+#include "receiving/CEdit.h"
 #include "receiving/EntryGrid.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -139,6 +141,7 @@ TfrmIpHa::TfrmIpHa(TdmIpHa& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     root->addWidget(Panel2);
     root->addWidget(ItemInputPanel);
     root->addWidget(SS, 1);
+    root->addWidget(SS->footer());
     root->addWidget(StatusBar1);
 
     // Header tab order; the line entry follows the producer field.
@@ -205,6 +208,18 @@ TfrmIpHa::TfrmIpHa(TdmIpHa& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 
     mskHaCa->installEventFilter(this);
     txtSerl->installEventFilter(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtChul, txtChul_V, txtCHCD, txtCarNo, cmbSect, mskDate})
+        w->installEventFilter(this);
+    connect(txtChul, &QLineEdit::textChanged, this, &TfrmIpHa::txtChulChange);
+    connect(txtCHCD, &QLineEdit::textChanged, this, &TfrmIpHa::txtCHCDChange);
+    connect(cmbSect, &QComboBox::currentTextChanged, this, &TfrmIpHa::cmbSectValueChange);
+    connect(mskDate, &QDateEdit::dateChanged, this, [this] {
+        if (mskDate->hasFocus())
+            addNewFromDate();
+    });
+    SS->keyHandler = [this](QKeyEvent* e) { return SSKeyDown(e); };
+    connect(SS->gridModel(), &TSheetModel::cellEdited, this, &TfrmIpHa::onCellEdited);
+    SS->gridModel()->setPackageColour([this](const TSheetRows& rows, int r) { return packageColour(rows, r); });
     m_keyPreview = new KeyPreview([this](QObject* w, QEvent* e) {
         if (e->type() != QEvent::KeyPress || m_redelivering)
             return false;
@@ -217,8 +232,22 @@ TfrmIpHa::TfrmIpHa(TdmIpHa& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
         if (widget != (focus ? focus : this))
             return false;
         auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12) {
+            // The command may move the focus or close the cell editor that
+            // holds it: the control gets its copy of the key now, and the key
+            // is previewed once, whichever parent it travels to afterwards.
+            QPointer<QWidget> target(widget);
+            FormKeyDown(key);
+            if (target) {
+                m_redelivering = true;
+                QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat());
+                QApplication::sendEvent(target, &copy);
+                m_redelivering = false;
+            }
+            return true;
+        }
         FormKeyDown(key);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_enterAsTab && isVisible()) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && isVisible()) {
             // The control sees its Enter first; then the focus moves on, unless
             // the control detached the Enter handling meanwhile.
             m_redelivering = true;
@@ -313,8 +342,8 @@ void TfrmIpHa::buildHeader()
         g->addWidget(w, row, col * 2 + 1);
     };
     // Read-only fields take no typing and have no tab stop.
-    auto edit = [&](QLineEdit*& e, const char* name, bool readOnly, bool tabStop) {
-        e = new QLineEdit(GroupBox1);
+    auto edit = [&](auto*& e, const char* name, bool readOnly, bool tabStop) {
+        e = new std::remove_reference_t<decltype(*e)>(GroupBox1);
         e->setObjectName(QLatin1String(name));
         e->setReadOnly(readOnly);
         if (!tabStop)
@@ -345,8 +374,11 @@ void TfrmIpHa::buildHeader()
     edit(mskTotQnty, "mskTotQnty", false, false);
     edit(txtCHCD, "txtCHCD", false, true);
     edit(txtChulaja_ID, "txtChulaja_ID", true, false);
-    for (QLineEdit* e : {mskSuyl, mskJayl, mskTotHaca, mskTotUnim, mskEtc, mskTotQnty})
-        e->setAlignment(Qt::AlignRight);
+    // Rates with two decimals and no separators; amounts with thousands separators.
+    for (TCEdit* e : {mskSuyl, mskJayl})
+        e->setCurrencyPoint(2);
+    for (TCEdit* e : {mskTotHaca, mskTotUnim, mskEtc, mskTotQnty})
+        e->setCurrencyComma(true);
 
     cmbJIBU = new QComboBox(GroupBox1);
     cmbJIBU->setObjectName(QStringLiteral("cmbJIBU"));
@@ -436,7 +468,12 @@ void TfrmIpHa::buildLinePanel()
         e = new QLineEdit(ItemInputPanel);
         e->setObjectName(QLatin1String(name));
     };
-    edit(txtSerl, "txtSerl");
+    txtSerl = new TCEdit(ItemInputPanel);
+    txtSerl->setObjectName(QStringLiteral("txtSerl"));
+    txtSerl->setReadOnly(true);
+    QFont bold = txtSerl->font();
+    bold.setBold(true);
+    txtSerl->setFont(bold);
     txtSerl->setFocusPolicy(Qt::ClickFocus); // reached by code only
     edit(txtITEM, "txtITEM");
     edit(txtITEM_V, "txtITEM_V");
@@ -565,6 +602,26 @@ void TfrmIpHa::keyPressEvent(QKeyEvent* event)
 
 bool TfrmIpHa::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == txtChul)
+            return txtChulKeyDown(key);
+        if (watched == txtChul_V)
+            return txtChul_VKeyDown(key);
+        if (watched == txtCHCD)
+            return txtCHCDKeyDown(key);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (watched == txtCarNo && enter && txtCarNo->text().trimmed().isEmpty())
+            txtCarNo->setText(QStringLiteral("0000"));
+        // cmbSect: Enter goes on to the producer field, the next in tab order.
+    } else if (event->type() == QEvent::FocusIn && watched == txtCHCD) {
+        txtCHCDEnter();
+    } else if (event->type() == QEvent::FocusOut && watched == txtCHCD) {
+        if (!m_noCHCDExit)
+            txtCHCDExit();
+    } else if (event->type() == QEvent::FocusOut && watched == mskDate) {
+        mskDateExit();
+    }
     if (watched == mskHaCa && event->type() == QEvent::KeyPress) {
         mskHaCaKeyDown(static_cast<QKeyEvent*>(event));
     } else if (watched == txtSerl && event->type() == QEvent::FocusIn) {
@@ -597,7 +654,7 @@ void TfrmIpHa::txtSerlEnter()
     ClearLineAmounts();
     const int rows = SS->rowCount();
     if (rows < 14 || SS->cellText(13, colOrderSeq).trimmed().toInt() < m_dm.OrderSeqLimit())
-        txtSerl->setText(QString::number(m_dm.NextOrderSeq(txtWon_No->text(), true)));
+        txtSerl->setValue(m_dm.NextOrderSeq(txtWon_No->text(), true));
     else
         ClearItemInput();
     txtITEM->setFocus();
@@ -615,6 +672,9 @@ void TfrmIpHa::onFocusChanged(QWidget* old, QWidget* now)
     const bool gridNow = inside(SS, now);
     const bool gridOld = inside(SS, old);
     if (gridNow && !gridOld) {
+        // Entering the grid from the header: column 1 of the last row.
+        if (SS->rowCount() > 0 && SS->currentColumn() <= colOrderSeq && SS->batchEditing())
+            SS->goTo(SS->rowCount() - 1, colGoodS);
         if (SS->rowCount() > 0)
             StatusBar1->setPanelText(1, FLocked ? u("경매 진행된 자료임.") : u(" Ctrl + F2 : 경매순서조정"));
     } else if (gridOld && !gridNow && inside(this, now)) {
@@ -700,14 +760,6 @@ void TfrmIpHa::FormClose()
 // ---------------------------------------------------------------------------
 // Routines of the header, line panel and grid used by the frame.
 
-void TfrmIpHa::ClearHeader() {}
-
-void TfrmIpHa::ClearItemArea()
-{
-    setSaveStage(0);
-    StatusBar1->setPanelText(1, u(" Ctrl + F2 : 경매순서조정"));
-}
-
 void TfrmIpHa::ClearLineAmounts()
 {
     mskQnty->setText(QStringLiteral("0"));
@@ -717,21 +769,11 @@ void TfrmIpHa::ClearLineAmounts()
 
 void TfrmIpHa::ClearItemInput() {}
 
-void TfrmIpHa::UpdateTotals()
-{
-    setSaveStage(0);
-}
-
 void TfrmIpHa::LoadLineIntoInput(int) {}
 
 // ---------------------------------------------------------------------------
 // Commands (filled in with the sheet entry).
 
-void TfrmIpHa::cmdAddNewClick() {}
-void TfrmIpHa::cmdSearchClick() {}
-void TfrmIpHa::cmdSearch_CHULClick() {}
-void TfrmIpHa::cmdSearch_SHIPClick() {}
-void TfrmIpHa::cmdSaveClick() {}
 void TfrmIpHa::cmdDel_MasterClick() {}
 void TfrmIpHa::cmdDel_DetailClick() {}
 void TfrmIpHa::cmdPrintClick() {}

@@ -5,6 +5,8 @@
 // buttons (header entry, loading, saving, deleting, navigation, lookups, the
 // library calls) are the named handlers below.
 #pragma once
+#include "receiving/CEdit.h"
+#include "receiving/SheetRecords.h"
 #include "receiving/udmIpHa.h"
 
 #include <QDialog>
@@ -21,7 +23,9 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QTableView;
+class QKeyEvent;
 class TEntryGrid;
+
 
 // A command button whose caption is kept exactly as the system defines it (CR LF
 // or a lone CR); the button shows it with line breaks.
@@ -99,14 +103,14 @@ public:
     QLineEdit* txtChul = nullptr;
     QLineEdit* txtChul_V = nullptr;
     QLineEdit* txtChGb = nullptr;
-    QLineEdit* mskSuyl = nullptr;
-    QLineEdit* mskJayl = nullptr;
+    TCEdit* mskSuyl = nullptr;
+    TCEdit* mskJayl = nullptr;
     QLineEdit* txtTeln = nullptr;
-    QLineEdit* mskTotHaca = nullptr;
-    QLineEdit* mskTotUnim = nullptr;
-    QLineEdit* mskEtc = nullptr;
+    TCEdit* mskTotHaca = nullptr;
+    TCEdit* mskTotUnim = nullptr;
+    TCEdit* mskEtc = nullptr;
     QLineEdit* txtCarNo = nullptr;
-    QLineEdit* mskTotQnty = nullptr;
+    TCEdit* mskTotQnty = nullptr;
     QComboBox* cmbJIBU = nullptr;
     QComboBox* cmbSect = nullptr;
     QLineEdit* txtCHCD = nullptr;
@@ -122,7 +126,7 @@ public:
 
     // ---- line panel (one-line mode)
     QGroupBox* ItemInputPanel = nullptr;
-    QLineEdit* txtSerl = nullptr;
+    TCEdit* txtSerl = nullptr;
     QLineEdit* txtITEM = nullptr;
     QLineEdit* txtITEM_V = nullptr;
     QLineEdit* mskWeit = nullptr;
@@ -155,6 +159,36 @@ public:
     bool FLocked = false;
     std::vector<bool> FColReadOnly;
     int FSaveOutcome = 0;
+    TMstPart FMstPart;
+    std::vector<TRecBuff> FRowSnapshot;
+    bool FLineLocked = false;
+
+    // Tag of cmdAddNew: NewSheetTag while F1 saves the sheet before clearing it.
+    static constexpr int NewSheetTag = 1024;
+    int addNewTag() const { return m_addNewTag; }
+
+    // Amount fields (currency edits): their value as a number, and setting it.
+    static double amountOf(const QLineEdit* e);
+    static void setAmount(QLineEdit* e, double v, int decimals = 0, bool thousands = true);
+
+    // The header as it stands, for the verification and the save.
+    THeaderValues headerValues() const;
+    // Defaults a new grid line takes from the header (InitGridLine).
+    TLineDefaults lineDefaults() const;
+
+    // ---- header entry
+    void LoadShipper();
+    void ApplyDeclNoToLines(const QString& D);
+    bool CheckDayClosed();
+    // ---- loading
+    void LoadSheet(const QString& SheetNo);
+    void LoadSheetLines();
+    void TakeRowSnapshot();
+    // ---- grid
+    bool AppendGridLine();
+    void UpdateTotals();
+    void ClearItemArea();
+    void ClearHeader();
 
     // Whether a carriage return currently moves the focus (inside the header).
     bool enterAsTabAttached() const { return m_enterAsTab; }
@@ -183,6 +217,8 @@ public slots:
 
     void cbxSingleClick();
     void txtSerlEnter();
+    // cmdAddNewClick with the date field as sender: no automatic save.
+    void addNewFromDate();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -201,14 +237,47 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     void setSaveStage(int stage);
 
-    // Routines of the header, line panel and grid that the frame calls; they are
-    // filled in with the entry itself.
-    void ClearHeader();
-    void ClearItemArea();
+    // Line panel routines (the one-line mode's panel).
     void ClearLineAmounts();
     void ClearItemInput();
-    void UpdateTotals();
     void LoadLineIntoInput(int row);
+
+    // Header entry handlers; true when the key is swallowed.
+    bool txtChulKeyDown(QKeyEvent* event);
+    bool txtChul_VKeyDown(QKeyEvent* event);
+    bool txtCHCDKeyDown(QKeyEvent* event);
+    void txtCHCDEnter();
+    void txtCHCDExit();
+    void txtChulChange();
+    void txtCHCDChange();
+    void cmbSectValueChange();
+    void mskDateExit();
+    void resolveProducer();
+    void shipperChosen(const TPopResult& r, bool moveOn);
+    void addNew(bool fromDate);
+    void searchAndLoad(const QString& sheetNo, bool trimPrev);
+    void saveStage();
+    void setTextQuietly(QLineEdit* e, const QString& text);
+
+    // Grid entry (SSKeyDown) and its helpers.
+    bool SSKeyDown(QKeyEvent* event);
+    bool gridEnter(int r, int c);
+    void gridF9(int r, int c);
+    void onCellEdited(int r, int c);
+    QColor packageColour(const TSheetRows& rows, int r);
+
+    // Lookups of the program (their dialogs plug in here).
+    TPopResult ShowShipperLookup();
+    TPopResult ShowProducerLookup(const QString& name);
+    TPopResult ShowItemLookup();
+    TPopResult ShowCodeHelp(int column);
+    TPopResult ShowSheetLookup();
+
+    int m_addNewTag = 1;
+    bool m_saving = false;      // a save runs: no second one starts
+    bool m_quietChul = false;   // txtChulChange detached
+    bool m_quietCHCD = false;   // txtCHCDChange detached
+    bool m_noCHCDExit = false;  // txtCHCDExit detached
 
     TdmIpHa& m_dm;
     QObject* m_keyPreview = nullptr;

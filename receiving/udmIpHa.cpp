@@ -11,6 +11,9 @@
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
 TdmIpHa* dmIpHa = nullptr;
 
 namespace udm {
@@ -32,13 +35,33 @@ QString connectFailureText(const QString& error)
 
 void dropBrokenConnection(vln::db::Database& db)
 {
-    if (!db.isOpen() || db.inTransaction())
+    if (!db.isOpen()) {
+        db.close();  // the client knows the server is gone: free the connection
+        return;
+    }
+    if (db.inTransaction())
         return;
     try {
         db.exec(QStringLiteral("SELECT 1"));
     } catch (const std::exception&) {
         db.close();
     }
+}
+
+void openConnection(vln::db::Database& db, vln::db::OpenOptions options, const QString& s, const QString& name,
+                    const QString& programDir)
+{
+    options.createMissingFile = s == TdmIpHa::DefaultConnectionString();
+    db.open(s, name, programDir, options);
+}
+
+QString oneLine(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return t;
 }
 
 void showAppError(const QString& text)
@@ -74,6 +97,9 @@ TdmIpHa::TdmIpHa(const Options& options)
 {
     if (!m_programDir.endsWith(QLatin1Char('/')))
         m_programDir += QLatin1Char('/');
+    d->openOptions.busyTimeoutMs = options.lockWaitMs;
+    d->openOptions.lockTimeoutMs = options.lockWaitMs;
+    d->openOptions.idleInTransactionTimeoutMs = options.idleInTransactionMs;
     // DataModuleCreate
     PendingInWareNo = 0;
     PendingSheetNo.clear();
@@ -102,7 +128,12 @@ QString TdmIpHa::DefaultConnectionString()
 
 void TdmIpHa::GetConnectionString(QString& s) const
 {
-    s = ReadConnectionString(m_iniPath);
+    s = ReadConnectionString(m_iniPath, &d->settingsError);
+}
+
+QString TdmIpHa::SettingsError() const
+{
+    return d->settingsError;
 }
 
 bool TdmIpHa::SaveConnectionString(const QString& s, QString* error) const
@@ -125,7 +156,7 @@ void TdmIpHa::EditConnection(QString& s, QWidget* parent)
     d->db.close();
     if (connectionEditor()(s, parent)) {
         try {
-            d->db.open(s, m_connName, m_programDir);
+            udm::openConnection(d->db, d->openOptions, s, m_connName, m_programDir);
             QString writeError;
             if (!SaveConnectionString(s, &writeError))
                 throw vln::db::DbError(writeError);
@@ -145,7 +176,9 @@ bool TdmIpHa::ConnectDatabase(const QString& s)
     if (d->db.isOpen())
         return true;
     try {
-        d->db.open(s, m_connName, m_programDir);
+        if (s.isEmpty() && !d->settingsError.isEmpty())
+            throw vln::db::DbError(d->settingsError);
+        udm::openConnection(d->db, d->openOptions, s, m_connName, m_programDir);
         return true;
     } catch (const std::exception& e) {
         vln::showMessage(QString::fromUtf8("입하등록"), vln::MsgIcon::Information,
@@ -174,9 +207,37 @@ QSqlDatabase TdmIpHa::DBConn() const
     return d->db.sql();
 }
 
+namespace {
+
+// IPHAREGMODE/SINGLE exactly as written after its '=': the settings reader trims
+// blanks and quotes, but only the text "1" itself switches the mode on.
+QString RawSingleValue(const QString& iniPath)
+{
+    QFile f(iniPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    bool inSection = false;
+    for (const QString& line : vln::fromCp949(f.readAll()).split(lineBreak)) {
+        const QString t = line.trimmed();
+        const qsizetype close = t.indexOf(QLatin1Char(']'));
+        if (t.startsWith(QLatin1Char('[')) && close > 0) {
+            inSection = t.mid(1, close - 1).trimmed().compare(kSecRegMode, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (inSection && eq >= 0 && !t.startsWith(QLatin1Char(';'))
+            && line.left(eq).trimmed().compare(kKeySingle, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+} // namespace
+
 bool TdmIpHa::ReadSingleMode() const
 {
-    return vln::IniFile(m_iniPath).readString(kSecRegMode, kKeySingle, QStringLiteral("0")) == QLatin1String("1");
+    return RawSingleValue(m_iniPath) == QLatin1String("1");
 }
 
 bool TdmIpHa::WriteSingleMode(bool single, QString* error) const

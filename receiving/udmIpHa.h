@@ -202,6 +202,9 @@ public:
         QString programDir;     // folder of the embedded database and the default log root;
                                 // empty = the host program's folder
         QString connectionName; // QtSql connection name; empty = unique per instance
+        int lockWaitMs = 5000;  // longest wait for another desk's lock (both backends)
+        int idleInTransactionMs = 60000; // PostgreSQL: a session idle this long inside a
+                                         // transaction is ended and its locks freed
     };
 
     TdmIpHa();                         // DataModuleCreate with the defaults
@@ -234,17 +237,25 @@ public:
     static QString DefaultConnectionString();
     // CONNSTRING of gp.ini decoded, or the default. An undecodable value is shown in
     // the standard error box ("Base64: Incorrect string format") and returned as it
-    // stands, so that the first connection then fails with its own message.
+    // stands, so that the first connection then fails with its own message. A gp.ini
+    // that exists but cannot be read gives an empty s (never the default) and
+    // SettingsError() says why; ConnectDatabase then fails with that text.
     void GetConnectionString(QString& s) const;
+    // Why gp.ini could not be read when the connection string was last read; empty
+    // when it could.
+    QString SettingsError() const;
     // Writes s Base64-encoded under DBCONNECTION/CONNSTRING; false and *error
-    // ("Unable to write to <file>") when the file cannot be written.
+    // ("Unable to write to <file>") when the file cannot be written. A string with a
+    // password leaves gp.ini readable by its owner alone.
     bool SaveConnectionString(const QString& s, QString* error = nullptr) const;
     // Alt+F12: the editor dialog (through the hook below); a changed string replaces s
     // at once, is tested and, when the test connects, saved. Failure: the box
     // "DATABASE 서버 설정". The connection is left closed.
     void EditConnection(QString& s, QWidget* parent = nullptr);
     // Connects with s unless already connected; true when connected. Failure: the box
-    // "DB에 접속할 수 없습니다." + 50 '-' + the error (caption "입하등록").
+    // "DB에 접속할 수 없습니다." + 50 '-' + the error (caption "입하등록"). Only the
+    // built-in default string may create its database file; a configured SQLite
+    // file that is missing fails naming the file.
     bool ConnectDatabase(const QString& s);
     bool IsConnected() const;
     void Disconnect();
@@ -297,7 +308,8 @@ public:
     // large. Code -1: failure (Message), nothing left behind. Runs its own
     // transaction: the caller has none open on the connection.
     void ReserveInWareNo(const QString& date, TCMResult& r);
-    // Gives the outstanding reservation back (deletes only its placeholder).
+    // Gives the outstanding reservation back (deletes only its placeholder). When the
+    // connection was lost it connects again and retries once.
     void RollbackInWareNo();
     // Inside the save's transaction: the day counter exists afterwards and holds at
     // least the arrival number + 1; it never goes down.
@@ -342,7 +354,8 @@ public:
     void InitLogIdentity();
     static QString LastIpOctet(const QString& ip);
     // The log's root folder setting: gp.ini [AUCTLOG] ROOTDIR, default the program's
-    // folder. The log folder is <root>/AuctLog/.
+    // folder; a relative ROOTDIR is taken relative to the program's folder. The log
+    // folder is <root>/AuctLog/.
     QString ConfiguredLogRoot() const;
 
 private:

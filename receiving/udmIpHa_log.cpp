@@ -18,8 +18,11 @@ constexpr int kMaxLineBytes = 4095;
 
 QString TdmIpHa::ConfiguredLogRoot() const
 {
-    const QString root = vln::IniFile(m_iniPath).readString(QStringLiteral("AUCTLOG"), QStringLiteral("ROOTDIR"));
-    return root.trimmed().isEmpty() ? m_programDir : root.trimmed();
+    const QString root = vln::IniFile(m_iniPath).readString(QStringLiteral("AUCTLOG"), QStringLiteral("ROOTDIR")).trimmed();
+    if (root.isEmpty())
+        return m_programDir;
+    // Relative to the program's folder, whatever the current folder is.
+    return QDir::cleanPath(QDir(m_programDir).absoluteFilePath(root));
 }
 
 QString TdmIpHa::LastIpOctet(const QString& ip)

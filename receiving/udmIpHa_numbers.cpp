@@ -11,6 +11,10 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
 using vln::db::Query;
 using vln::db::Transaction;
 
@@ -23,6 +27,32 @@ constexpr int kMaxOrderSeq = 999;
 QString numberLockKey(const QString& placeCd, const QString& date)
 {
     return QStringLiteral("SBBINWAT/%1/%2").arg(placeCd, date);
+}
+
+constexpr qint64 kMaxNumber = std::numeric_limits<qint64>::max();
+
+// A column value as a whole 64-bit number (numbers arrive as doubles or
+// integers, a text only when it is all digits); nullopt for anything else.
+std::optional<qint64> wholeNumber(const QVariant& v)
+{
+    bool ok = false;
+    switch (v.metaType().id()) {
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) >= 9.2e18)
+            return std::nullopt;
+        return qint64(d);
+    }
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        const qint64 x = v.toString().trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(x) : std::nullopt;
+    }
+    default: {
+        const qint64 x = v.toLongLong(&ok);
+        return ok ? std::optional<qint64>(x) : std::nullopt;
+    }
+    }
 }
 
 QString threeDigits(int n)
@@ -55,17 +85,25 @@ void TdmIpHa::ReserveInWareNo(const QString& date, TCMResult& r)
         Transaction tx(d->db);
         tx.lock(numberLockKey(placeCd, date));
 
-        Query next(d->db, QStringLiteral("SELECT COALESCE(MAX(IN_WARE_NO), 0) + 1 FROM SBBINWAT "
+        // The largest number read as a 64-bit number; a value that is no whole
+        // number is refused, never taken as 0.
+        Query next(d->db, QStringLiteral("SELECT MAX(IN_WARE_NO) FROM SBBINWAT "
                                          "WHERE PLACE_CD = :PLACE_CD AND DT_IN_WARE = :DT_IN_WARE"));
         next.bindText(QStringLiteral(":PLACE_CD"), placeCd).bindDate(QStringLiteral(":DT_IN_WARE"), date);
-        const int n = next.scalar().toInt();
+        const QVariant largest = next.scalar();
         next.finish();
+        qint64 n = 0;
+        if (largest.isNull()) {
+            n = 1;
+        } else if (const std::optional<qint64> m = wholeNumber(largest); m && *m >= 0 && *m < kMaxNumber) {
+            n = *m + 1;
+        }
         if (n < 1) {
             r.Code = CM_ERROR;
             r.Message = QString::fromUtf8("입하번호 생성 오류!!!");
             return;
         }
-        const QString sheetNo = SheetNoFor(date, n);
+        const QString sheetNo = n <= std::numeric_limits<int>::max() ? SheetNoFor(date, int(n)) : QString();
         if (sheetNo.isEmpty()) {
             r.Message = QString::fromUtf8("입하번호가 너무 큽니다: %1").arg(n);
             return;
@@ -85,7 +123,7 @@ void TdmIpHa::ReserveInWareNo(const QString& date, TCMResult& r)
         ins.finish();
         tx.commit();
 
-        PendingInWareNo = n;
+        PendingInWareNo = int(n);
         PendingSheetNo = sheetNo;
         r.Code = CM_OK;
     } catch (const std::exception& e) {
@@ -104,7 +142,7 @@ void TdmIpHa::RollbackInWareNo()
         return;
     const QString tag = QStringLiteral("ROLLBACK_NEXT_IN_WARE_NO: ");
     WriteLog(tag + PendingSheetNo);
-    try {
+    auto giveBack = [this] {
         // Only the placeholder goes: a row whose shipper was written stays.
         Query q(d->db, QStringLiteral("DELETE FROM SBBINWAT WHERE PLACE_CD = :PLACE_CD AND DT_IN_WARE = :DT_IN_WARE "
                                       "AND IN_WARE_NO = :IN_WARE_NO AND SHIP_CD = :SHIP_CD"));
@@ -113,9 +151,23 @@ void TdmIpHa::RollbackInWareNo()
             .bindInt(QStringLiteral(":IN_WARE_NO"), PendingInWareNo)
             .bindText(QStringLiteral(":SHIP_CD"), kPlaceholderShipper);
         q.exec();
+    };
+    try {
+        try {
+            if (!d->db.isOpen())
+                udm::openConnection(d->db, d->openOptions, ConnStr, m_connName, m_programDir);
+            giveBack();
+        } catch (const std::exception&) {
+            // A connection lost meanwhile (server restarted): connect again, once.
+            udm::dropBrokenConnection(d->db);
+            if (d->db.isOpen() || d->db.inTransaction())
+                throw;
+            udm::openConnection(d->db, d->openOptions, ConnStr, m_connName, m_programDir);
+            giveBack();
+        }
         PendingInWareNo = 0;
     } catch (const std::exception& e) {
-        WriteLog(tag + udm::exceptionText(e));
+        WriteLog(tag + udm::oneLine(udm::exceptionText(e)));
     }
 }
 

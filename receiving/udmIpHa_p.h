@@ -16,6 +16,8 @@ struct TStdPackMemoRow {
 
 struct TdmIpHa::Impl {
     vln::db::Database db;
+    vln::db::OpenOptions openOptions;  // lock limits of the Options
+    QString settingsError;             // gp.ini could not be read
     std::vector<TStdPackMemoRow> stdPackMemo; // rxmd1
 };
 
@@ -29,6 +31,12 @@ QString connectFailureText(const QString& error);
 // answers (server gone, backend ended), close it so that the next
 // ConnectDatabase connects again.
 void dropBrokenConnection(vln::db::Database& db);
+// Opens the program's connection with s: only the built-in default string may
+// create its (embedded) database file. Throws vln::db::DbError.
+void openConnection(vln::db::Database& db, vln::db::OpenOptions options, const QString& s, const QString& name,
+                    const QString& programDir);
+// A text on one line (for the log): line breaks become blanks.
+QString oneLine(const QString& text);
 // The program's own boxes carry the application title "입하내역등록".
 void showAppError(const QString& text);
 

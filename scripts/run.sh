@@ -9,9 +9,4 @@ if [ ! -x build/bin/velanIPHA ]; then
   echo "Everything is built (build/bin), but the program velanIPHA does not exist yet."
   exit 0
 fi
-# Any argument skips the launcher warning; pass through what the user gave.
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display found: starting the program on a virtual display (xvfb-run)."
-  exec xvfb-run -a build/bin/velanIPHA "$@"
-fi
-exec build/bin/velanIPHA "$@"
+exec scripts/launch.sh "$@"

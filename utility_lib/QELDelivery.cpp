@@ -4,18 +4,77 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace qel {
 namespace {
+
+// The numeric result, at one address for the library's lifetime: address space
+// reserved at first use (nothing committed), pages made writable as longer
+// results need them, and all of it returned when the library is unloaded.
+class NumericBuffer {
+public:
+    NumericBuffer() = default;
+    NumericBuffer(const NumericBuffer&) = delete;
+    NumericBuffer& operator=(const NumericBuffer&) = delete;
+    ~NumericBuffer()
+    {
+        if (m_base)
+            munmap(m_base, m_reserved);
+    }
+
+    // The text and a zero byte at the buffer's address; nullptr when the
+    // address space could not be had or the text does not fit.
+    char* store(std::string_view text)
+    {
+        if (!m_base)
+            reserve();
+        const size_t need = text.size() + 1;
+        if (!m_base || need > m_reserved)
+            return nullptr;
+        if (need > m_committed) {
+            const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+            size_t size = m_committed ? m_committed : 64 * 1024;
+            while (size < need)
+                size *= 2;
+            size = (size + page - 1) / page * page;
+            if (size > m_reserved)
+                size = m_reserved;
+            if (mprotect(m_base, size, PROT_READ | PROT_WRITE) != 0)
+                return nullptr;
+            m_committed = size;
+        }
+        std::memcpy(m_base, text.data(), text.size());
+        m_base[text.size()] = 0;
+        return m_base;
+    }
+
+private:
+    void reserve()
+    {
+        // 64 GiB of address space, or as much as the process may have.
+        for (size_t size = size_t(1) << 36; size >= (size_t(1) << 20); size /= 2) {
+            void* p = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (p != MAP_FAILED) {
+                m_base = static_cast<char*>(p);
+                m_reserved = size;
+                return;
+            }
+        }
+    }
+
+    char* m_base = nullptr;
+    size_t m_reserved = 0, m_committed = 0;
+};
 
 // Blocks handed out by the allocating exports and the numeric result; released
 // when the library is unloaded.
 struct Heap {
     std::mutex lock;
     std::vector<std::unique_ptr<char[]>> blocks;
-    std::vector<std::unique_ptr<char[]>> numericBuffers; // the last one is current
-    size_t numericCapacity = 0;
+    NumericBuffer numeric;
 };
 
 Heap& LibraryHeap()
@@ -26,6 +85,17 @@ Heap& LibraryHeap()
 
 char g_empty[1] = {0};
 
+// A copy of r with a zero byte in a block that the library keeps until it is
+// unloaded (heap.lock held).
+char* KeepCopy(Heap& heap, std::string_view r)
+{
+    auto block = std::make_unique<char[]>(r.size() + 1);
+    std::memcpy(block.get(), r.data(), r.size());
+    block[r.size()] = 0;
+    heap.blocks.push_back(std::move(block));
+    return heap.blocks.back().get();
+}
+
 } // namespace
 
 char* EmptyText() { return g_empty; }
@@ -34,16 +104,9 @@ void DeliverAllocated(char** dest, std::string_view r)
 {
     if (!dest)
         return;
-    auto block = std::make_unique<char[]>(r.size() + 1);
-    std::memcpy(block.get(), r.data(), r.size());
-    block[r.size()] = 0;
-    char* p = block.get();
     Heap& heap = LibraryHeap();
-    {
-        std::lock_guard<std::mutex> guard(heap.lock);
-        heap.blocks.push_back(std::move(block));
-    }
-    *dest = p;
+    std::lock_guard<std::mutex> guard(heap.lock);
+    *dest = KeepCopy(heap, r);
 }
 
 bool DeliverToBuffer(char** dest, std::string_view r, int32_t len)
@@ -88,19 +151,11 @@ const char* StoreNumericResult(std::string_view digits)
 {
     Heap& heap = LibraryHeap();
     std::lock_guard<std::mutex> guard(heap.lock);
-    // The buffer stays where it is, so a pointer returned earlier shows the newer
-    // text; a longer text moves to a larger buffer and the old one stays valid.
-    if (heap.numericBuffers.empty() || digits.size() + 1 > heap.numericCapacity) {
-        size_t capacity = heap.numericCapacity ? heap.numericCapacity : 1024;
-        while (capacity < digits.size() + 1)
-            capacity *= 2;
-        heap.numericBuffers.push_back(std::make_unique<char[]>(capacity));
-        heap.numericCapacity = capacity;
-    }
-    char* buf = heap.numericBuffers.back().get();
-    std::memcpy(buf, digits.data(), digits.size());
-    buf[digits.size()] = 0;
-    return buf;
+    // A pointer returned earlier shows the newer text, whatever its length.
+    if (char* p = heap.numeric.store(digits))
+        return p;
+    // No address space left for it: the text in a block of its own.
+    return KeepCopy(heap, digits);
 }
 
 } // namespace qel

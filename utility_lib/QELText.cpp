@@ -1,6 +1,7 @@
 #include "utility_lib/QELText.h"
 
 #include "common/GpText.h"
+#include "utility_lib/QELCp949.h"
 #include "utility_lib/QELSettings.h"
 
 #include <array>
@@ -16,45 +17,28 @@ constexpr std::array<const char*, 6> MobilePrefixes = {"010", "011", "016", "017
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
-// Upper-case form of the double-byte letters of code page 949 (full-width Latin,
-// small Roman numerals, Greek, Cyrillic, and the Latin letters of row A9).
-uint16_t UpperDoubleByte(uint16_t c)
-{
-    struct Range { uint16_t from, to; int16_t delta; };
-    static constexpr Range ranges[] = {
-        {0xA3E1, 0xA3FA, -0x20}, {0xA5A1, 0xA5AA, +0x0F}, {0xA5E1, 0xA5F8, -0x20},
-        {0xACD1, 0xACF1, -0x30}, {0xA9A1, 0xA9A1, -0x100}, {0xA9A3, 0xA9A4, -0x100},
-        {0xA9A6, 0xA9A6, -0x100}, {0xA9A8, 0xA9AB, -0x100}, {0xA9AD, 0xA9AF, -0x100},
-    };
-    for (const Range& r : ranges)
-        if (c >= r.from && c <= r.to)
-            return static_cast<uint16_t>(c + r.delta);
-    return c;
-}
-
-// The characters of a text with their upper-case keys and byte offsets.
-struct FoldedChar { uint16_t key; size_t at, len; };
-
 // Walking forward from the start pairs every lead byte with the byte after it,
-// which is the same as the run rule of IsLeadByteAt, in one pass.
-std::vector<FoldedChar> Fold(std::string_view s)
-{
-    const auto& lead = Settings().LeadByte;
-    std::vector<FoldedChar> out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char b = static_cast<unsigned char>(s[i]);
-        if (i + 1 < s.size() && lead[b]) {
-            const uint16_t c = static_cast<uint16_t>(b << 8 | static_cast<unsigned char>(s[i + 1]));
-            out.push_back({UpperDoubleByte(c), i, 2});
-            i += 2;
-        } else {
-            out.push_back({static_cast<uint16_t>(b >= 'a' && b <= 'z' ? b - 32 : b), i, 1});
-            i += 1;
-        }
+// which is the same as the run rule of IsLeadByteAt.
+class CharWalker {
+public:
+    CharWalker() : m_lead(Settings().LeadByte), m_upper(UpperCaseTable()) {}
+
+    // Length in bytes of the character that starts at byte i of s.
+    size_t length(std::string_view s, size_t i) const
+    {
+        return i + 1 < s.size() && m_lead[static_cast<unsigned char>(s[i])] ? 2 : 1;
     }
-    return out;
-}
+    // Its upper-case code.
+    uint16_t key(std::string_view s, size_t i, size_t len) const
+    {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        return m_upper[len == 1 ? b : static_cast<size_t>(b << 8 | static_cast<unsigned char>(s[i + 1]))];
+    }
+
+private:
+    const std::array<bool, 256>& m_lead;
+    const std::vector<uint16_t>& m_upper;
+};
 
 } // namespace
 
@@ -90,22 +74,36 @@ std::string ReplaceText(std::string_view s, std::string_view oldPat, std::string
 {
     if (oldPat.empty())
         return std::string(s);
-    const std::vector<FoldedChar> text = Fold(s), pat = Fold(oldPat);
+    const CharWalker walk;
+    std::vector<uint16_t> pat;
+    for (size_t j = 0; j < oldPat.size();) {
+        const size_t len = walk.length(oldPat, j);
+        pat.push_back(walk.key(oldPat, j, len));
+        j += len;
+    }
+    // The text is read in place; only the result is built (unchanged runs are
+    // copied whole).
     std::string r;
     r.reserve(s.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        bool match = i + pat.size() <= text.size();
-        for (size_t k = 0; match && k < pat.size(); ++k)
-            match = text[i + k].key == pat[k].key;
-        if (match) {
+    size_t i = 0, copied = 0;
+    while (i < s.size()) {
+        size_t p = i, k = 0;
+        while (k < pat.size() && p < s.size()) {
+            const size_t len = walk.length(s, p);
+            if (walk.key(s, p, len) != pat[k])
+                break;
+            p += len;
+            ++k;
+        }
+        if (k == pat.size()) {
+            r.append(s.substr(copied, i - copied));
             r += newPat;
-            i += pat.size();
+            i = copied = p;
         } else {
-            r.append(s.substr(text[i].at, text[i].len));
-            ++i;
+            i += walk.length(s, i);
         }
     }
+    r.append(s.substr(copied));
     return r;
 }
 

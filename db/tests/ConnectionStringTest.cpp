@@ -103,6 +103,49 @@ TEST(ConnectionString, Errors)
     EXPECT_FALSE(parseError(QStringLiteral("Provider=PostgreSQL;Data Source=h/d;hunter2")).contains(QStringLiteral("hunter2")));
 }
 
+// A user and password written into the Data Source as a URI are never shown,
+// whichever message the string leads to.
+TEST(ConnectionString, PasswordInAUriDataSourceIsNeverShown)
+{
+    const char* sources[] = {
+        "postgresql://desk:s3cret@dbhost/vln",
+        "postgresql://desk:s3cret@dbhost:5432/vln",
+        "postgresql://desk:s3cret@dbhost:x/vln",
+        "desk:s3cret@dbhost:5432/vln",
+    };
+    for (const char* source : sources) {
+        SCOPED_TRACE(source);
+        const QString message = parseError(QStringLiteral("Provider=PostgreSQL;Data Source=") + QString::fromUtf8(source));
+        EXPECT_FALSE(message.isEmpty());
+        EXPECT_FALSE(message.contains(QStringLiteral("s3cret"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("****@dbhost"))) << message.toStdString();
+    }
+    const auto sqlite = ConnectionString::parse(QStringLiteral("Provider=SQLite;Data Source=a:pw@b.db"));
+    EXPECT_FALSE(sqlite.displayText().contains(QStringLiteral("pw")));
+}
+
+// Values holding ';', quotes or outer blanks are quoted when a string is
+// built, and read back unchanged: no value can add or change another key.
+TEST(ConnectionString, BuiltValuesReadBackUnchanged)
+{
+    const QString values[] = {
+        QStringLiteral("plain"),         QStringLiteral("ab;cd"),        QStringLiteral("x;Data Source=other:5432/db"),
+        QStringLiteral("say \"hi\""),     QStringLiteral("it's"),         QStringLiteral(" padded "),
+        QStringLiteral("\"quoted\""),     QStringLiteral("'single'"),     QStringLiteral("=eq"),
+        QString(),
+    };
+    for (const QString& v : values) {
+        SCOPED_TRACE(v.toStdString());
+        const QString text = ConnectionString::build({{QStringLiteral("Provider"), QStringLiteral("PostgreSQL")},
+                                                      {QStringLiteral("Data Source"), QStringLiteral("h:5432/d")},
+                                                      {QStringLiteral("Password"), v}});
+        const auto cs = ConnectionString::parse(text);
+        EXPECT_EQ(cs.password(), v) << text.toStdString();
+        EXPECT_EQ(cs.value(QStringLiteral("Data Source")), QStringLiteral("h:5432/d"));
+        EXPECT_EQ(ConnectionString::elements(text).size(), 3);
+    }
+}
+
 TEST(ConnectionString, DefaultIsEmbeddedSqlite)
 {
     const auto cs = ConnectionString::parse(vln::db::defaultConnectionString());

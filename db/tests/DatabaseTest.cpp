@@ -8,11 +8,15 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 #include <chrono>
 #include <thread>
 
@@ -152,7 +156,7 @@ TEST_P(DatabaseTest, PreparedStatementServesManyRows)
 
 // A statement is prepared once per connection: later Query objects of the same
 // text reuse it, start with every parameter unbound (no value of an earlier
-// use leaks in), and a statement that failed is prepared afresh.
+// use leaks in), and stay usable after a failed run.
 TEST_P(DatabaseTest, StatementsAreReusedWithFreshParameters)
 {
     const QString insert = QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO, REMK1, CAR_NO) VALUES (:S, :R, :C)");
@@ -171,17 +175,28 @@ TEST_P(DatabaseTest, StatementsAreReusedWithFreshParameters)
         prepared.bindText(QStringLiteral(":P"), QStringLiteral("%INSERT INTO SBBSHEET (SHEET_NO, REMK1, CAR_NO)%"));
         EXPECT_EQ(prepared.scalar().toInt(), 1);
     }
-    const int kept = db().cachedStatements();
     {
         Query dup(db(), insert);
         dup.bindText(QStringLiteral(":S"), QStringLiteral("202403151001"));
         EXPECT_THROW(dup.exec(), DbError);
     }
-    EXPECT_EQ(db().cachedStatements(), kept - 1);  // the failed one is not kept
     Query again(db(), insert);
     again.bindText(QStringLiteral(":S"), QStringLiteral("202403151009"));
     again.exec();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SBBSHEET")), 6);
+}
+
+TEST_P(DatabaseTest, ReusedStatementKeepsANameUsedTwiceAsOneParameter)
+{
+    exec(QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO, REMK1, CAR_NO) VALUES ('202403151001', 'a:b', 'x')"));
+    exec(QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO, REMK1, CAR_NO) VALUES ('202403151002', 'y', 'x')"));
+    const QString select = QStringLiteral(
+        "SELECT COUNT(*) FROM SBBSHEET WHERE (REMK1 = :V OR CAR_NO = :V) AND REMK1 <> ':V'");
+    for (int i = 0; i < 3; ++i) {
+        Query q(db(), select);
+        q.bindText(QStringLiteral(":V"), i == 1 ? QStringLiteral("y") : QStringLiteral("x"));
+        EXPECT_EQ(q.scalar().toInt(), i == 1 ? 1 : 2) << "use " << i;
+    }
 }
 
 TEST_P(DatabaseTest, DatesGoInAndOutAsDigits)
@@ -285,6 +300,43 @@ TEST_P(DatabaseTest, CloseRemovesTheConnection)
     EXPECT_FALSE(third.isOpen());
 }
 
+// The connection goes away under a desk (server restarted, backend ended): the
+// failure carries a text, isOpen() then reports the connection as gone, and
+// open() connects again under the same name.
+TEST_P(DatabaseTest, LostConnectionIsReportedAndOpenedAgain)
+{
+    Database desk;
+    openSecond(desk);
+    const QString name = desk.connectionName();
+    const QString select = QStringLiteral("SELECT COUNT(*) FROM SBBSHEET");
+    EXPECT_EQ(Query(desk, select).scalar().toInt(), 0);  // prepared and kept
+    if (backend() == Backend::PostgreSQL) {
+        const qint64 pid = Query(desk, QStringLiteral("SELECT pg_backend_pid()")).scalar().toLongLong();
+        Query kill(db(), QStringLiteral("SELECT pg_terminate_backend(:PID)"));
+        kill.bindInt(QStringLiteral(":PID"), pid);
+        ASSERT_TRUE(kill.scalar().toBool());
+        EXPECT_TRUE(desk.isOpen());  // nothing has told the client yet
+        for (const QString& statement : {select, QStringLiteral("SELECT 2")}) {
+            try {
+                Query(desk, statement).scalar();
+                ADD_FAILURE() << "a statement on a dead connection succeeded";
+            } catch (const DbError& e) {
+                EXPECT_FALSE(e.message().trimmed().isEmpty());
+                EXPECT_NE(e.message(), QStringLiteral("The statement could not be prepared."));
+                EXPECT_NE(e.message(), QStringLiteral("The statement failed."));
+            }
+        }
+        EXPECT_FALSE(desk.isOpen());
+    } else {
+        desk.close();
+        EXPECT_THROW(Query(desk, select).scalar(), DbError);
+        EXPECT_FALSE(desk.isOpen());
+    }
+    desk.open(connectionString(), name, QString());
+    EXPECT_TRUE(desk.isOpen());
+    EXPECT_EQ(Query(desk, select).scalar().toInt(), 0);
+}
+
 // Two desks take "largest plus one" numbers for the same place and day at the
 // same moment: the lock makes the second wait for the first to commit, so the
 // numbers differ.
@@ -356,6 +408,77 @@ TEST(SqliteFile, NewFileIsCreatedWithSchemaAndDemoData)
     Database again;
     again.open(cs, QStringLiteral("sqlite_file_test"), dir.path());
     EXPECT_EQ(Query(again, QStringLiteral("SELECT COUNT(*) FROM SAAGOOST")).scalar().toInt(), 0);
+}
+
+// Several desks opening a new database file at the same moment: one creates
+// the schema, the others find it, and no desk removes the file another one is
+// using: every desk's saved row is there afterwards.
+TEST(SqliteFile, DesksCreatingANewFileAtOnceShareIt)
+{
+    constexpr int kRounds = 4;
+    constexpr int kDesks = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir dir;
+        const QString cs = QStringLiteral("Provider=SQLite;Data Source=velan.db");
+        std::vector<std::unique_ptr<QProcess>> desks;
+        for (int i = 0; i < kDesks; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->start(QStringLiteral(VLN_DESK_HELPER),
+                     {QStringLiteral("open"), cs, dir.path(), QStringLiteral("2024031510%1").arg(i, 2, 10, QLatin1Char('0'))});
+            ASSERT_TRUE(p->waitForStarted());
+            desks.push_back(std::move(p));
+        }
+        for (auto& p : desks)
+            p->write("go\n");
+        for (auto& p : desks)
+            p->waitForBytesWritten();  // all go at once
+        for (auto& p : desks) {
+            ASSERT_TRUE(p->waitForFinished(60000));
+            EXPECT_EQ(p->readAllStandardOutput().trimmed().toStdString(), "ok");
+        }
+        Database db;
+        db.open(cs, QStringLiteral("sqlite_race_check"), dir.path());
+        EXPECT_EQ(Query(db, QStringLiteral("SELECT COUNT(*) FROM SBBSHEET")).scalar().toInt(), kDesks);
+        EXPECT_GT(Query(db, QStringLiteral("SELECT COUNT(*) FROM SAAGOOST")).scalar().toInt(), 0);
+    }
+}
+
+// A configured file that does not exist is an error naming it, and is not
+// created; a file that is no database is named too. Committed transactions
+// are written through (synchronous=FULL).
+TEST(SqliteFile, MissingOrForeignFileIsAnErrorNamingIt)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("mistyped.db"));
+    Database db;
+    try {
+        db.open(QStringLiteral("Provider=SQLite;Data Source=mistyped.db"), QStringLiteral("sqlite_missing"), dir.path());
+        FAIL() << "a missing file was opened";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(missing)) << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+
+    const QString foreign = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile f(foreign);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    try {
+        db.open(QStringLiteral("Provider=SQLite;Data Source=notes.txt"), QStringLiteral("sqlite_foreign"), dir.path());
+        FAIL() << "a file that is no database was opened";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(foreign)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("not a database"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(QFileInfo(foreign).size(), 4096);
+
+    OpenOptions create;
+    create.createMissingFile = true;
+    db.open(QStringLiteral("Provider=SQLite;Data Source=velan.db"), QStringLiteral("sqlite_new"), dir.path(), create);
+    EXPECT_EQ(Query(db, QStringLiteral("PRAGMA synchronous")).scalar().toInt(), 2);  // FULL
 }
 
 TEST(SqliteFile, UnopenableFileFailsAndLeavesNothing)

@@ -7,6 +7,7 @@
 #include "db/testing/DbTest.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -198,6 +199,23 @@ void runDbInit(const QString& connectionString)
     p.start(tool, {});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 2);
+}
+
+// A password on vln-dbinit's command line is refused before anything is
+// done, and not repeated (the client takes it from PGPASSWORD or ~/.pgpass).
+TEST(DbInit, PasswordIsNeverTakenFromTheArguments)
+{
+    const QString tool = qEnvironmentVariable("VLN_BIN_DIR") + QStringLiteral("/vln-dbinit");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pw.db"));
+    QProcess p;
+    p.start(tool, {QStringLiteral("Provider=SQLite;Data Source=%1;Password=hunter2").arg(file)});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 2);
+    const QByteArray err = p.readAllStandardError();
+    EXPECT_TRUE(err.contains("PGPASSWORD")) << err.toStdString();
+    EXPECT_FALSE(err.contains("hunter2"));
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 TEST(DbInit, CreatesSchemaOnSqlite)

@@ -6,7 +6,11 @@
 // schema of the connection (normally public; see "Search Path"). A relative
 // SQLite Data Source is taken relative to the folder of this program, like the
 // deliverables beside it do. Refuses a database that holds the schema already.
+// The password never goes on the command line (every user sees the process
+// list): the PostgreSQL client reads it from PGPASSWORD or ~/.pgpass; a
+// connection string with a Password key is refused (exit 2).
 // Exit code 0 on success, 1 on failure, 2 on wrong usage.
+#include "db/ConnectionString.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Schema.h"
@@ -23,11 +27,17 @@ int main(int argc, char** argv)
     const bool demo = args.removeAll(QStringLiteral("--demo")) > 0;
     if (args.size() != 1 || args.first().startsWith(QLatin1String("--"))) {
         err << "usage: vln-dbinit \"<connection string>\" [--demo]\n"
-               "  e.g. vln-dbinit \"Provider=PostgreSQL;Data Source=dbhost:5432/vln;User ID=vln\" --demo\n"
+               "  e.g. PGPASSWORD=... vln-dbinit \"Provider=PostgreSQL;Data Source=dbhost:5432/vln;User ID=vln\" --demo\n"
+               "  (the password comes from PGPASSWORD or ~/.pgpass, never from the arguments)\n"
                "       vln-dbinit \"Provider=SQLite;Data Source=velan.db\" --demo\n";
         return 2;
     }
     try {
+        if (vln::db::ConnectionString::parse(args.first()).contains(QStringLiteral("Password"))) {
+            err << "vln-dbinit: do not put the password on the command line (every user can read it there); "
+                   "leave Password out and set PGPASSWORD or use ~/.pgpass.\n";
+            return 2;
+        }
         vln::db::Database db;
         vln::db::OpenOptions options;
         options.createSchemaIfEmpty = false;

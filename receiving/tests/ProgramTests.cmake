@@ -16,5 +16,27 @@ vln_test(receiving_ui_tests
 # The start-up tests also run the built program.
 add_dependencies(receiving_ui_tests velanIPHA)
 
+# The main job typed on the registration form: header, grid, F5, reload, F1.
+vln_test(receiving_mainjob_tests
+  SOURCES ${_t}/mainjob_test.cpp ${_t}/DmFixture.h
+  LIBS vln_receiving_ui vln_dbtest Qt6::Test
+  LABELS receiving db)
+
 # The currency edit, driven by keystrokes.
 vln_test(receiving_cedit_tests SOURCES ${_t}/cedit_test.cpp LIBS vln_receiving_ui Qt6::Test LABELS receiving)
+
+# Stacking under a real X server with a window manager: run by scripts/test.sh
+# on Xvfb with openbox (label x11); skipped (77) without a display.
+add_executable(receiving_x11_tests ${_t}/x11_stacking_test.cpp ${_t}/UiTestSupport.cpp ${_t}/UiTestSupport.h)
+target_link_libraries(receiving_x11_tests PRIVATE vln_receiving_ui vln_dbtest Qt6::Test GTest::gtest)
+set_target_properties(receiving_x11_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/receiving_x11_tests)
+add_test(NAME receiving_x11_tests COMMAND receiving_x11_tests)
+set_tests_properties(receiving_x11_tests PROPERTIES
+  ENVIRONMENT "VLN_BIN_DIR=${VLN_OUTPUT_DIR};VLN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+  SKIP_RETURN_CODE 77 LABELS "receiving;x11")
+
+# The lookup dialogs on a seeded database, both backends.
+vln_test(receiving_lookup_tests
+  SOURCES ${_t}/lookups_test.cpp ${_t}/DmFixture.h
+  LIBS vln_receiving_ui vln_dbtest Qt6::Test
+  LABELS receiving db)

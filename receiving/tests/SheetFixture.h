@@ -86,12 +86,7 @@ protected:
         if (o.result.Code == CM_OK) {
             h.sheetNo = o.sheetNo;
             h.inWareNo = o.inWareNo;
-            for (const auto& [r, n] : o.lineNumbers)
-                rows.setText(r, colOrderSeq, QString::number(n));
-            for (int r : o.writtenRows)
-                rows.setText(r, colSaved, QStringLiteral("1"));
-            for (int r = 0; r < rows.count(); ++r)
-                rows.setEdited(r, false);
+            ApplySaveOutcome(rows, o);
             mst = MstPartOf(h);
             snaps = TakeRowSnapshot(rows);
         } else if (o.numbersGivenBack) {

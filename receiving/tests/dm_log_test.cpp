@@ -113,6 +113,18 @@ TEST_F(LogTest, RootFolderIsASetting)
     EXPECT_TRUE(read(dir.filePath(files[0])).endsWith(vln::toCp949(QString::fromUtf8("---입하등록 종료---\r\n"))));
 }
 
+// A relative root is taken from the program's folder, not the current folder.
+TEST_F(LogTest, RelativeRootFolderIsInTheProgramsFolder)
+{
+    ASSERT_TRUE(vln::IniFile(tmp.filePath("gp.ini")).writeString(QStringLiteral("AUCTLOG"), QStringLiteral("ROOTDIR"),
+                                                                 QStringLiteral("logs/market")));
+    auto dm = makeDm();
+    dm->WriteLog(QStringLiteral("x"));
+    EXPECT_TRUE(dm->LogFilePath.startsWith(tmp.filePath(QStringLiteral("prog/logs/market/AuctLog/VLNIPHA1_"))))
+        << dm->LogFilePath.toStdString();
+    EXPECT_TRUE(QFile::exists(dm->LogFilePath));
+}
+
 TEST_F(LogTest, UnwritableFolderIsSilent)
 {
     QFile blocker(tmp.filePath(QStringLiteral("prog")));

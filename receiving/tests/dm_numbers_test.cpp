@@ -2,6 +2,7 @@
 #include "DmFixture.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <algorithm>
 #include <latch>
@@ -120,6 +121,91 @@ TEST_P(NumbersTest, TooLargeNumbersAreRefusedWithoutAPlaceholder)
     EXPECT_EQ(r.Message, QString::fromUtf8("입하번호가 너무 큽니다: 4000"));
 }
 
+// The largest stored number is read as a 64-bit number: a number beyond the
+// 32-bit range is too large (never wrapped round to a small one), a stored
+// text is refused (never taken as 0).
+TEST_P(NumbersTest, LargestNumberIsReadWholeAndTextIsRefused)
+{
+    struct Case {
+        const char* stored;
+        int code;
+        const char* message;
+        bool sqliteOnly;  // PostgreSQL's INTEGER column cannot hold it
+    };
+    const Case cases[] = {
+        {"2147483647", 0, "입하번호가 너무 큽니다: 2147483648", false},
+        {"4294967297", 0, "입하번호가 너무 큽니다: 4294967298", true},
+        {"'abc'", -1, "입하번호 생성 오류!!!", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        if (c.sqliteOnly && backend() != Backend::SQLite)
+            continue;
+        exec(QStringLiteral("DELETE FROM SBBINWAT"));
+        exec(QStringLiteral("INSERT INTO SBBINWAT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD) "
+                            "VALUES ('01', TO_DATE('20240315', 'YYYYMMDD'), %1, '100001')")
+                 .arg(QString::fromLatin1(c.stored)));
+        TCMResult r;
+        dm->ReserveInWareNo(kDay, r);
+        EXPECT_EQ(r.Code, c.code);
+        EXPECT_EQ(r.Message, QString::fromUtf8(c.message));
+        EXPECT_EQ(dm->PendingInWareNo, 0);
+        EXPECT_EQ(placeholders(), 0);
+    }
+}
+
+// The connection is lost between the reservation and the give-back (the
+// server restarted, or the connection was closed): the give-back connects
+// again and removes the placeholder; a failure in between carries a text.
+TEST_P(NumbersTest, GiveBackAfterALostConnectionConnectsAgain)
+{
+    TCMResult r;
+    dm->ReserveInWareNo(kDay, r);
+    ASSERT_EQ(r.Code, 1);
+    if (backend() == Backend::PostgreSQL) {
+        const qint64 pid = vln::db::Query(dm->Db(), QStringLiteral("SELECT pg_backend_pid()")).scalar().toLongLong();
+        vln::db::Query kill(db(), QStringLiteral("SELECT pg_terminate_backend(:PID)"));
+        kill.bindInt(QStringLiteral(":PID"), pid);
+        ASSERT_TRUE(kill.scalar().toBool());
+        // A statement on the dead connection fails with a text, and the
+        // connection then says it is no longer open.
+        const TCheckResult closed = dm->IsDayClosed(kDay, QStringLiteral("01"));
+        EXPECT_EQ(closed.Code, -1);
+        EXPECT_FALSE(closed.Message.trimmed().isEmpty());
+        EXPECT_FALSE(dm->IsConnected());
+        ASSERT_TRUE(dm->ConnectDatabase(dm->ConnStr));
+        const qint64 pid2 = vln::db::Query(dm->Db(), QStringLiteral("SELECT pg_backend_pid()")).scalar().toLongLong();
+        kill.bindInt(QStringLiteral(":PID"), pid2);
+        ASSERT_TRUE(kill.scalar().toBool());
+    } else {
+        dm->Disconnect();
+    }
+    dm->RollbackInWareNo();
+    EXPECT_EQ(dm->PendingInWareNo, 0);
+    EXPECT_EQ(placeholders(), 0);
+
+    // A give-back that cannot reach the database logs the cause on one line.
+    dm->ReserveInWareNo(kDay, r);
+    ASSERT_EQ(r.Code, 1);
+    dm->Disconnect();
+    const QString good = dm->ConnStr;
+    dm->ConnStr = backend() == Backend::SQLite ? QStringLiteral("Provider=SQLite;Data Source=gone/x.db")
+                                               : QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:1/none;User ID=x");
+    dm->RollbackInWareNo();
+    EXPECT_EQ(dm->PendingInWareNo, 1);
+    QFile log(dm->LogFilePath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_GE(lines.size(), 3);
+    const QByteArray last = lines[lines.size() - 2];
+    EXPECT_TRUE(last.contains("ROLLBACK_NEXT_IN_WARE_NO: ")) << last.toStdString();
+    EXPECT_FALSE(last.contains("202403151001")) << last.toStdString();  // the cause, not the number again
+    EXPECT_GT(last.size(), 40) << last.toStdString();
+    dm->ConnStr = good;
+    dm->RollbackInWareNo();
+    EXPECT_EQ(placeholders(), 0);
+}
+
 TEST_P(NumbersTest, FailedReservationLeavesNothingBehind)
 {
     if (backend() == Backend::SQLite) {
@@ -199,6 +285,49 @@ TEST_P(NumbersTest, ConcurrentDesksNeverShareANumber)
     std::sort(sheets.begin(), sheets.end());
     EXPECT_EQ(std::adjacent_find(sheets.begin(), sheets.end()), sheets.end());
     EXPECT_EQ(placeholders(), kDesks * kEach);
+}
+
+// A desk that freezes inside a reservation (its transaction holds the number
+// lock): the other desks' reservations give up after the lock wait with a
+// clear message instead of hanging, and once the frozen desk's lock is freed
+// (PostgreSQL: the server ends its idle transaction; SQLite: the process dies)
+// they reserve again.
+TEST_P(NumbersTest, FrozenDeskHoldingTheLockBlocksNobodyForEver)
+{
+    QProcess frozen;
+    frozen.start(QStringLiteral(VLN_DESK_HELPER),
+                 {QStringLiteral("hold"), connectionString(), QStringLiteral("SBBINWAT/01/") + kDay, QStringLiteral("1000")});
+    ASSERT_TRUE(frozen.waitForStarted());
+    while (!frozen.canReadLine() && frozen.waitForReadyRead(30000)) {
+    }
+    ASSERT_EQ(frozen.readLine().trimmed().toStdString(), "locked") << frozen.readAllStandardError().toStdString();
+
+    TdmIpHa::Options o;
+    o.iniPath = tmp.filePath(QStringLiteral("gp.ini"));
+    o.programDir = tmp.path();
+    o.lockWaitMs = 300;
+    TdmIpHa desk(o);
+    desk.ConnStr = connectionString();
+    desk.PlaceNo = 1;
+    desk.PlaceCode = QStringLiteral("1");
+    ASSERT_TRUE(desk.ConnectDatabase(desk.ConnStr));
+    TCMResult r;
+    desk.ReserveInWareNo(kDay, r);
+    EXPECT_EQ(r.Code, -1);
+    EXPECT_TRUE(r.Message.contains(QStringLiteral("locked"), Qt::CaseInsensitive)) << r.Message.toStdString();
+    EXPECT_EQ(desk.PendingInWareNo, 0);
+
+    if (backend() == Backend::SQLite)
+        frozen.kill();  // the lock of a dead process is freed by the system
+    for (int attempt = 0; attempt < 100 && r.Code != 1; ++attempt) {
+        if (!desk.IsConnected())
+            ASSERT_TRUE(desk.ConnectDatabase(desk.ConnStr));
+        desk.ReserveInWareNo(kDay, r);
+    }
+    EXPECT_EQ(r.Code, 1) << r.Message.toStdString();
+    EXPECT_EQ(desk.PendingInWareNo, 1);
+    frozen.kill();
+    frozen.waitForFinished();
 }
 
 TEST_P(NumbersTest, DayCounterExistsAfterwardsAndNeverGoesDown)

@@ -4,9 +4,11 @@
 #include "receiving/uConnEdit.h"
 
 #include "common/Base64.h"
+#include "db/ConnectionString.h"
 #include "platform/Cp949.h"
 #include "platform/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -107,6 +109,61 @@ TEST_F(SettingsTest, GarbageIniReadsAsDefaults)
     EXPECT_FALSE(dm->ReadSingleMode());
 }
 
+// Only the built-in default may create the embedded database on first use: a
+// configured file that is missing is a connection error naming the file.
+TEST_F(SettingsTest, ConfiguredDatabaseFileThatIsMissingIsNotCreated)
+{
+    const QString file = tmp.filePath(QStringLiteral("mistyped.db"));
+    writeIni("[DBCONNECTION]\r\nCONNSTRING=" + QByteArray::fromStdString(EncodeBase64("Provider=SQLite;Data Source=mistyped.db")) + "\r\n");
+    auto dm = makeDm();
+    EXPECT_FALSE(dm->ConnectDatabase(dm->ConnStr));
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_TRUE(rec.boxes[0].text.contains(file)) << rec.boxes[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+
+    rec.boxes.clear();
+    QFile::remove(iniPath());
+    auto byDefault = makeDm();
+    EXPECT_TRUE(byDefault->ConnectDatabase(byDefault->ConnStr));
+    EXPECT_TRUE(rec.boxes.empty());
+    EXPECT_TRUE(QFile::exists(tmp.filePath(QStringLiteral("velan.db"))));
+}
+
+// A gp.ini that exists but cannot be read is an error: no fall-back to the
+// default database (which would be created and number from 1), and no write
+// that would replace the settings by one key.
+TEST_F(SettingsTest, UnreadableIniIsAnErrorNeverTheDefault)
+{
+    ASSERT_TRUE(QDir().mkpath(iniPath()));  // exists, cannot be read as a file
+    auto dm = makeDm();
+    EXPECT_TRUE(dm->ConnStr.isEmpty());
+    EXPECT_TRUE(dm->SettingsError().startsWith(QStringLiteral("Unable to read ") + iniPath()))
+        << dm->SettingsError().toStdString();
+    EXPECT_FALSE(dm->ConnectDatabase(dm->ConnStr));
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_TRUE(rec.boxes[0].text.contains(QStringLiteral("Unable to read ") + iniPath()))
+        << rec.boxes[0].text.toStdString();
+    EXPECT_FALSE(dm->IsConnected());
+    EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("velan.db"))));
+    QString error;
+    EXPECT_FALSE(dm->SaveConnectionString(TdmIpHa::DefaultConnectionString(), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// gp.ini holding a password is readable by its owner alone.
+TEST_F(SettingsTest, SavedPasswordLeavesIniReadableByItsOwnerOnly)
+{
+    auto dm = makeDm();
+    ASSERT_TRUE(dm->SaveConnectionString(QStringLiteral("Provider=SQLite;Data Source=a.db")));
+    EXPECT_TRUE(QFile::permissions(iniPath()) & QFileDevice::ReadOther);
+    ASSERT_TRUE(dm->SaveConnectionString(
+        QStringLiteral("Provider=PostgreSQL;Data Source=db:5432/vln;User ID=u;Password=\"a;b\"")));
+    EXPECT_EQ(QFile::permissions(iniPath()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                               | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    EXPECT_TRUE(QFile::permissions(iniPath()) & QFileDevice::ReadOwner);
+}
+
 TEST_F(SettingsTest, WrongConnectionStringsGetTheConnectBox)
 {
     auto dm = makeDm();
@@ -131,7 +188,9 @@ TEST_F(SettingsTest, WrongConnectionStringsGetTheConnectBox)
 TEST_F(SettingsTest, SingleModeIsOnExactlyForOne)
 {
     struct Case { QByteArray value; bool on; };
-    const Case cases[] = {{"1", true}, {"0", false}, {"yes", false}, {"01", false}, {"11", false}, {"", false}};
+    const Case cases[] = {{"1", true},    {"0", false},    {"yes", false}, {"01", false},
+                          {"11", false},  {"", false},     {" 1", false},  {"1 ", false},
+                          {"\"1\"", false}};
     for (const Case& c : cases) {
         writeIni("[IPHAREGMODE]\r\nSINGLE=" + c.value + "\r\n");
         EXPECT_EQ(makeDm()->ReadSingleMode(), c.on) << c.value.constData();
@@ -155,6 +214,34 @@ TEST_F(SettingsTest, UnwritableIniReportsTheFile)
     EXPECT_FALSE(dm.SaveConnectionString(QStringLiteral("Provider=SQLite;Data Source=a.db"), &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Unable to write to"))) << error.toStdString();
     EXPECT_FALSE(dm.WriteSingleMode(true, &error));
+}
+
+// The editor quotes what it writes and unquotes what it reads: a password
+// with ';' can be saved, and a password cannot change the server.
+TEST(ConnEditDialog, PasswordsWithSeparatorsAndQuotesStayPasswords)
+{
+    const QString passwords[] = {QStringLiteral("ab;cd"), QStringLiteral("x;Data Source=other:5432/db"),
+                                 QStringLiteral("q\"uo'te"), QStringLiteral(" blank ")};
+    for (const QString& pw : passwords) {
+        SCOPED_TRACE(pw.toStdString());
+        TfrmConnEdit dlg;
+        dlg.rbPostgres->setChecked(true);
+        dlg.edtHost->setText(QStringLiteral("db.example"));
+        dlg.edtDatabase->setText(QStringLiteral("market"));
+        dlg.edtUser->setText(QStringLiteral("desk"));
+        dlg.edtPassword->setText(pw);
+        const QString s = dlg.connectionString();
+        const auto cs = vln::db::ConnectionString::parse(s);
+        EXPECT_EQ(cs.password(), pw) << s.toStdString();
+        EXPECT_EQ(cs.host(), QStringLiteral("db.example"));
+        EXPECT_EQ(cs.database(), QStringLiteral("market"));
+
+        TfrmConnEdit again;
+        again.setConnectionString(s);
+        EXPECT_EQ(again.edtPassword->text(), pw);
+        EXPECT_EQ(again.edtHost->text(), QStringLiteral("db.example"));
+        EXPECT_EQ(again.connectionString(), s);
+    }
 }
 
 TEST(ConnEditDialog, BuildsAndReadsBothKindsOfString)

@@ -202,9 +202,12 @@ TEST_F(RegistrationForm, KeysReachTheFocusedControlAfterTheForm)
 TEST_F(RegistrationForm, EnterMovesOnInsideTheHeaderOnly)
 {
     open();
+    // Enter in an empty shipper field is the shipper lookup: nothing chosen, the
+    // focus stays.
     form->txtChul->setFocus();
     pressKey(form.get(), Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), form->txtTeln);
+    EXPECT_EQ(QApplication::focusWidget(), form->txtChul);
+    form->txtTeln->setFocus();
     pressKey(form.get(), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), form->mskTotHaca);
     EXPECT_TRUE(form->enterAsTabAttached());

@@ -48,11 +48,12 @@ TEST(LauncherWarning, OnlyUnderTheShippedNameWithoutArguments)
               u("최신 버전 사용을 위해\r\n\r\nVLNeIPHA.exe 로 실행하십시오!\r\n"));
 }
 
-// The built program, run from a folder of its own with the given arguments: the
-// boxes it shows (one line each: caption|icon|buttons|default|text, CR and LF
-// escaped). Its gp.ini holds a damaged connection setting, whose box marks that
-// the start-up has gone past the launcher warning; then the run is ended.
-QStringList ProgramStartBoxes(const QStringList& arguments)
+// The built program, run from a folder of its own with the given arguments (or
+// through the launcher script, which finds it there): the boxes it shows (one
+// line each: caption|icon|buttons|default|text, CR and LF escaped). Its gp.ini
+// holds a damaged connection setting, whose box marks that the start-up has gone
+// past the launcher warning; then the run is ended.
+QStringList ProgramStartBoxes(const QStringList& arguments, bool throughLauncher = false)
 {
     QTemporaryDir dir;
     const QString exe = dir.filePath(QStringLiteral("velanIPHA"));
@@ -66,9 +67,13 @@ QStringList ProgramStartBoxes(const QStringList& arguments)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VLN_DIALOG_LOG"), log);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VLN_BIN_DIR"), dir.path());
     QProcess program;
     program.setProcessEnvironment(env);
-    program.start(exe, arguments);
+    if (throughLauncher)
+        program.start(qEnvironmentVariable("VLN_SOURCE_DIR") + QStringLiteral("/scripts/launch.sh"), arguments);
+    else
+        program.start(exe, arguments);
     QStringList lines;
     QElapsedTimer t;
     t.start();
@@ -96,6 +101,8 @@ TEST(LauncherWarning, TheProgramCountsEveryArgument)
     // Arguments that the toolkit takes for itself are arguments as well.
     EXPECT_EQ(ProgramStartBoxes({QStringLiteral("-platform"), QStringLiteral("offscreen")}), QStringList{damaged});
     EXPECT_EQ(ProgramStartBoxes({QStringLiteral("x")}), QStringList{damaged});
+    // The run command's launcher passes one.
+    EXPECT_EQ(ProgramStartBoxes({}, true), QStringList{damaged});
 }
 
 TEST(ApplicationTitle, IsReadAsDisplayNameWithoutJoiningTheCaptions)

@@ -142,9 +142,11 @@ TEST_P(SheetSaveTest, FaultAtEveryStatementOfANewSheetAndOfAResave)
         Sheet base = twoLines();
         if (resave)
             ASSERT_EQ(saveAll(*dm, base.h, base.rows, base.mst, base.snaps).result.Code, CM_OK);
-        // How many statements does the save run? A first save that succeeds tells.
+        // How many statements does the save run? A save that succeeds tells (the
+        // second one: the first also reads the line-number step).
         int total = 0;
-        {
+        for (int probeRun = 0; probeRun < 2; ++probeRun) {
+            total = 0;
             Sheet probe = base;
             if (resave)
                 probe.h.sector = QStringLiteral("02"); // every line written again
@@ -318,3 +320,21 @@ TEST_P(SheetSaveTest, LinesLoadInOrderFromTheCurrentRevisionAlsoWithoutTheirItem
 }
 
 VLN_DB_TEST_SUITE(SheetSaveTest);
+
+// The widths and keys of the sheet tables that numbering and saving rely on
+// (the columns themselves: the schema's own test).
+TEST_P(SheetSaveTest, SheetTablesKeepTheirWidthsAndKeys)
+{
+    // A 12-character sheet number, a 6-character shipper and item code, a
+    // 12-character declaration number fit; one more character does not.
+    run("INSERT INTO SBBSHEET (SHEET_NO, SHIP_NO, UPT_CNT) VALUES ('202401051001', '100001', 0)");
+    EXPECT_THROW(run("INSERT INTO SBBSHEET (SHEET_NO, UPT_CNT) VALUES ('2024010510012', 0)"), vln::db::DbError);
+    run("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, GOOD_S, CHULHAJA_ID) VALUES ('202401051001', 0, 1, '110101', '110510000001')");
+    EXPECT_THROW(run("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, GOOD_S) VALUES ('202401051001', 0, 2, '1101011')"),
+                 vln::db::DbError);
+    // Keys: one line per sheet, revision and number; one flag per line.
+    EXPECT_THROW(run("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ) VALUES ('202401051001', 0, 1)"), vln::db::DbError);
+    run("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ) VALUES ('202401051001', 1, 1)");
+    run("INSERT INTO SBBSALEFLAG (SHEET_NO, ORDER_SEQ, NOTS) VALUES ('202401051001', 1, '0')");
+    EXPECT_THROW(run("INSERT INTO SBBSALEFLAG (SHEET_NO, ORDER_SEQ, NOTS) VALUES ('202401051001', 1, '1')"), vln::db::DbError);
+}

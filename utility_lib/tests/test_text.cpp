@@ -2,9 +2,14 @@
 #include "utility_lib/tests/QelLibrary.h"
 
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <limits>
+#include <locale.h>
+#include <map>
+#include <wctype.h>
 
 namespace {
 
@@ -216,6 +221,77 @@ TEST_F(QelText, ReplaceIgnoresCaseAtCharacterBoundariesOnly)
     EXPECT_EQ(reps("ab", {"a", nullptr}, {"b", "z"}), "bb");
 }
 
+// The oracle: every double-byte character of code page 949 with its upper case
+// by the C library (towupper of the C.UTF-8 locale), both as glibc iconv gives
+// them; only characters whose upper case is a double-byte character again.
+std::map<std::string, std::string> UpperCaseOracle()
+{
+    std::map<std::string, std::string> upper;
+    iconv_t dec = iconv_open("WCHAR_T", "CP949");
+    iconv_t enc = iconv_open("CP949", "WCHAR_T");
+    locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    EXPECT_NE(loc, static_cast<locale_t>(nullptr));
+    auto conv = [](iconv_t cd, const char* in, size_t n, std::string& out) {
+        char buf[16];
+        char* i = const_cast<char*>(in);
+        char* o = buf;
+        size_t il = n, ol = sizeof buf;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &i, &il, &o, &ol) == static_cast<size_t>(-1) || il)
+            return false;
+        out.assign(buf, sizeof buf - ol);
+        return true;
+    };
+    for (int lead = 0x81; loc && lead <= 0xFE; ++lead)
+        for (int trail = 0x41; trail <= 0xFE; ++trail) {
+            const std::string c{static_cast<char>(lead), static_cast<char>(trail)};
+            std::string w, back;
+            if (!conv(dec, c.data(), 2, w) || w.size() != sizeof(wchar_t))
+                continue;
+            wchar_t wc;
+            std::memcpy(&wc, w.data(), sizeof wc);
+            const wchar_t up = static_cast<wchar_t>(towupper_l(static_cast<wint_t>(wc), loc));
+            upper[c] = c;
+            if (up != wc && conv(enc, reinterpret_cast<const char*>(&up), sizeof up, back) && back.size() == 2)
+                upper[c] = back;
+        }
+    if (loc)
+        freelocale(loc);
+    iconv_close(dec);
+    iconv_close(enc);
+    return upper;
+}
+
+TEST_F(QelText, CaseFoldingOfEveryDoubleByteCharacterFollowsTowupper)
+{
+    const auto upper = UpperCaseOracle();
+    ASSERT_GT(upper.size(), 17000u); // the whole code page
+    GuardedBuffer b(8);
+    auto matches = [&](const std::string& text, const std::string& pattern) {
+        lib->QEL_GetStrReplaceEx(b.ref(), text.c_str(), pattern.c_str(), "*", 8);
+        return b.text() == "*";
+    };
+    int cased = 0;
+    const std::string* previous = nullptr;
+    for (const auto& [c, up] : upper) {
+        if (up != c) {
+            ++cased;
+            EXPECT_TRUE(matches(c, up)) << std::hex << (0xFF & c[0]) << (0xFF & c[1]);
+            EXPECT_TRUE(matches(up, c)) << std::hex << (0xFF & c[0]) << (0xFF & c[1]);
+        }
+        // Neighbours in code order fold together exactly when their upper cases agree.
+        if (previous)
+            EXPECT_EQ(matches(c, *previous), up == upper.at(*previous))
+                << std::hex << (0xFF & c[0]) << (0xFF & c[1]);
+        previous = &c;
+    }
+    EXPECT_GT(cased, 100); // full-width Latin, Greek, Cyrillic, Roman numerals, ...
+    EXPECT_TRUE(b.guardsIntact());
+    // ð (A9 A3) is the small form of Ð (A8 A2), not of ª (A8 A3).
+    EXPECT_TRUE(matches("\xA9\xA3", "\xA8\xA2"));
+    EXPECT_FALSE(matches("\xA8\xA3", "\xA9\xA3"));
+}
+
 TEST_F(QelText, GetNumericKeepsOneLibraryWideResult)
 {
     const char* first = lib->GetNumeric("a1b2");
@@ -226,6 +302,23 @@ TEST_F(QelText, GetNumericKeepsOneLibraryWideResult)
     EXPECT_STREQ(lib->GetNumeric(nullptr), "");
     const std::string longDigits(5000, '7');
     EXPECT_EQ(std::string(lib->GetNumeric(longDigits.c_str())), longDigits);
+}
+
+TEST_F(QelText, GetNumericKeepsItsResultAtOneAddressForAnyLength)
+{
+    const char* first = lib->GetNumeric("a1");
+    // Around the first buffer's size, far beyond it, and short again.
+    for (size_t n : {1023u, 1024u, 5000u, 3u << 20, 2u, 9u << 20}) {
+        std::string text, digits;
+        for (size_t i = 0; i < n; ++i) {
+            digits += char('0' + i % 10);
+            text += "x";
+            text += digits.back();
+        }
+        EXPECT_EQ(lib->GetNumeric(text.c_str()), first) << n;
+        EXPECT_EQ(std::strlen(first), n);
+        EXPECT_TRUE(first == digits) << n;
+    }
 }
 
 TEST_F(QelText, DateValueFormatting)
@@ -276,6 +369,28 @@ TEST_F(QelText, TextToDateStoresOnlyRealDates)
     lib->QEL_CvtStrToDate(nullptr, "2024-01-05");
     double* none = nullptr;
     lib->QEL_CvtStrToDate(&none, "2024-01-05");
+}
+
+} // namespace
+
+namespace {
+
+// The replace exports need a small constant factor of their input's size: the
+// result built beside the text, and the block handed out (16 MiB of input).
+TEST(QelMemory, ReplaceTakesASmallConstantFactorOfItsInput)
+{
+    for (const char* which : {"replace", "replaces"}) {
+        const std::string command =
+            std::string(QEL_MEM_PROBE) + " '" + QelLibrary::DefaultPath() + "' " + which + " 16";
+        FILE* probe = popen(command.c_str(), "r");
+        ASSERT_NE(probe, nullptr);
+        double ratio = -1;
+        const int read = std::fscanf(probe, "%lf", &ratio);
+        EXPECT_EQ(pclose(probe), 0) << which;
+        ASSERT_EQ(read, 1) << which;
+        std::printf("%s: peak growth %.2f x the input\n", which, ratio);
+        EXPECT_LT(ratio, 4.0) << which;
+    }
 }
 
 } // namespace

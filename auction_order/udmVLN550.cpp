@@ -1,0 +1,125 @@
+#include "auction_order/udmVLN550.h"
+
+#include "common/DbSettings.h"
+#include "common/GpLib.h"
+#include "db/ConnectionString.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+#include "platform/Dialogs.h"
+#include "platform/HostPaths.h"
+
+namespace {
+
+// A sheet is listed once when one of its current lines (line revision = the
+// sheet's revision count) is an auction line whose sale flag lies in the sector.
+// Sheet numbers of the market and day run from date + market digit + "000" to
+// date + "9999"; PLACE_CD keeps the other market's overflow numbers out.
+const char* const kSheetListSql =
+    "SELECT DISTINCT B.SHEET_NO, NVL(B.ACTN_ODR, B.IN_WARE_NO) AS ACTN_ODR, C.SHIP_NM"
+    "  FROM (SELECT t.* FROM SBBSHEET t"
+    "         WHERE t.SHEET_NO BETWEEN :SHEET_FROM AND :SHEET_TO"
+    "           AND t.PLACE_CD = :PLACE_CD) B,"
+    "       SBBSHETT A, SAASHIPT C, SBBSALEFLAG G"
+    " WHERE A.SHEET_NO = B.SHEET_NO"
+    "   AND A.SEQ = B.UPT_CNT"
+    "   AND B.SHIP_NO = C.SHIP_CD"
+    "   AND A.SHEET_NO = G.SHEET_NO"
+    "   AND A.ORDER_SEQ = G.ORDER_SEQ"
+    "   AND A.DS_AUCT = '1'"
+    "   AND G.SECT = :SECT"
+    " ORDER BY 2, 1";
+
+const char* const kUpdateOrderSql = "UPDATE SBBSHEET SET ACTN_ODR = :ACTN_ODR WHERE SHEET_NO = :SHEET_NO";
+
+} // namespace
+
+TdmVLN550::TdmVLN550() : TdmVLN550(Options{}) {}
+
+TdmVLN550::TdmVLN550(const Options& options)
+    : m_programDir(options.programDir.isEmpty() ? vln::hostProgramDir() : options.programDir),
+      m_connName(vln::db::Database::uniqueConnectionName(QStringLiteral("dmVLN550")))
+{
+    // DataModuleCreate: the connection string is read once per call.
+    ConnStr = ReadConnectionString(options.iniPath.isEmpty() ? vln::gpIniPath() : options.iniPath);
+}
+
+TdmVLN550::~TdmVLN550()
+{
+    // DataModuleDestroy: no query outlives its statement; the connection goes.
+    RS_TEMP.clear();
+    m_db.close();
+}
+
+bool TdmVLN550::ConnectDatabase()
+{
+    if (m_db.isOpen())
+        return true;
+    try {
+        m_db.open(ConnStr, m_connName, m_programDir);
+        return true;
+    } catch (const vln::db::DbError& e) {
+        vln::showMessage(QString::fromUtf8("FAX전송"), vln::MsgIcon::Information, DbConnectFailureText(e.message()));
+        return false;
+    }
+}
+
+bool TdmVLN550::OpenSheetList()
+{
+    RS_TEMP.clear();
+    // A date that is no date would turn the number range into a prefix of
+    // several days.
+    if (WorkDate.size() != 8 || !IsValidYYYYMMDD(WorkDate))
+        return false;
+    if (!ConnectDatabase())
+        return false;
+    vln::db::Query q(m_db, QString::fromLatin1(kSheetListSql));
+    q.bindText(QStringLiteral(":SHEET_FROM"), WorkDate + QString::number(PlaceNo) + QStringLiteral("000"))
+        .bindText(QStringLiteral(":SHEET_TO"), WorkDate + QStringLiteral("9999"))
+        .bindText(QStringLiteral(":PLACE_CD"), QStringLiteral("%1").arg(PlaceNo, 2, 10, QLatin1Char('0')))
+        .bindText(QStringLiteral(":SECT"), SectorCode);
+    q.exec();
+    while (q.next())
+        RS_TEMP.push_back(TSheetListRow{q.text(0), q.text(2), int(q.integer(1))});
+    return !RS_TEMP.empty();
+}
+
+void TdmVLN550::step(TSaveStep s, int row) const
+{
+    if (m_saveHook)
+        m_saveHook(s, row);
+}
+
+void TdmVLN550::SaveAuctionOrder(const std::vector<TSaveOrderRow>& rows, bool reset, TMyResult& r)
+{
+    r = TMyResult{};
+    if (!ConnectDatabase())
+        return;
+    try {
+        // The statement outlives the transaction: it is freed after the rollback.
+        vln::db::Query update(m_db, QString::fromLatin1(kUpdateOrderSql));
+        step(TSaveStep::Begin, -1);
+        vln::db::Transaction tx(m_db);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const TSaveOrderRow& row = rows[i];
+            if (!reset && row.Order == row.PrevOrder)
+                continue;
+            if (reset)
+                update.bindNull(QStringLiteral(":ACTN_ODR"));
+            else
+                update.bindInt(QStringLiteral(":ACTN_ODR"), row.Order);
+            update.bindText(QStringLiteral(":SHEET_NO"), row.SheetNo.trimmed());
+            step(TSaveStep::Update, int(i));
+            update.exec();
+        }
+        step(TSaveStep::Commit, -1);
+        tx.commit();
+        r.Success = true;
+    } catch (const std::exception& e) {
+        // The guard has rolled back whatever the transaction wrote.
+        const auto* dbError = dynamic_cast<const vln::db::DbError*>(&e);
+        r.Message = dbError ? dbError->message() : QString::fromUtf8(e.what());
+        if (r.Message.isEmpty())
+            r.Message = QStringLiteral("database error");
+    }
+}

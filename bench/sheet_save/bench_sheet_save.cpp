@@ -1,0 +1,412 @@
+// bench_sheet_save: the save of the registration form (TSheetSave) for a new
+// 14-line sheet and for the re-save after one changed line, on SQLite and on
+// PostgreSQL, beside the same rows written by a bare transaction of statements
+// prepared once per connection straight on QtSql, in the same run.
+//
+//   bench_sheet_save [--saves N] [--pg "<connection string>" | --pg-cluster PORT]
+//
+// --pg-cluster starts a throw-away PostgreSQL cluster with fsync on
+// (scripts/pg-test-cluster.sh, VLN_PG_FSYNC=on) on that port and stops it at the
+// end; --pg takes a server as it is (its fsync setting is printed). Without
+// either, VLN_TEST_PG_CONN is used when set. Printed per save: statements,
+// round trips (statements plus BEGIN and COMMIT of each transaction; after the
+// first save every statement comes prepared from the connection's cache),
+// commits, the median milliseconds, and the ratio save / bare (goal: at most
+// 1.5). Save and bare take turns save by save.
+#include "receiving/SheetSave.h"
+#include "receiving/SheetVerify.h"
+
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "db/Schema.h"
+#include "db/SqlValues.h"
+#include "platform/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+constexpr int kLines = 14;
+
+struct Figures {
+    std::vector<double> samples; // milliseconds per save
+    double statements = 0, roundTrips = 0, commits = 0;
+    double median() const
+    {
+        std::vector<double> v = samples;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    }
+};
+
+// A verified 14-line sheet as the grid holds it.
+void fillSheet(TSheetRows& rows, THeaderValues& h, const QString& date)
+{
+    rows.clear();
+    const TLineDefaults d{QStringLiteral("742800"), QStringLiteral("5"), u("김영수"), QStringLiteral("110510000001"),
+                          QStringLiteral("01")};
+    for (int i = 0; i < kLines; ++i) {
+        const int r = rows.append();
+        InitGridLine(rows, r, d);
+        const std::pair<int, QString> cells[] = {
+            {colGoodS, QStringLiteral("110101")}, {colGoodName, u("사과(부사)")}, {colWeight, QStringLiteral("10")},
+            {colUnit, QStringLiteral("kg")}, {colUnitCd, QStringLiteral("2")}, {colPackage, u("상자")},
+            {colPackCd, QStringLiteral("01")}, {colSize, u("대")}, {colSizeCd, QStringLiteral("02")},
+            {colQuality, u("특")}, {colQualCd, QStringLiteral("01")}, {colQty, QString::number(i + 1)}};
+        for (const auto& [c, v] : cells)
+            rows.setText(r, c, v);
+    }
+    TVerifyContext ctx{d, nullptr};
+    VerifySheet(rows, ctx);
+    h = THeaderValues{};
+    h.date = date;
+    h.shipCode = QStringLiteral("100001");
+    h.producerName = u("김영수");
+    h.declNo = QStringLiteral("110510000001");
+    h.carNo = QStringLiteral("0000");
+    h.payIndex = 4;
+    h.payCode = QStringLiteral("5");
+    h.sector = QStringLiteral("01");
+    h.feeRate = 5;
+    for (int r = 0; r < rows.count(); ++r)
+        h.totalQuantity += rows.number(r, colQty);
+}
+
+// The save of the form: new sheets, then re-saves of the last one with one
+// line changed each time. Each call is one save.
+class SaveRunner {
+public:
+    explicit SaveRunner(TdmIpHa& dm) : m_dm(dm) {}
+    void newSheet(Figures& f, bool count)
+    {
+        fillSheet(m_rows, m_h, QStringLiteral("20300101"));
+        m_mst = TMstPart{};
+        m_snaps.clear();
+        one(f, count);
+    }
+    void resave(Figures& f, bool count)
+    {
+        const int r = 5;
+        m_rows.setText(r, colQty, QString::number(100 + m_i++));
+        m_rows.setEdited(r, true);
+        m_h.totalQuantity += 1;
+        one(f, count);
+    }
+
+private:
+    void one(Figures& f, bool count)
+    {
+        TSheetSave save(m_dm);
+        QElapsedTimer t;
+        t.start();
+        const TSaveOutcome o = save.run(m_h, m_rows, CountChanges(m_h, m_mst, m_rows, m_snaps, true));
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (o.result.Code != CM_OK)
+            throw vln::db::DbError(o.result.Message);
+        ApplySaveOutcome(m_rows, o);
+        m_h.sheetNo = o.sheetNo;
+        m_h.inWareNo = o.inWareNo;
+        m_mst = MstPartOf(m_h);
+        m_snaps = TakeRowSnapshot(m_rows);
+        if (count) {
+            f.samples.push_back(ms);
+            f.statements = save.stats.statements;
+            f.commits = save.stats.commits;
+            f.roundTrips = save.stats.statements + 2 * save.stats.commits;
+        }
+    }
+    TdmIpHa& m_dm;
+    TSheetRows m_rows;
+    THeaderValues m_h;
+    TMstPart m_mst;
+    std::vector<TRecBuff> m_snaps;
+    int m_i = 0;
+};
+
+// The same rows written by one bare transaction per save, statements prepared
+// once on this connection.
+class BareRunner {
+public:
+    explicit BareRunner(vln::db::Database& db)
+        : pg(db.backend() == vln::db::Backend::PostgreSQL), sql(db.sql()), tx(sql), arrival(sql), counter(sql),
+          header(sql), line(sql), flag(sql), arrLine(sql), uHeader(sql), uArrival(sql), uLine(sql), uFlag(sql),
+          uArrLine(sql), day(vln::db::dateValue(QStringLiteral("20300102")))
+    {
+    prep(arrival, "INSERT INTO SBBINWAT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD, TOT_IN_QTY, CAR_NO, DSTR_AMT, "
+                  "REG_SABUN) VALUES ('01', :D, :N, '100001', 105, '0000', 0, '02000001')");
+    prep(counter, "INSERT INTO SAAWARET (PLACE_CD, DT_WORK, SEQ) VALUES ('01', :D, :S) ON CONFLICT (PLACE_CD, DT_WORK) "
+                  "DO UPDATE SET SEQ = excluded.SEQ");
+    prep(header, "INSERT INTO SBBSHEET (SHEET_NO, PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_NO, TOT_IN_QTY, TOT_SA_QTY, "
+                 "TOT_SA_AMT, TOT_TR_AMT, TOT_DSTR_AMT, TOT_UNLOAD_AMT, TOT_COMP_AMT, ETC_DED, CAR_NO, DS_AUCT, DS_HOLD, "
+                 "DS_EXCT, DS_EXG, UPT_CNT, DT_REG, REG_SABUN) VALUES (:S, '01', :D, :N, '100001', 105, 0, 0, 0, 0, 0, 0, "
+                 "0, '0000', '1', NULL, NULL, 'Y', 0, CURRENT_TIMESTAMP, '02000001')");
+    // Every column the save writes, in the sheet line and the arrival line.
+    prep(line, "INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, SIZE_CD, QUAL_CD, "
+               "PROD_PLACE, PACK_CD, YN_TESTI, YN_PALLET, WEIGHT, CART, CONTR_PR, SA_AMT, DSTR_AMT, TR_AMT, UNLOAD_AMT, "
+               "COMP_AMT, ETC_DED, TR_RATE, TRUST_AMT, BRO_CD, DS_HOLD, DT_SALE, DS_AUCT, DS_SEND, KYU_CHECK, "
+               "CHULHAJA_ID) VALUES (:S, 0, :O, 'KIM', '110101', '2', '01', '02', '01', '742800', NULL, 'N', 'N', 10, "
+               ":C, 0, 0, 0, 0, 0, 0, 0, 5, 0, NULL, NULL, :D, '1', '5', '1', '110510000001')");
+    prep(flag, "INSERT INTO SBBSALEFLAG (SHEET_NO, ORDER_SEQ, SECT, NOTS) VALUES (:S, :O, '01', '0')");
+    prep(arrLine, "INSERT INTO SBBINWTT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, "
+                  "SIZE_CD, QUAL_CD, PROD_PLACE, WEIGHT, CART, PACK_CD, YN_TESTI, YN_PALLET) VALUES ('01', :D, :N, :O, "
+                  "'KIM', '110101', '2', '01', '02', '01', '742800', 10, :C, NULL, 'N', 'N')");
+    prep(uHeader, "UPDATE SBBSHEET SET PLACE_CD = '01', DT_IN_WARE = :D, IN_WARE_NO = :N, SHIP_NO = '100001', "
+                  "TOT_IN_QTY = :Q, TOT_SA_QTY = 0, TOT_SA_AMT = 0, TOT_TR_AMT = 0, TOT_DSTR_AMT = 0, TOT_UNLOAD_AMT = 0, "
+                  "TOT_COMP_AMT = 0, ETC_DED = 0, CAR_NO = '0000', DS_AUCT = '1', DS_HOLD = NULL, DS_EXCT = NULL, "
+                  "DS_EXG = 'Y', DT_REG = CURRENT_TIMESTAMP, REG_SABUN = '02000001' WHERE SHEET_NO = :S");
+    prep(uArrival, "UPDATE SBBINWAT SET SHIP_CD = '100001', TOT_IN_QTY = :Q, CAR_NO = '0000', DSTR_AMT = 0, "
+                   "DT_DSTR = :D2, REG_SABUN = '02000001' WHERE PLACE_CD = '01' AND DT_IN_WARE = :D AND IN_WARE_NO = :N");
+    prep(uLine, "UPDATE SBBSHETT SET PROD_NM = 'KIM', GOOD_S = '110101', SPEC_CD = '2', PACG_CD = '01', SIZE_CD = '02', "
+                "QUAL_CD = '01', PROD_PLACE = '742800', PACK_CD = NULL, YN_TESTI = 'N', YN_PALLET = 'N', WEIGHT = 10, "
+                "CART = :C, CONTR_PR = 0, SA_AMT = 0, DSTR_AMT = 0, TR_AMT = 0, UNLOAD_AMT = 0, COMP_AMT = 0, ETC_DED = 0, "
+                "TR_RATE = 5, TRUST_AMT = 0, BRO_CD = NULL, DS_HOLD = NULL, DT_SALE = :D, DS_AUCT = '1', DS_SEND = '5', "
+                "KYU_CHECK = '1', CHULHAJA_ID = '110510000001' WHERE SHEET_NO = :S AND SEQ = 0 AND ORDER_SEQ = :O");
+    prep(uFlag, "UPDATE SBBSALEFLAG SET SECT = '01', NOTS = '0' WHERE SHEET_NO = :S AND ORDER_SEQ = :O");
+    prep(uArrLine, "UPDATE SBBINWTT SET PROD_NM = 'KIM', GOOD_S = '110101', SPEC_CD = '2', PACG_CD = '01', "
+                   "SIZE_CD = '02', QUAL_CD = '01', PROD_PLACE = '742800', WEIGHT = 10, CART = :C, PACK_CD = NULL, "
+                   "YN_TESTI = 'N', YN_PALLET = 'N' WHERE PLACE_CD = '01' AND DT_IN_WARE = :D AND IN_WARE_NO = :N "
+                   "AND SEQ = :O");
+    }
+    ~BareRunner()
+    {
+        for (QSqlQuery* q : {&tx, &arrival, &counter, &header, &line, &flag, &arrLine, &uHeader, &uArrival, &uLine,
+                             &uFlag, &uArrLine})
+            q->finish();
+    }
+
+    void newSheet(Figures& fresh, bool count)
+    {
+        const int no = ++m_no;
+        const QString sheet = QStringLiteral("203001021%1").arg(no, 3, 10, QLatin1Char('0'));
+        QElapsedTimer t;
+        t.start();
+        int statements = 0;
+        begin();
+        arrival.bindValue(QStringLiteral(":D"), day); arrival.bindValue(QStringLiteral(":N"), no); run(arrival);
+        counter.bindValue(QStringLiteral(":D"), day); counter.bindValue(QStringLiteral(":S"), no + 1); run(counter);
+        header.bindValue(QStringLiteral(":S"), sheet); header.bindValue(QStringLiteral(":D"), day);
+        header.bindValue(QStringLiteral(":N"), no); run(header);
+        statements += 3;
+        for (int k = 1; k <= kLines; ++k) {
+            line.bindValue(QStringLiteral(":S"), sheet); line.bindValue(QStringLiteral(":O"), k);
+            line.bindValue(QStringLiteral(":C"), k); line.bindValue(QStringLiteral(":D"), day); run(line);
+            flag.bindValue(QStringLiteral(":S"), sheet); flag.bindValue(QStringLiteral(":O"), k); run(flag);
+            arrLine.bindValue(QStringLiteral(":D"), day); arrLine.bindValue(QStringLiteral(":N"), no);
+            arrLine.bindValue(QStringLiteral(":O"), k); arrLine.bindValue(QStringLiteral(":C"), k); run(arrLine);
+            statements += 3;
+        }
+        commit();
+        if (count) {
+            fresh.samples.push_back(t.nsecsElapsed() / 1e6);
+            fresh.statements = statements;
+            fresh.roundTrips = statements + 2;
+            fresh.commits = 1;
+        }
+        lastSheet = sheet;
+        lastNo = no;
+    }
+
+    void resave(Figures& resave, bool count)
+    {
+        const int i = m_i++;
+        QElapsedTimer t;
+        t.start();
+        begin();
+        uHeader.bindValue(QStringLiteral(":Q"), 200 + i); uHeader.bindValue(QStringLiteral(":S"), lastSheet);
+        uHeader.bindValue(QStringLiteral(":D"), day); uHeader.bindValue(QStringLiteral(":N"), lastNo); run(uHeader);
+        uArrival.bindValue(QStringLiteral(":Q"), 200 + i); uArrival.bindValue(QStringLiteral(":D"), day);
+        uArrival.bindValue(QStringLiteral(":D2"), day);
+        uArrival.bindValue(QStringLiteral(":N"), lastNo); run(uArrival);
+        uLine.bindValue(QStringLiteral(":C"), 100 + i); uLine.bindValue(QStringLiteral(":S"), lastSheet);
+        uLine.bindValue(QStringLiteral(":O"), 6); uLine.bindValue(QStringLiteral(":D"), day); run(uLine);
+        uFlag.bindValue(QStringLiteral(":S"), lastSheet); uFlag.bindValue(QStringLiteral(":O"), 6); run(uFlag);
+        uArrLine.bindValue(QStringLiteral(":C"), 100 + i); uArrLine.bindValue(QStringLiteral(":D"), day);
+        uArrLine.bindValue(QStringLiteral(":N"), lastNo); uArrLine.bindValue(QStringLiteral(":O"), 6); run(uArrLine);
+        commit();
+        if (count) {
+            resave.samples.push_back(t.nsecsElapsed() / 1e6);
+            resave.statements = 5;
+            resave.roundTrips = 7;
+            resave.commits = 1;
+        }
+    }
+
+private:
+    static void prep(QSqlQuery& q, const char* s)
+    {
+        if (!q.prepare(QString::fromLatin1(s)))
+            throw vln::db::DbError(q.lastError().text());
+    }
+    static void run(QSqlQuery& q)
+    {
+        if (!q.exec())
+            throw vln::db::DbError(q.lastError().text());
+    }
+    void begin() { exec(pg ? "BEGIN" : "BEGIN IMMEDIATE"); }
+    void commit() { exec("COMMIT"); }
+    void exec(const char* s)
+    {
+        if (!tx.exec(QString::fromLatin1(s)))
+            throw vln::db::DbError(tx.lastError().text());
+    }
+    bool pg;
+    QSqlDatabase sql;
+    QSqlQuery tx, arrival, counter, header, line, flag, arrLine, uHeader, uArrival, uLine, uFlag, uArrLine;
+    QVariant day;
+    QString lastSheet;
+    int lastNo = 0, m_no = 0, m_i = 0;
+};
+
+
+
+void report(QTextStream& out, const QString& backend, const QString& what, const Figures& save, const Figures& bare)
+{
+    auto line = [&](const QString& who, const Figures& f) {
+        out << QStringLiteral("%1  %2  %3  statements %4  round trips %5  commits %6  %7 ms\n")
+                   .arg(backend, -10)
+                   .arg(what, -26)
+                   .arg(who, -5)
+                   .arg(f.statements, 5, 'f', 1)
+                   .arg(f.roundTrips, 5, 'f', 1)
+                   .arg(f.commits, 3, 'f', 1)
+                   .arg(f.median(), 8, 'f', 3);
+    };
+    line(QStringLiteral("save"), save);
+    line(QStringLiteral("bare"), bare);
+    out << QStringLiteral("%1  %2  save / bare = %3\n").arg(backend, -10).arg(what, -26).arg(save.median() / bare.median(), 0, 'f', 2);
+    out.flush();
+}
+
+void benchBackend(QTextStream& out, const QString& backend, const QString& conn, const QString& workDir, int n)
+{
+    TdmIpHa::Options o;
+    o.iniPath = workDir + QStringLiteral("/gp.ini");
+    o.programDir = workDir;
+    TdmIpHa dm(o);
+    dm.ConnStr = conn;
+    dm.PlaceNo = 1;
+    dm.PlaceCode = QStringLiteral("1");
+    if (!dm.ConnectDatabase(conn))
+        throw vln::db::DbError(QStringLiteral("no connection"));
+    // Save and bare take turns, so that the load of the machine meets both alike;
+    // the first of each warms the statement caches.
+    Figures fresh, resave, bareFresh, bareResave;
+    SaveRunner save(dm);
+    BareRunner bare(dm.Db());
+    for (int i = 0; i <= n; ++i) {
+        save.newSheet(fresh, i > 0);
+        bare.newSheet(bareFresh, i > 0);
+    }
+    for (int i = 0; i <= n; ++i) {
+        save.resave(resave, i > 0);
+        bare.resave(bareResave, i > 0);
+    }
+    report(out, backend, QStringLiteral("new 14-line sheet"), fresh, bareFresh);
+    report(out, backend, QStringLiteral("re-save, one line changed"), resave, bareResave);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout), err(stderr);
+    int n = 30;
+    QString pg = qEnvironmentVariable("VLN_TEST_PG_CONN");
+    int clusterPort = 0;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--saves") && i + 1 < args.size())
+            n = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--pg") && i + 1 < args.size())
+            pg = args[++i];
+        else if (args[i] == QLatin1String("--pg-cluster") && i + 1 < args.size())
+            clusterPort = args[++i].toInt();
+        else {
+            err << "usage: bench_sheet_save [--saves N] [--pg \"<connection string>\" | --pg-cluster PORT]\n";
+            return 2;
+        }
+    }
+    vln::setMessageHandler([&](const vln::MsgRequest& r) {
+        err << "message: " << r.text << "\n";
+        err.flush();
+        return int(vln::MsgOk);
+    });
+    QTemporaryDir work;
+    const QString script = QStringLiteral(VLN_SOURCE_DIR "/scripts/pg-test-cluster.sh");
+    // The cluster's folder: the server's own user must reach it.
+    QTemporaryDir clusterParent(QDir::tempPath() + QStringLiteral("/bench_sheet_save_XXXXXX"));
+    QFile::setPermissions(clusterParent.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    const QString clusterDir = clusterParent.filePath(QStringLiteral("pg"));
+    if (clusterPort > 0) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VLN_PG_FSYNC"), QStringLiteral("on"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("bash"), {script, QStringLiteral("start"), clusterDir, QString::number(clusterPort)});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+            err << "bench_sheet_save: the cluster did not start: " << p.readAllStandardError() << "\n";
+            return 1;
+        }
+        pg = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')).last();
+    }
+    int rc = 0;
+    try {
+        const QString sqlite = QStringLiteral("Provider=SQLite;Data Source=%1").arg(work.filePath(QStringLiteral("bench.db")));
+        {
+            vln::db::Database create;
+            vln::db::OpenOptions o;
+            o.createMissingFile = true;
+            create.open(sqlite, QStringLiteral("bench_create"), work.path(), o);
+        }
+        benchBackend(out, QStringLiteral("SQLite"), sqlite, work.path(), n);
+        if (pg.isEmpty()) {
+            out << "PostgreSQL  skipped (no --pg, no --pg-cluster and no VLN_TEST_PG_CONN)\n";
+        } else {
+            vln::db::Database admin;
+            admin.open(pg, QStringLiteral("bench_admin"), QString());
+            {
+                vln::db::Query q(admin, QStringLiteral("SELECT current_setting('fsync')"));
+                out << "PostgreSQL  fsync " << q.scalar().toString() << "\n";
+            }
+            const QString schema = QStringLiteral("bench_save_%1").arg(QCoreApplication::applicationPid());
+            admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
+            const QString conn = pg + QStringLiteral(";Search Path=") + schema;
+            try {
+                {
+                    vln::db::Database db;
+                    db.open(conn, QStringLiteral("bench_pg"), QString());
+                    vln::db::createSchema(db, true);
+                }
+                benchBackend(out, QStringLiteral("PostgreSQL"), conn, work.path(), n);
+            } catch (const vln::db::DbError& e) {
+                err << "bench_sheet_save: " << e.message() << "\n";
+                rc = 1;
+            }
+            admin.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+        }
+    } catch (const vln::db::DbError& e) {
+        err << "bench_sheet_save: " << e.message() << "\n";
+        rc = 1;
+    }
+    if (clusterPort > 0)
+        QProcess::execute(QStringLiteral("bash"), {script, QStringLiteral("stop"), clusterDir});
+    return rc;
+}

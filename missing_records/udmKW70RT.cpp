@@ -1,0 +1,157 @@
+#include "missing_records/udmKW70RT.h"
+
+#include "common/GpLib.h"
+#include "db/ConnectionString.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+using vln::db::DbError;
+using vln::db::Query;
+
+namespace {
+
+// "YYYYMMDDHHMMSS" -> "YYYY-MM-DD HH:MM:SS"; empty stays empty.
+QString displayDateTime(const QString& digits)
+{
+    if (digits.size() != 14)
+        return digits;
+    return digits.left(4) + u'-' + digits.mid(4, 2) + u'-' + digits.mid(6, 2) + u' ' + digits.mid(8, 2) + u':'
+           + digits.mid(10, 2) + u':' + digits.mid(12, 2);
+}
+
+// A LIKE pattern "begins with text": the text's own '%' and '_' match only
+// themselves (escape character '!').
+QString beginsWith(const QString& text)
+{
+    QString t = text;
+    t.replace(u'!', QStringLiteral("!!")).replace(u'%', QStringLiteral("!%")).replace(u'_', QStringLiteral("!_"));
+    return t + u'%';
+}
+
+} // namespace
+
+bool NeighbourSheetNumbers(const QString& sheetNo, QString& before, QString& self, QString& after)
+{
+    bool ok = false;
+    const QString tail = sheetNo.right(3);
+    int n = tail.size() == 3 ? tail.toInt(&ok) : -1;
+    if (!ok)
+        n = -1;
+    if (n < 1 || n > 999)
+        return false;
+    const QString head = sheetNo.left(9);
+    auto numbered = [&](int k) { return head + QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0')); };
+    before = numbered(n == 1 ? n + 2 : n - 1);
+    self = sheetNo;
+    after = numbered(n + 1);
+    return true;
+}
+
+TdmKW70RT::~TdmKW70RT()
+{
+    m_db.close();
+}
+
+bool TdmKW70RT::OpenConnection()
+{
+    if (m_db.isOpen())
+        return true;
+    try {
+        const auto cs = vln::db::ConnectionString::parse(m_connStr);
+        vln::db::OpenOptions options;
+        if (cs.backend() == vln::db::Backend::SQLite) {
+            // The caller names an existing database; never create one elsewhere.
+            const QString file = cs.sqliteFile(HostFolder());
+            if (!QFileInfo(file).isFile())
+                throw DbError(QStringLiteral("The database file %1 does not exist.").arg(file));
+            options.createSchemaIfEmpty = false;
+        }
+        m_db.open(m_connStr, vln::db::Database::uniqueConnectionName(QStringLiteral("dmKW70RT")), HostFolder(),
+                  options);
+    } catch (const DbError& e) {
+        ShowErrorLines({QString::fromUtf8("DB접속 오류!"), QString(60, u'-'), e.message()});
+        return false;
+    }
+    return m_db.isOpen();
+}
+
+bool TdmKW70RT::FindMissingSheets(const QString& YearMonth, int PlaceIndex, QList<TMissingSheet>& rows)
+{
+    rows.clear();
+    Query q(m_db, QStringLiteral(
+                      "select b.sheet_no, count(*) as cnt from sbbshett b "
+                      "inner join sbbsheet a on a.sheet_no=b.sheet_no and a.upt_cnt=b.seq "
+                      "left outer join sbbrcder r on r.sheet_no=b.sheet_no "
+                      "where a.sheet_no like :dt_ym escape '!' and a.place_cd like :place_cd "
+                      "and b.ds_auct in ('1','2') and r.sheet_no is null "
+                      "group by b.sheet_no order by 1"));
+    q.bindText(QStringLiteral(":dt_ym"), beginsWith(YearMonth));
+    q.bindText(QStringLiteral(":place_cd"),
+               PlaceIndex == 0 ? QStringLiteral("%%") : QStringLiteral("%1").arg(PlaceIndex, 2, 10, QLatin1Char('0')));
+    q.exec();
+    while (q.next())
+        rows.append({q.text(0), int(q.integer(1))});
+    return !rows.isEmpty();
+}
+
+bool TdmKW70RT::LoadNeighbourRecords(const QString& SheetNo, QList<TRecorderRow>& records, QList<TBidRow>& bids)
+{
+    records.clear();
+    bids.clear();
+    QString before, self, after;
+    if (!NeighbourSheetNumbers(SheetNo, before, self, after))
+        return false;
+    {
+        Query q(m_db, QStringLiteral("select r.sheet_no,r.kmcd,r.recorder,r.evntdate from sbbrcder r "
+                                     "where sheet_no in (:sheet_no1,:sheet_no2,:sheet_no3)"));
+        q.bindText(QStringLiteral(":sheet_no1"), before)
+            .bindText(QStringLiteral(":sheet_no2"), self)
+            .bindText(QStringLiteral(":sheet_no3"), after);
+        q.exec();
+        while (q.next())
+            records.append({q.text(0), q.text(1), q.text(2), displayDateTime(q.dateTime(3))});
+    }
+    {
+        Query q(m_db, QStringLiteral("select u.kmdt, u.ipno, u.serl, u.nakn, u.kmcd, u.jmcd1, u.uchl1 "
+                                     "from ungchaldata u where u.kmdt like :kmdt escape '!' and u.ipno like :ipno escape '!' "
+                                     "order by u.kmdt desc"));
+        q.bindText(QStringLiteral(":kmdt"), beginsWith(SheetNo.left(8))).bindText(QStringLiteral(":ipno"), beginsWith(SheetNo.right(4)));
+        q.exec();
+        while (q.next())
+            bids.append({q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5), q.text(6)});
+    }
+    return !records.isEmpty() || !bids.isEmpty();
+}
+
+void TdmKW70RT::InsertRecorderRecord(const QString& SheetNo, const QString& Kmcd, const QString& Recorder,
+                                     const QString& EventDate, TResultVal& Result)
+{
+    ClearResultVal(Result);
+    if (!OpenConnection()) {
+        Result.Code = -1;
+        return;
+    }
+    try {
+        // Checked here so that both backends refuse the same texts.
+        const QString digits = DigitsOnly(EventDate);
+        if (digits.size() != 14 || !QDateTime::fromString(digits, QStringLiteral("yyyyMMddHHmmss")).isValid())
+            throw DbError(QStringLiteral("invalid value \"%1\" for the date format \"YYYYMMDDHH24MISS\"").arg(digits));
+        Query q(m_db, QStringLiteral("insert into sbbrcder(sheet_no,kmcd,recorder,evntdate) "
+                                     "values(:sheet_no,:kmcd,:recorder,:evntdate)"));
+        q.bindText(QStringLiteral(":sheet_no"), SheetNo)
+            .bindText(QStringLiteral(":kmcd"), Kmcd)
+            .bindText(QStringLiteral(":recorder"), Recorder)
+            .bindDateTime(QStringLiteral(":evntdate"), digits);
+        q.exec();
+        Result.Code = 1;
+    } catch (const DbError& e) {
+        Result.Message = e.message();
+        Result.Detail = 1;
+    } catch (const std::exception& e) {
+        Result.Message = QString::fromLocal8Bit(e.what());
+        Result.Detail = 1;
+    }
+}

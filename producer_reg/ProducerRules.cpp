@@ -1,0 +1,230 @@
+#include "producer_reg/ProducerRules.h"
+
+#include "producer_reg/udmVLN008.h"
+
+#include "common/GpLib.h"
+#include "db/DbError.h"
+
+const QStringList MobilePrefixes = {QStringLiteral("010"), QStringLiteral("011"), QStringLiteral("016"),
+                                    QStringLiteral("017"), QStringLiteral("018"), QStringLiteral("019")};
+const QString kNoneItem = QString::fromUtf8("없음");
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+QString yesNo(int radioIndex)
+{
+    return radioIndex == 0 ? QStringLiteral("Y") : QStringLiteral("N");
+}
+
+bool fullIdNo(const QString& front, const QString& back)
+{
+    return front.size() == 6 && back.size() == 7;
+}
+
+} // namespace
+
+int FindBankItem(const QStringList& items, const QString& code)
+{
+    if (code.isEmpty())
+        return 0;
+    const QString key = code + QLatin1Char(':');
+    for (int i = int(items.size()) - 1; i >= 0; --i)
+        if (items.at(i).contains(key))
+            return i;
+    return 0;
+}
+
+void EntryFromProducer(const TProducer& row, const QStringList& bankItems, bool withShipper,
+                       TProducerEntry& e, TLoadedState& st)
+{
+    const QString shipCd = e.shipCd, shipNm = e.shipNm;
+    e = TProducerEntry{};
+    st = TLoadedState{};
+    e.shipCd = shipCd;
+    e.shipNm = shipNm;
+    e.prodCd = row[PC_PROD_CD].trimmed();
+    e.prodNm = row[PC_PROD_NM].trimmed();
+    st.oldProdNm = e.prodNm;
+    if (withShipper) {
+        e.shipNm = row[PC_SHIP_NM].trimmed();
+        e.shipCd = row[PC_SHIP_CD].trimmed();
+    }
+    e.declNo = DigitsOnly(row[PC_CHULHAJA_ID]);
+    if (e.declNo.size() != 12)
+        e.declNo = QStringLiteral("0");
+    st.oldDeclNo = e.declNo;
+    st.declEnabled = e.declNo == QLatin1String("0") || withShipper;
+    st.oldIdNo = row[PC_ID_NO].trimmed();
+    if (st.oldIdNo.size() == 14) {
+        e.idNo1 = st.oldIdNo.mid(0, 6);
+        e.idNo2 = st.oldIdNo.mid(7, 7);
+    }
+    e.tel1 = row[PC_TEL1].trimmed();
+    st.storedTel2 = row[PC_TEL2].trimmed();
+    const QString t = st.storedTel2;
+    e.tel2Prefix = kNoneItem;
+    if (MobilePrefixes.contains(t.left(3))) {
+        e.tel2Prefix = t.left(3);
+        e.tel2 = t.mid(3);
+        if (e.tel2.startsWith(QLatin1Char('-')))
+            e.tel2.remove(0, 1);
+    }
+    e.tel3 = row[PC_TEL3].trimmed();
+    e.fax = row[PC_FAX];
+    const QString z = row[PC_ZIPCODE].trimmed();
+    e.zip1 = z.mid(0, 3);
+    e.zip2 = z.mid(3, 3);
+    e.addr1 = row[PC_ADDR1];
+    e.addr2 = row[PC_ADDR2];
+    e.addr3 = row[PC_ADDR3];
+    for (int i = 0; i < 4; ++i) {
+        const int idx = FindBankItem(bankItems, row[BankColumn(i)].trimmed());
+        e.bank[size_t(i)] = idx > 0 && idx < bankItems.size() ? bankItems.at(idx) : kNoneItem;
+        e.accountCd[size_t(i)] = row[AccountCdColumn(i)];
+        e.accountNm[size_t(i)] = row[AccountNmColumn(i)];
+    }
+    e.accountYn = row[PC_ACCOUNT_YN].trimmed() == QLatin1String("Y") ? 0 : 1;
+    e.jangryuYn = row[PC_JANGRYU_YN].trimmed() == QLatin1String("Y") ? 0 : 1;
+    e.unloadYn = row[PC_UNLOAD_YN].trimmed() == QLatin1String("Y") ? 0 : 1;
+    e.bigo = row[PC_BIGO];
+    st.editMode = true;
+}
+
+TRsltVal ValidateDeclAndId(TdmVLN008& dm, const QString& oldDeclNo, const QString& newDeclNo, const QString& front,
+                           const QString& back, const QString& oldIdNo, const QString& shipCd, const QString& prodCd)
+{
+    TRsltVal r{0, QString::fromUtf8("출하자신고번호를 확인하시오.")};
+    const QString d = DigitsOnly(newDeclNo);
+    if (d.isEmpty() || d == QLatin1String("0")) {
+        r.Code = 1;
+        return r;
+    }
+    if (d.size() != 12)
+        return r;
+    const int d1 = d.mid(0, 1).toInt(), d2 = d.mid(1, 1).toInt(), d34 = d.mid(2, 2).toInt(), d56 = d.mid(4, 2).toInt();
+    if (d1 < 1 || d1 > 5 || d2 < 1 || d2 > 8 || d34 < 1 || d34 > 9 || d56 < 1 || d56 > 50)
+        return r;
+    const QString f = DigitsOnly(front), b = DigitsOnly(back);
+    if (f.size() != 6 || b.size() != 7) {
+        r.Code = 9;
+        r.Message = QString::fromUtf8("실명번호를 확인하시오.");
+        return r;
+    }
+    r.Message = dm.ListDeclConflicts(oldDeclNo, d, f, b, oldIdNo, shipCd, prodCd);
+    r.Code = r.Message.isEmpty() ? 1 : 0;
+    return r;
+}
+
+TProducer ProducerFromEntry(const TProducerEntry& e, const TLoadedState& st, const QString& prodCd,
+                            const QString& today, const QString& regSabun)
+{
+    TProducer p;
+    p[PC_PROD_CD] = prodCd;
+    p[PC_PROD_NM] = e.prodNm.trimmed();
+    p[PC_SHIP_CD] = e.shipCd.trimmed();
+    p[PC_SHIP_NM] = e.shipNm.trimmed();
+    p[PC_CHULHAJA_ID] = e.declNo.size() == 12 ? e.declNo.trimmed() : QStringLiteral("0");
+    if (fullIdNo(e.idNo1, e.idNo2))
+        p[PC_ID_NO] = e.idNo1 + QLatin1Char('-') + e.idNo2;
+    else if (st.editMode && e.idNo1.isEmpty() && e.idNo2.isEmpty() && st.oldIdNo.size() != 14)
+        p[PC_ID_NO] = st.oldIdNo; // stored in a form the edits cannot show; untouched
+    p[PC_TEL1] = e.tel1.trimmed();
+    if (e.tel2Prefix != kNoneItem && !e.tel2Prefix.isEmpty())
+        p[PC_TEL2] = e.tel2Prefix + QLatin1Char('-') + e.tel2.trimmed();
+    else if (st.editMode && e.tel2.trimmed().isEmpty() && !MobilePrefixes.contains(st.storedTel2.left(3)))
+        p[PC_TEL2] = st.storedTel2; // e.g. a land-line number; untouched
+    p[PC_TEL3] = e.tel3.trimmed();
+    p[PC_FAX] = e.fax.trimmed();
+    p[PC_ZIPCODE] = e.zip1.trimmed() + e.zip2.trimmed();
+    p[PC_ADDR1] = e.addr1.trimmed();
+    p[PC_ADDR2] = e.addr2.trimmed();
+    p[PC_ADDR3] = e.addr3.trimmed();
+    for (int i = 0; i < 4; ++i) {
+        const QString& bank = e.bank[size_t(i)];
+        if (bank.isEmpty() || bank == kNoneItem)
+            continue;
+        p[BankColumn(i)] = bank.left(2);
+        p[AccountCdColumn(i)] = e.accountCd[size_t(i)].trimmed();
+        p[AccountNmColumn(i)] = e.accountNm[size_t(i)].trimmed();
+    }
+    p[PC_ACCOUNT_YN] = yesNo(e.accountYn);
+    p[PC_JANGRYU_YN] = yesNo(e.jangryuYn);
+    p[PC_UNLOAD_YN] = yesNo(e.unloadYn);
+    p[PC_DT_REG] = today;
+    p[PC_REG_SABUN] = regSabun;
+    p[PC_BIGO] = e.bigo.trimmed();
+    return p;
+}
+
+TSaveOutcome SaveProducerEntry(TdmVLN008& dm, TProducerEntry& e, const TLoadedState& st, const QString& regSabun,
+                               const std::function<bool()>& askAutoCode)
+{
+    TSaveOutcome out;
+    auto refuse = [&out](const QString& message, TEntryFocus focus) {
+        out.error = message;
+        out.focus = focus;
+        return out;
+    };
+    try {
+        if (e.shipCd.isEmpty() || e.shipNm.isEmpty())
+            return refuse(QString::fromUtf8("출하처코드를 확인하십시오."), TEntryFocus::ShipCd);
+        if (e.prodNm.isEmpty())
+            return refuse(QString::fromUtf8("생산자명을 확인하십시오."), TEntryFocus::ProdNm);
+        if (DigitsOnly(e.idNo1 + e.idNo2).size() == 13) {
+            const QString m = dm.ListSameIdOtherDecl(e.shipCd, e.prodCd, st.oldProdNm, e.prodNm, e.idNo1, e.idNo2,
+                                                     st.oldDeclNo, e.declNo);
+            if (!m.isEmpty())
+                return refuse(m, TEntryFocus::IdNo1);
+        } else if (!st.oldProdNm.isEmpty() && st.oldProdNm != e.prodNm.trimmed()) {
+            const QString m = dm.ListSameIdOtherDecl(e.shipCd, e.prodCd, st.oldProdNm, e.prodNm, e.idNo1, e.idNo2,
+                                                     st.oldDeclNo, e.declNo);
+            if (!m.isEmpty())
+                return refuse(m, TEntryFocus::ProdNm);
+        }
+        e.declNo = DigitsOnly(e.declNo);
+        const TRsltVal r = ValidateDeclAndId(dm, st.oldDeclNo, e.declNo, e.idNo1, e.idNo2, st.oldIdNo, e.shipCd, e.prodCd);
+        if (r.Code != 1)
+            return refuse(r.Message, r.Code == 9 ? TEntryFocus::IdNo1
+                                                 : (st.declEnabled ? TEntryFocus::ChulhajaID : TEntryFocus::ProdNm));
+        QString code = e.prodCd.trimmed();
+        if (!st.editMode) {
+            if (!code.isEmpty() && code.size() != 9)
+                return refuse(QString::fromUtf8("생산자코드를 확인하십시오.") + CRLF
+                                  + QString::fromUtf8("%1자리로 입력하십시오.").arg(9),
+                              TEntryFocus::ProdCd);
+            if (code.isEmpty() && !askAutoCode()) {
+                out.focus = TEntryFocus::ProdCd;
+                return out;
+            }
+        }
+        TSaveRequest req;
+        req.isNew = !st.editMode;
+        req.row = ProducerFromEntry(e, st, code, dm.Db().serverDate(), regSabun);
+        req.pair = st.editMode;
+        req.oldIdNo = st.oldIdNo;
+        req.oldDeclNo = st.oldDeclNo;
+        req.copyDenied = e.declNo.size() == 12;
+        req.regSabun = regSabun;
+        out.resultProdNm = e.prodNm.trimmed();
+        out.resultDeclNo = req.row[PC_CHULHAJA_ID];
+        const QString m = dm.CheckDeclNoChange(st.oldDeclNo, out.resultDeclNo);
+        if (!m.isEmpty())
+            return refuse(m, TEntryFocus::IdNo1);
+        try {
+            out.prodCd = dm.SaveProducer(req);
+            out.saved = true;
+        } catch (...) {
+            out.resultDeclNo = QStringLiteral("0");
+            throw;
+        }
+    } catch (const vln::db::DbError& ex) {
+        out.error = ex.message();
+    } catch (const TCodesExhausted& ex) {
+        out.error = ex.message();
+    } catch (const std::exception& ex) {
+        out.error = QString::fromUtf8(ex.what());
+    }
+    return out;
+}

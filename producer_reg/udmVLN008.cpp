@@ -1,0 +1,459 @@
+#include "producer_reg/udmVLN008.h"
+
+#include "common/Base64.h"
+#include "common/DbSettings.h"
+#include "common/GpLib.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+#include "platform/Cp949.h"
+#include "platform/Dialogs.h"
+#include "platform/HostPaths.h"
+#include "platform/IniFile.h"
+
+using vln::db::Query;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString kDashes50 = QString(50, QLatin1Char('-'));
+const QString kLowSuffix = QStringLiteral("000");
+const QString kHighSuffix = QStringLiteral("Z99");
+
+QString selectProducerColumns(const QString& alias)
+{
+    QStringList cols;
+    for (int c = 0; c < kProdColumnCount; ++c)
+        cols << alias + QLatin1Char('.') + ProdColumnName(c);
+    return cols.join(QStringLiteral(", "));
+}
+
+QString like(const QString& text)
+{
+    return QLatin1Char('%') + text + QLatin1Char('%');
+}
+
+// "[생산자:name(code), 출하처:name(code)]" lines under the head of the
+// same-person lists.
+QString sameIdList(Query& q)
+{
+    QString result;
+    while (q.next()) {
+        if (result.isEmpty())
+            result = QString::fromUtf8("동일한 실명번호가 존재합니다.") + CRLF + QString::fromUtf8("관련자 내역") + CRLF + kDashes50;
+        result += CRLF
+            + QString::fromUtf8("[생산자:%1(%2), 출하처:%3(%4)]")
+                  .arg(q.text(0).trimmed(), q.text(1).trimmed(), q.text(3).trimmed(), q.text(2).trimmed());
+    }
+    return result;
+}
+
+} // namespace
+
+QString NextProdSuffix(const QString& s)
+{
+    if (s.size() != 3)
+        return QStringLiteral("001");
+    const QString u = s.toUpper();
+    QChar head = u.at(0);
+    bool ok = false;
+    int n = u.mid(1, 2).toInt(&ok);
+    if (!ok || !u.at(1).isDigit() || !u.at(2).isDigit())
+        n = 0;
+    n += 1;
+    if (n > 99) {
+        n = 0;
+        const char16_t h = head.unicode();
+        if (h >= u'0' && h <= u'8')
+            head = QChar(char16_t(h + 1));
+        else if (h == u'9')
+            head = QLatin1Char('A');
+        else if (h >= u'A' && h <= u'Y')
+            head = QChar(char16_t(h + 1));
+        else if (h == u'Z')
+            head = QLatin1Char('0');
+    }
+    return head + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+TCodesExhausted::TCodesExhausted(const QString& shipCd)
+    : std::runtime_error("producer codes used up"),
+      m_message(QString::fromUtf8("출하처(%1)의 생산자코드가 모두 사용되었습니다.").arg(shipCd) + CRLF
+                + QString::fromUtf8("(%1%2까지 부여됨)").arg(shipCd, kHighSuffix))
+{
+}
+
+QString Cp949Left(const QString& text, int bytes)
+{
+    int used = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const int b = vln::cp949Length(text.mid(i, len));
+        if (used + b > bytes)
+            break;
+        used += b;
+        i += len;
+    }
+    return text.left(i);
+}
+
+TdmVLN008::TdmVLN008() : TdmVLN008(Options{}) {}
+
+TdmVLN008::TdmVLN008(const Options& options)
+    : m_iniPath(options.iniPath.isEmpty() ? vln::gpIniPath() : options.iniPath),
+      m_programDir(options.programDir.isEmpty() ? vln::hostProgramDir() : options.programDir),
+      m_connName(vln::db::Database::uniqueConnectionName(QStringLiteral("dmVLN008")))
+{
+}
+
+TdmVLN008::~TdmVLN008()
+{
+    m_db.close();
+}
+
+QString TdmVLN008::GetConnectionString() const
+{
+    return ReadConnectionString(m_iniPath);
+}
+
+bool TdmVLN008::ConnectDatabase(const QString& s, QWidget* parent)
+{
+    if (m_db.isOpen())
+        return true;
+    try {
+        m_db.open(s, m_connName, m_programDir);
+        return true;
+    } catch (const std::exception& e) {
+        const auto* dbe = dynamic_cast<const vln::db::DbError*>(&e);
+        const QString detail = dbe ? dbe->message() : QString::fromUtf8(e.what());
+        vln::showMessage(QString::fromUtf8("FAX전송"), vln::MsgIcon::Information,
+                         QString::fromUtf8("DB에 접속할 수 없습니다.") + CRLF + QString(30, QLatin1Char('-')) + CRLF + detail,
+                         parent);
+        return false;
+    }
+}
+
+void TdmVLN008::FindShipper(const QString& text, QString& code, QString& name)
+{
+    code.clear();
+    name.clear();
+    Query q(m_db, QStringLiteral("SELECT SHIP_CD, SHIP_NM FROM SAASHIPT "
+                                 "WHERE (SHIP_CD LIKE :SHIP_NM OR SHIP_NM LIKE :SHIP_NM) AND DT_DEL IS NULL"));
+    q.bindText(QStringLiteral(":SHIP_NM"), like(text));
+    q.exec();
+    int rows = 0;
+    while (q.next() && rows < 2) {
+        if (++rows == 1) {
+            code = q.text(0).trimmed();
+            name = q.text(1).trimmed();
+        }
+    }
+    if (rows > 1) {
+        code = QStringLiteral("-1");
+        name.clear();
+    }
+}
+
+QString TdmVLN008::nextProdCode(const QString& shipCd)
+{
+    Query q(m_db, QStringLiteral("SELECT MAX(PROD_CD) FROM SAASHITT "
+                                 "WHERE SHIP_CD = :SHIP_CD AND PROD_CD BETWEEN :LOW_CD AND :HIGH_CD"));
+    q.bindText(QStringLiteral(":SHIP_CD"), shipCd);
+    q.bindText(QStringLiteral(":LOW_CD"), shipCd + kLowSuffix);
+    q.bindText(QStringLiteral(":HIGH_CD"), shipCd + kHighSuffix);
+    QString highest = q.scalar().toString().trimmed();
+    if (highest.isEmpty())
+        highest = shipCd + kLowSuffix;
+    const QString suffix = highest.mid(shipCd.size(), 3).toUpper();
+    if (suffix == kHighSuffix)
+        throw TCodesExhausted(shipCd);
+    return shipCd + NextProdSuffix(suffix);
+}
+
+QString TdmVLN008::NextProdCode(const QString& shipCd)
+{
+    return nextProdCode(shipCd);
+}
+
+QString TdmVLN008::ListDeclConflicts(const QString& oldDeclNo, const QString& newDeclNo, const QString& front,
+                                     const QString& back, const QString& oldIdNo, const QString&, const QString&)
+{
+    // Registrations of another person under the new number, and of this person
+    // under a third number. An old value the producer does not have yet (a new
+    // registration) excludes nothing.
+    QString sql = QStringLiteral("SELECT t.PROD_CD, t.PROD_NM FROM SAASHITT t "
+                                 "WHERE t.CHULHAJA_ID = :CHULHAJA_ID_1 AND t.ID_NO <> :ID_NO_1");
+    if (!oldIdNo.isEmpty())
+        sql += QStringLiteral(" AND t.ID_NO <> :ID_NO_2");
+    sql += QStringLiteral(" UNION ALL SELECT t.PROD_CD, t.PROD_NM FROM SAASHITT t "
+                          "WHERE t.CHULHAJA_ID <> :CHULHAJA_ID_1 AND t.CHULHAJA_ID <> '0' AND t.ID_NO = :ID_NO_1");
+    if (!oldDeclNo.isEmpty())
+        sql += QStringLiteral(" AND t.CHULHAJA_ID <> :CHULHAJA_ID_2");
+    Query q(m_db, sql);
+    q.bindText(QStringLiteral(":CHULHAJA_ID_1"), newDeclNo);
+    q.bindText(QStringLiteral(":ID_NO_1"), front + QLatin1Char('-') + back);
+    if (!oldIdNo.isEmpty())
+        q.bindText(QStringLiteral(":ID_NO_2"), oldIdNo);
+    if (!oldDeclNo.isEmpty())
+        q.bindText(QStringLiteral(":CHULHAJA_ID_2"), oldDeclNo);
+    q.exec();
+    QString result;
+    while (q.next()) {
+        if (result.isEmpty())
+            result = QString::fromUtf8("동일한 실명번호에") + CRLF + QString::fromUtf8("출하자신고번호가 다른 생산자가 존재하거나,")
+                + CRLF + CRLF + QString::fromUtf8("이미 해당 출하처에 등록된 생산자이거나,") + CRLF + CRLF
+                + QString::fromUtf8("또는 다른 실명번호에 동일한 출하자신고번호로") + CRLF
+                + QString::fromUtf8("등록된 자료가 존재합니다.") + CRLF + CRLF + QString::fromUtf8("관련자 내역") + CRLF
+                + kDashes50 + CRLF;
+        else
+            result += CRLF;
+        result += QStringLiteral("[%1: %2]").arg(q.text(0), 10).arg(q.text(1), 10);
+    }
+    return result;
+}
+
+QString TdmVLN008::CheckDeclNoChange(const QString& oldDeclNo, const QString& newDeclNo)
+{
+    if (oldDeclNo == QLatin1String("0") || oldDeclNo == newDeclNo || oldDeclNo.isEmpty())
+        return {};
+    Query q(m_db, QStringLiteral("SELECT COUNT(*) FROM SBBSHETT T WHERE T.SHEET_NO > :FROM_SHEET AND T.CHULHAJA_ID = :CHULHAJA_ID"));
+    q.bindText(QStringLiteral(":FROM_SHEET"), QStringLiteral("200906010000"));
+    q.bindText(QStringLiteral(":CHULHAJA_ID"), oldDeclNo);
+    if (q.scalar().toLongLong() > 0)
+        return QString::fromUtf8("판매자료에 이력이 존재하는") + CRLF + QString::fromUtf8("출하자(생산자)신고번호는 변경할 수 없습니다.");
+    return {};
+}
+
+QString TdmVLN008::GetProdDeclNo(const QString& prodCd)
+{
+    Query q(m_db, QStringLiteral("SELECT T.CHULHAJA_ID FROM SAASHITT T WHERE T.PROD_CD = :PROD_CD"));
+    q.bindText(QStringLiteral(":PROD_CD"), prodCd.trimmed());
+    q.exec();
+    return q.next() ? q.text(0).trimmed() : QStringLiteral("X");
+}
+
+bool TdmVLN008::ShipperExists(const QString& shipCd, const QString& shipNm)
+{
+    Query q(m_db, QStringLiteral("SELECT SHIP_CD FROM SAASHIPT "
+                                 "WHERE SHIP_CD = :SHIP_CD AND RTRIM(SHIP_NM) = :SHIP_NM AND DT_DEL IS NULL"));
+    q.bindText(QStringLiteral(":SHIP_CD"), shipCd);
+    q.bindText(QStringLiteral(":SHIP_NM"), shipNm.trimmed());
+    q.exec();
+    return q.next();
+}
+
+QString TdmVLN008::ListSameIdOtherName(const QString& prodNm, const QString& front, const QString& back)
+{
+    if (front.size() + back.size() != 13)
+        return {};
+    Query q(m_db, QStringLiteral("SELECT DISTINCT t.PROD_NM, t.PROD_CD, t.SHIP_CD, t.SHIP_NM FROM SAASHITT t "
+                                 "WHERE RTRIM(t.PROD_NM) <> :PROD_NM AND t.ID_NO = :ID ORDER BY t.PROD_NM, t.PROD_CD"));
+    q.bindText(QStringLiteral(":PROD_NM"), prodNm.trimmed());
+    q.bindText(QStringLiteral(":ID"), front.trimmed() + QLatin1Char('-') + back.trimmed());
+    q.exec();
+    return sameIdList(q);
+}
+
+QString TdmVLN008::ListSameIdOtherDecl(const QString& shipCd, const QString& prodCd, const QString& oldName,
+                                       const QString& newName, const QString& front, const QString& back,
+                                       const QString& oldDeclNo, const QString& newDeclNo)
+{
+    QString result;
+    if (front.size() + back.size() == 13) {
+        // An empty new number is stored as "0"; an old number that a new
+        // registration does not have excludes nothing.
+        QString sql = QStringLiteral("SELECT DISTINCT t.PROD_NM, t.PROD_CD, t.SHIP_CD, t.SHIP_NM FROM SAASHITT t "
+                                     "WHERE t.CHULHAJA_ID <> :CHULHAJA_ID_2 AND t.CHULHAJA_ID <> '0' AND t.ID_NO = :ID_NO");
+        if (!oldDeclNo.isEmpty())
+            sql += QStringLiteral(" AND t.CHULHAJA_ID <> :CHULHAJA_ID_1");
+        sql += QStringLiteral(" ORDER BY t.PROD_NM, t.PROD_CD");
+        Query q(m_db, sql);
+        q.bindText(QStringLiteral(":CHULHAJA_ID_2"), newDeclNo.isEmpty() ? QStringLiteral("0") : newDeclNo);
+        q.bindText(QStringLiteral(":ID_NO"), front.trimmed() + QLatin1Char('-') + back.trimmed());
+        if (!oldDeclNo.isEmpty())
+            q.bindText(QStringLiteral(":CHULHAJA_ID_1"), oldDeclNo);
+        q.exec();
+        result = sameIdList(q);
+    }
+    if (result.isEmpty() && !prodCd.trimmed().isEmpty() && !oldName.trimmed().isEmpty()
+        && oldName.trimmed() != newName.trimmed())
+        result = CheckProdNameChange(shipCd, oldName.trimmed());
+    return result;
+}
+
+QString TdmVLN008::CheckProdNameChange(const QString& shipCd, const QString& prodNm)
+{
+    // Sheet lines keep the first 10 bytes of the name: compare that part.
+    Query q(m_db, QStringLiteral("SELECT COUNT(M.SHEET_NO) FROM SBBSHEET M, "
+                                 "(SELECT DISTINCT T.SHEET_NO FROM SBBSHETT T "
+                                 "WHERE T.DT_SALE > :FROM_DATE AND T.PROD_NM = :PROD_NM) T "
+                                 "WHERE M.SHEET_NO = T.SHEET_NO AND M.SHIP_NO = :SHIP_NO"));
+    q.bindDate(QStringLiteral(":FROM_DATE"), QStringLiteral("20000101"));
+    q.bindText(QStringLiteral(":PROD_NM"), Cp949Left(prodNm, 10));
+    q.bindText(QStringLiteral(":SHIP_NO"), shipCd);
+    if (q.scalar().toLongLong() > 0)
+        return QString::fromUtf8("판매자료에 이력이 존재하는") + CRLF + QString::fromUtf8("생산자명는 변경할 수 없습니다.");
+    return {};
+}
+
+QString TdmVLN008::GetProdName(const QString&, const QString& prodCd)
+{
+    Query q(m_db, QStringLiteral("SELECT DISTINCT t.PROD_NM FROM SAASHITT t WHERE t.PROD_CD = :PROD_CD AND t.DT_DEL IS NULL"));
+    q.bindText(QStringLiteral(":PROD_CD"), prodCd);
+    q.exec();
+    return q.next() ? q.text(0).trimmed() : QString();
+}
+
+QStringList TdmVLN008::BankItems()
+{
+    Query q(m_db, QStringLiteral("SELECT BOL_CD, EX_NM2 FROM SAAEXCDT WHERE EX_CD = '01' AND BOL_CD <> '00' ORDER BY 1"));
+    q.exec();
+    QStringList items;
+    while (q.next())
+        items << q.text(0) + QLatin1Char(':') + q.text(1);
+    return items;
+}
+
+TProducer TdmVLN008::readProducer(Query& q)
+{
+    TProducer p;
+    for (int c = 0; c < kProdColumnCount; ++c)
+        p[c] = q.text(c);
+    return p;
+}
+
+std::vector<TProducer> TdmVLN008::LoadProducers(const QString& shipCd)
+{
+    QString sql = QStringLiteral("SELECT ") + selectProducerColumns(QStringLiteral("A"))
+        + QStringLiteral(" FROM SAASHITT A WHERE A.DT_DEL IS NULL");
+    if (!shipCd.isEmpty())
+        sql += QStringLiteral(" AND A.SHIP_CD = :SHIP_CD");
+    sql += QStringLiteral(" ORDER BY A.PROD_CD");
+    Query q(m_db, sql);
+    if (!shipCd.isEmpty())
+        q.bindText(QStringLiteral(":SHIP_CD"), shipCd);
+    q.exec();
+    std::vector<TProducer> rows;
+    while (q.next())
+        rows.push_back(readProducer(q));
+    return rows;
+}
+
+std::vector<TShipperRow> TdmVLN008::SearchShippers(const QString& text)
+{
+    Query q(m_db, QStringLiteral("SELECT a.SHIP_CD, a.SHIP_NM FROM SAASHIPT a "
+                                 "WHERE a.SHIP_NM LIKE :SHIP_NM AND a.DT_DEL IS NULL ORDER BY a.SHIP_NM, a.SHIP_CD"));
+    q.bindText(QStringLiteral(":SHIP_NM"), like(text));
+    q.exec();
+    std::vector<TShipperRow> rows;
+    while (q.next())
+        rows.push_back({q.text(0), q.text(1)});
+    return rows;
+}
+
+std::vector<TProducer> TdmVLN008::SearchProducers(const QString& text)
+{
+    Query q(m_db, QStringLiteral("SELECT ") + selectProducerColumns(QStringLiteral("a"))
+                      + QStringLiteral(" FROM SAASHITT a WHERE a.PROD_NM LIKE :PROD_NM AND a.DT_DEL IS NULL "
+                                       "ORDER BY a.PROD_NM, a.PROD_CD"));
+    q.bindText(QStringLiteral(":PROD_NM"), like(text));
+    q.exec();
+    std::vector<TProducer> rows;
+    while (q.next())
+        rows.push_back(readProducer(q));
+    return rows;
+}
+
+std::vector<TZipRow> TdmVLN008::SearchZip(const QString& text)
+{
+    Query q(m_db, QStringLiteral("SELECT ZIPCODE, SIDO, DONG FROM SAAPLACT_VELAN WHERE DONG LIKE :DONG ORDER BY ZIPCODE, DONG"));
+    q.bindText(QStringLiteral(":DONG"), like(text));
+    q.exec();
+    std::vector<TZipRow> rows;
+    while (q.next())
+        rows.push_back({q.text(0), q.text(1), q.text(2)});
+    return rows;
+}
+
+void TdmVLN008::step(const char* statement)
+{
+    if (beforeWrite)
+        beforeWrite(statement);
+}
+
+QString TdmVLN008::SaveProducer(const TSaveRequest& request)
+{
+    TProducer row = request.row;
+    vln::db::Transaction tx(m_db);
+    if (request.isNew) {
+        // Codes are "largest plus one": issue it under the shipper's lock.
+        tx.lock(QStringLiteral("SAASHITT/") + row[PC_SHIP_CD]);
+        row[PC_PROD_CD] = nextProdCode(row[PC_SHIP_CD]);
+    }
+    {
+        QStringList cols, values, sets;
+        for (int c = 0; c <= PC_REG_SABUN; ++c) {
+            cols << ProdColumnName(c);
+            values << QLatin1Char(':') + ProdColumnName(c);
+            if (c != PC_PROD_CD)
+                sets << ProdColumnName(c) + QStringLiteral(" = :") + ProdColumnName(c);
+        }
+        const QString sql = request.isNew
+            ? QStringLiteral("INSERT INTO SAASHITT (%1) VALUES (%2)").arg(cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')))
+            : QStringLiteral("UPDATE SAASHITT SET %1 WHERE PROD_CD = :PROD_CD").arg(sets.join(QLatin1Char(',')));
+        step("main");
+        Query q(m_db, sql);
+        for (int c = 0; c <= PC_REG_SABUN; ++c)
+            q.bindText(QLatin1Char(':') + ProdColumnName(c), row[c]);
+        q.exec();
+        if (!request.isNew && q.rowsAffected() == 0)
+            throw vln::db::DbError(QString::fromUtf8("생산자코드 %1 자료가 없습니다.").arg(row[PC_PROD_CD]));
+    }
+    if (request.pair) {
+        step("pair");
+        Query q(m_db, QStringLiteral("UPDATE SAASHITT SET CHULHAJA_ID = :CHULHAJA_ID, ID_NO = :ID_NO "
+                                     "WHERE ID_NO = :OLD_ID_NO AND CHULHAJA_ID = :OLD_CHULHAJA_ID"));
+        q.bindText(QStringLiteral(":CHULHAJA_ID"), row[PC_CHULHAJA_ID]);
+        q.bindText(QStringLiteral(":ID_NO"), row[PC_ID_NO]);
+        q.bindText(QStringLiteral(":OLD_ID_NO"), request.oldIdNo);
+        q.bindText(QStringLiteral(":OLD_CHULHAJA_ID"), request.oldDeclNo);
+        q.exec();
+    }
+    if (request.copyDenied) {
+        // One live, unexpired row of the same person under another code, with
+        // its TAG1, unless the saved code has such a row already.
+        step("copy");
+        const QString today = m_db.serverDate();
+        Query q(m_db, QStringLiteral(
+            "INSERT INTO SAADENYGOODS (PROD_CD, GOOD_S, TAG1, DT_BEGIN, DT_END, CHULHAJA_ID, DT_DEL, REMK1, REMK2, REG_SABUN, REG_DATE) "
+            "SELECT :PROD_CD, T.GOOD_S, T.TAG1, T.DT_BEGIN, T.DT_END, T.CHULHAJA_ID, T.DT_DEL, T.REMK1, :REMK2, :REG_SABUN, SYSDATE() "
+            "FROM SAADENYGOODS T "
+            "WHERE NVL(T.DT_DEL, '0') = '0' AND T.CHULHAJA_ID = :CHULHAJA_ID AND T.PROD_CD <> :PROD_CD AND T.DT_END >= :TODAY "
+            "AND NOT EXISTS (SELECT U.PROD_CD FROM SAADENYGOODS U WHERE NVL(U.DT_DEL, '0') = '0' "
+            "AND U.CHULHAJA_ID = :CHULHAJA_ID AND U.PROD_CD = :PROD_CD AND U.DT_END >= :TODAY) "
+            "ORDER BY T.DT_END DESC, T.GOOD_S LIMIT 1"));
+        q.bindText(QStringLiteral(":PROD_CD"), row[PC_PROD_CD]);
+        q.bindText(QStringLiteral(":REMK2"), QString::fromUtf8("생산자신규"));
+        q.bindText(QStringLiteral(":REG_SABUN"), request.regSabun);
+        q.bindText(QStringLiteral(":CHULHAJA_ID"), row[PC_CHULHAJA_ID]);
+        q.bindText(QStringLiteral(":TODAY"), today);
+        q.exec();
+    }
+    step("commit");
+    tx.commit();
+    return row[PC_PROD_CD];
+}
+
+void TdmVLN008::DeleteProducer(const QString& prodCd)
+{
+    vln::db::Transaction tx(m_db);
+    const QString today = m_db.serverDate();
+    step("delete");
+    Query q(m_db, QStringLiteral("UPDATE SAASHITT SET DT_DEL = :DT_DEL WHERE PROD_CD = :PROD_CD"));
+    q.bindText(QStringLiteral(":DT_DEL"), today);
+    q.bindText(QStringLiteral(":PROD_CD"), prodCd.trimmed());
+    q.exec();
+    step("commit");
+    tx.commit();
+}

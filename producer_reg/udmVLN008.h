@@ -1,0 +1,133 @@
+// udmVLN008: the data module of the producer library. It owns the library's own
+// database connection and the database routines of the producer rules: finding
+// a shipper, issuing producer codes, the identity checks against other
+// registrations and the sales history, the producer list, the look-ups, and the
+// save and delete of a producer.
+//
+// Every statement binds its values. Failures of the database reach the caller
+// as exceptions (vln::db::DbError, TCodesExhausted); only ConnectDatabase shows
+// a box itself. One thread per instance.
+#pragma once
+#include "producer_reg/ProducerRecord.h"
+
+#include "db/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+class QWidget;
+namespace vln::db {
+class Query;
+}
+
+// Next suffix of a producer code: "001".."999", "A00".."Z99", then "000".
+QString NextProdSuffix(const QString& s);
+
+// The shipper's codes are used up (its highest suffix is "Z99").
+class TCodesExhausted : public std::runtime_error {
+public:
+    explicit TCodesExhausted(const QString& shipCd);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The first `bytes` code-page-949 bytes of a text, never splitting a character:
+// the part of a producer name that a sheet line keeps.
+QString Cp949Left(const QString& text, int bytes);
+
+struct TShipperRow {
+    QString ShipCd, ShipNm;
+};
+struct TZipRow {
+    QString Zipcode, Sido, Dong;
+};
+
+// What a save writes (built by the registration rules, ProducerRules.h).
+struct TSaveRequest {
+    bool isNew = true;       // insert with a code issued inside the transaction
+    TProducer row;           // every column of the main statement (PROD_CD for an update)
+    bool pair = false;       // carry the declaration and resident number over
+    QString oldIdNo;         // the pair's old values
+    QString oldDeclNo;
+    bool copyDenied = false; // copy one denied-goods row (12-digit declaration number)
+    QString regSabun;
+};
+
+class TdmVLN008 {
+public:
+    struct Options {
+        QString iniPath;        // default: gp.ini beside the host program
+        QString programDir;     // default: the host program's folder
+    };
+    TdmVLN008();
+    explicit TdmVLN008(const Options& options);
+    ~TdmVLN008();
+    TdmVLN008(const TdmVLN008&) = delete;
+    TdmVLN008& operator=(const TdmVLN008&) = delete;
+
+    // gp.ini's connection string or the built-in default; a stored text that
+    // is no Base64 shows the decoder's error and gives that text back.
+    QString GetConnectionString() const;
+    // Connects unless connected; a failure shows the box "DB에 접속할 수
+    // 없습니다." (caption "FAX전송") and gives false.
+    bool ConnectDatabase(const QString& s, QWidget* parent = nullptr);
+    bool IsConnected() const { return m_db.isOpen(); }
+    vln::db::Database& Db() { return m_db; }
+
+    // Exactly one live shipper whose code or name contains the text: its code
+    // and name; none: both empty; several: code "-1".
+    void FindShipper(const QString& text, QString& code, QString& name);
+    // The shipper code followed by the next suffix after the shipper's highest
+    // code (deleted producers included). Throws TCodesExhausted after "Z99".
+    QString NextProdCode(const QString& shipCd);
+
+    QString ListDeclConflicts(const QString& oldDeclNo, const QString& newDeclNo, const QString& front,
+                              const QString& back, const QString& oldIdNo, const QString& shipCd,
+                              const QString& prodCd);
+    QString CheckDeclNoChange(const QString& oldDeclNo, const QString& newDeclNo);
+    QString GetProdDeclNo(const QString& prodCd);
+    bool ShipperExists(const QString& shipCd, const QString& shipNm);
+    QString ListSameIdOtherName(const QString& prodNm, const QString& front, const QString& back);
+    QString ListSameIdOtherDecl(const QString& shipCd, const QString& prodCd, const QString& oldName,
+                                const QString& newName, const QString& front, const QString& back,
+                                const QString& oldDeclNo, const QString& newDeclNo);
+    QString CheckProdNameChange(const QString& shipCd, const QString& prodNm);
+    QString GetProdName(const QString& shipCd, const QString& prodCd);
+
+    // Bank combo items "code:name" of SAAEXCDT '01' (without "없음").
+    QStringList BankItems();
+    // Live producers, all or of one shipper, by producer code.
+    std::vector<TProducer> LoadProducers(const QString& shipCd);
+    // Look-ups: the typed text inside '%'..'%' (a typed '%' or '_' stays a wildcard).
+    std::vector<TShipperRow> SearchShippers(const QString& text);
+    std::vector<TProducer> SearchProducers(const QString& text);
+    std::vector<TZipRow> SearchZip(const QString& text);
+
+    // Main statement, pair update and denied-goods copy in one transaction;
+    // gives the producer code written. A new producer's code is issued inside
+    // the transaction, so two desks never take the same one.
+    QString SaveProducer(const TSaveRequest& request);
+    // Marks the producer deleted with today's date.
+    void DeleteProducer(const QString& prodCd);
+
+    // Called before every statement of SaveProducer and DeleteProducer with
+    // the statement's name ("main", "pair", "copy", "delete"); tests throw
+    // from it to interrupt a write.
+    std::function<void(const char* statement)> beforeWrite;
+
+private:
+    static TProducer readProducer(vln::db::Query& q);
+    QString nextProdCode(const QString& shipCd);
+    void step(const char* statement);
+
+    QString m_iniPath;
+    QString m_programDir;
+    QString m_connName;
+    vln::db::Database m_db;
+};

@@ -1,0 +1,342 @@
+// The registration form's main job typed with key events, as a clerk would, on a
+// seeded database (SQLite and PostgreSQL): shipper, producer, grid lines, F5,
+// the next sheet with F1, a sheet brought back by its number and saved again.
+#include "DmFixture.h"
+
+#include "receiving/EntryGrid.h"
+#include "receiving/uIpHa001.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+const QString kDate = QStringLiteral("20240105");
+
+} // namespace
+
+class MainJob : public DmTest {
+protected:
+    void open(quint16 placeNo)
+    {
+        dm = makeDm(placeNo);
+        ASSERT_TRUE(dm->ConnectDatabase(dm->ConnStr));
+        dm->WorkDate = kDate;
+        ASSERT_TRUE(dm->LoadBaseCodes());
+        vln::setInputHandler([this](const QString&, const QString&, QString& value) {
+            if (answers.isEmpty())
+                return false;
+            value = answers.takeFirst();
+            return true;
+        });
+        form = std::make_unique<TfrmIpHa>(*dm);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        vln::setInputHandler(nullptr);
+        DmTest::TearDown();
+    }
+
+    QWidget* focus() const { return QApplication::focusWidget(); }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QWidget* target = focus() && focus()->window() == form.get() ? focus() : form.get();
+        QTest::keyClick(target, Qt::Key(k), m);
+    }
+    void type(const QString& text)
+    {
+        for (const QChar ch : text) {
+            QWidget* target = focus() && focus()->window() == form.get() ? focus() : form.get();
+            if (ch.unicode() < 128)
+                QTest::keyClick(target, char(ch.unicode()));
+            else // a syllable as the input method commits it
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+    // Types a cell's text and presses Enter (an empty text: Enter only).
+    void cell(const QString& text)
+    {
+        if (!text.isEmpty())
+            type(text);
+        key(Qt::Key_Return);
+    }
+    // The grid's current cell.
+    std::pair<int, int> at() const { return {form->SS->currentRow(), form->SS->currentColumn()}; }
+
+    // Shipper, then Enter through the header to the producer field and on into the grid.
+    void header(const QString& shipper)
+    {
+        form->txtChul->setFocus();
+        type(shipper);
+        key(Qt::Key_Return);
+        ASSERT_EQ(focus(), form->mskTotHaca);
+        for (int i = 0; i < 5; ++i)
+            key(Qt::Key_Return);
+        ASSERT_EQ(focus(), form->txtCHCD);
+        key(Qt::Key_Return); // the shipper's name is the producer
+        ASSERT_TRUE(form->SS->isAncestorOf(focus()) || focus() == form->SS);
+        ASSERT_EQ(at(), std::make_pair(0, int(colGoodS)));
+    }
+    // A whole first line: item, weight, unit, package, size, grade, quantity, fees, standard.
+    void firstLine(const QString& qty, const QString& unload = QString())
+    {
+        for (const char* t : {"110101", "10", "2", "1", "2", "1"})
+            cell(u(t));
+        cell(qty);
+        cell(unload);
+        cell(QString());
+        cell(QString()); // standard: "규격", then the next line
+    }
+    QStringList boxTexts() const
+    {
+        QStringList l;
+        for (const auto& b : boxes)
+            l << b.text;
+        return l;
+    }
+
+    std::unique_ptr<TfrmIpHa> form;
+    QStringList answers;
+};
+
+TEST_P(MainJob, FruitSheetOfTwoLinesSavedAgainReloadedAndTheNextSheet)
+{
+    open(1);
+    header(QStringLiteral("100001"));
+    EXPECT_EQ(form->txtChul_V->text(), u("김영수"));
+    EXPECT_EQ(form->txtChulaja_ID->text(), QStringLiteral("110510000001"));
+    firstLine(QStringLiteral("5"), QStringLiteral("3000"));
+    // Fruit: the second line starts at the package; the codes come from the first.
+    ASSERT_EQ(at(), std::make_pair(1, int(colPackage)));
+    for (const char* t : {"", "", "", "7", "", "", ""})
+        cell(u(t));
+    EXPECT_EQ(form->SS->footerText(colQty), QStringLiteral("12"));
+    EXPECT_EQ(form->cmdSave->caption(), SaveCaptions[0]);
+
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts(), QStringList{u("저장하였습니다.")});
+    const QString sheet = kDate + QStringLiteral("1001");
+    EXPECT_EQ(form->txtWon_No->text(), sheet);
+    EXPECT_EQ(form->txtIpNo->text(), QStringLiteral("001"));
+    EXPECT_EQ(form->SS->rowCount(), 2); // the empty third row went
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SBBSHETT WHERE SHEET_NO = :P1 AND GOOD_S = '110101' AND SPEC_CD = '2' "
+                    "AND PACG_CD = '01' AND SIZE_CD = '02' AND QUAL_CD = '01' AND WEIGHT = 10", {sheet}).toInt(), 2);
+    EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 2", {sheet}).toInt(), 7);
+    EXPECT_EQ(value("SELECT TOT_IN_QTY FROM SBBSHEET WHERE SHEET_NO = :P1", {sheet}).toInt(), 12);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SHEET_GONGJE WHERE SHEET_NO = :P1 AND UNL_VAL = 3000", {sheet}).toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SBBINWTT").toInt(), 2);
+
+    key(Qt::Key_F5);
+    EXPECT_EQ(boxTexts().last(), u("변경된 내역이 없습니다."));
+
+    // F1: nothing changed, the form clears silently; the next sheet gets the next numbers.
+    const size_t shown = boxes.size();
+    key(Qt::Key_F1);
+    EXPECT_EQ(boxes.size(), shown);
+    EXPECT_TRUE(form->txtWon_No->text().isEmpty());
+    EXPECT_EQ(focus(), form->txtChul);
+    header(QStringLiteral("200001"));
+    firstLine(QStringLiteral("3"));
+    key(Qt::Key_F5);
+    EXPECT_EQ(boxTexts().last(), u("저장하였습니다."));
+    EXPECT_EQ(form->txtWon_No->text(), kDate + QStringLiteral("1002"));
+    EXPECT_EQ(form->txtIpNo->text(), QStringLiteral("002"));
+
+    // F2: the first sheet again, by its number; a quantity corrected and saved.
+    answers << sheet;
+    key(Qt::Key_F2);
+    EXPECT_EQ(form->txtWon_No->text(), sheet);
+    EXPECT_EQ(form->txtIpNo->text(), QStringLiteral("0001"));
+    EXPECT_EQ(form->txtCHCD->text(), u("김영수"));
+    ASSERT_EQ(form->SS->rowCount(), 2);
+    EXPECT_EQ(form->SS->cellText(1, colQty), QStringLiteral("7"));
+    EXPECT_EQ(form->mskTotQnty->text(), QStringLiteral("12"));
+    form->SS->goTo(1, colQty);
+    cell(QStringLiteral("9"));
+    EXPECT_EQ(form->mskTotQnty->text(), QStringLiteral("14"));
+    key(Qt::Key_F5);
+    EXPECT_EQ(boxTexts().last(), u("저장하였습니다."));
+    EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 2", {sheet}).toInt(), 9);
+    EXPECT_EQ(value("SELECT TOT_IN_QTY FROM SBBSHEET WHERE SHEET_NO = :P1", {sheet}).toInt(), 14);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SBBSHETT").toInt(), 3);
+}
+
+TEST_P(MainJob, VegetableLinesStartAtTheItemAndATabbedCodeIsNotTakenFromAbove)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    firstLine(QStringLiteral("5"));
+    ASSERT_EQ(at(), std::make_pair(1, int(colGoodS)));
+    // Second line: quantity only except a unit typed and left with Tab.
+    key(Qt::Key_Return);                              // item empty in a later row: on to the name
+    key(Qt::Key_Return);                              // name empty: weight
+    key(Qt::Key_Return);                              // weight: unit
+    ASSERT_EQ(at(), std::make_pair(1, int(colUnit)));
+    type(QStringLiteral("4"));
+    key(Qt::Key_Tab);                                 // not resolved
+    ASSERT_EQ(at(), std::make_pair(1, int(colPackage)));
+    form->SS->goTo(1, colQty);
+    cell(QStringLiteral("2"));
+    key(Qt::Key_F5);
+    EXPECT_EQ(boxTexts().last(), u("단위코드를 확인 하시오."));
+    EXPECT_EQ(at(), std::make_pair(1, int(colUnit)));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SBBSHEET").toInt(), 0);
+    // Resolved with Enter it saves.
+    form->SS->goTo(1, colUnit);
+    cell(QStringLiteral("4"));
+    key(Qt::Key_F5);
+    EXPECT_EQ(boxTexts().last(), u("저장하였습니다."));
+    EXPECT_EQ(value("SELECT SPEC_CD FROM SBBSHETT WHERE ORDER_SEQ = 2").toString(), QStringLiteral("4"));
+    EXPECT_EQ(form->txtWon_No->text(), kDate + QStringLiteral("2001"));
+}
+
+TEST_P(MainJob, VerificationMessagesMoveToTheCell)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    // Item and weight only: the quantity is missing.
+    cell(QStringLiteral("110101"));
+    cell(QStringLiteral("10"));
+    key(Qt::Key_F5);
+    EXPECT_EQ(boxTexts().last(), u("수량을 확인 하시오."));
+    EXPECT_EQ(at(), std::make_pair(0, int(colQty)));
+    // An empty sheet.
+    key(Qt::Key_F1); // verification fails: F1 stays on the sheet
+    EXPECT_EQ(boxTexts().last(), u("수량을 확인 하시오."));
+    form->SS->goTo(0, colGoodS);
+    form->SS->gridModel()->change([](TSheetRows& rows) { rows.clear(); rows.append(); });
+    key(Qt::Key_F5);
+    EXPECT_EQ(boxTexts().last(), u("입력된 자료가 없습니다."));
+    EXPECT_EQ(focus(), form->txtCHCD);
+}
+
+TEST_P(MainJob, AuctionStartedOnAnotherDeskRefusesAndReloadsLocked)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    firstLine(QStringLiteral("5"));
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts().last(), u("저장하였습니다."));
+    const QString sheet = form->txtWon_No->text();
+    run("UPDATE SBBSALEFLAG SET NOTS = '1' WHERE SHEET_NO = :P1", {sheet});
+    form->SS->goTo(0, colQty);
+    cell(QStringLiteral("6"));
+    key(Qt::Key_F5);
+    const QString dashes(50, QLatin1Char('-'));
+    EXPECT_EQ(boxTexts().last(), u("원장 디테일 저장 중 에러가 발생했습니다.\r\n저장이 취소 되었습니다.\r\n\r\n") + dashes +
+                                     u("\r\n☞\r경매가 진행된 원장번호 입니다.\r\n"));
+    // Reloaded from the database: locked, the old quantity.
+    EXPECT_TRUE(form->FLocked);
+    EXPECT_EQ(form->SS->cellText(0, colQty), QStringLiteral("5"));
+    key(Qt::Key_F5);
+    EXPECT_EQ(boxTexts().last(), u("경매 진행된 원장번호 입니다."));
+}
+
+TEST_P(MainJob, ProducerNameCutToFiveCharactersAndTheLineNumberStep)
+{
+    run("UPDATE SAAEXCDT SET EX_NM1 = '3' WHERE EX_CD = '25' AND BOL_CD = '01'");
+    open(2);
+    form->txtChul->setFocus();
+    type(QStringLiteral("100001"));
+    key(Qt::Key_Return);
+    form->txtCHCD->setFocus();
+    form->txtCHCD->selectAll();
+    type(u("가나다라(마바사아)"));
+    form->SS->setFocus(); // leaving the field cuts the name
+    EXPECT_EQ(form->txtCHCD->text(), u("가나다라"));
+    form->SS->goTo(0, colGoodS);
+    firstLine(QStringLiteral("5"));
+    for (const char* t : {"110201", "", "", "", "", "", "", "4", "", "", ""})
+        cell(u(t));
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts().last(), u("저장하였습니다."));
+    EXPECT_EQ(form->SS->cellText(0, colOrderSeq), QStringLiteral("1"));
+    EXPECT_EQ(form->SS->cellText(1, colOrderSeq), QStringLiteral("4"));
+    EXPECT_EQ(value("SELECT PROD_NM FROM SBBSHETT WHERE ORDER_SEQ = 4").toString(), u("가나다라"));
+}
+
+TEST_P(MainJob, FourteenLinesAtMostAndAFailedNewSheetKeepsNoNumber)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    firstLine(QStringLiteral("1"));
+    for (int line = 1; line < 14; ++line)
+        for (const char* t : {"", "", "", "", "", "", "", "1", "", "", ""})
+            cell(u(t));
+    EXPECT_EQ(form->SS->rowCount(), 14); // Enter on the 14th line adds no 15th
+    EXPECT_EQ(at().first, 13);
+    // The arrival lines cannot be written: the save fails and gives the number back.
+    exec(QStringLiteral("DROP TABLE SBBINWTT"));
+    key(Qt::Key_F5);
+    EXPECT_TRUE(boxTexts().last().startsWith(u("원장 디테일 저장 중 에러가 발생했습니다.\r\n")));
+    EXPECT_TRUE(form->txtWon_No->text().isEmpty());
+    EXPECT_TRUE(form->txtIpNo->text().isEmpty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SBBSHEET").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SBBINWAT").toInt(), 0);
+    EXPECT_TRUE(form->btnFixNo->isVisibleTo(form.get()));
+    EXPECT_EQ(form->SS->cellText(0, colOrderSeq), QStringLiteral("0"));
+}
+
+TEST_P(MainJob, HeaderEntryOfTheShipper)
+{
+    open(2);
+    // Unknown code: the field empties and keeps the focus.
+    form->txtChul->setFocus();
+    type(QStringLiteral("999999"));
+    key(Qt::Key_Return);
+    EXPECT_TRUE(form->txtChul->text().isEmpty());
+    EXPECT_EQ(focus(), form->txtChul);
+    // Keypad '+' without a previous shipper: the warning, the field emptied.
+    key(Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(boxTexts().last(), u("전 출하처 정보가 없습니다."));
+    // A shipper without its own rate shows the default rate; the place of a
+    // shipper without a mapped place is 407330.
+    type(QStringLiteral("500001"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(form->txtChul_V->text(), u("한국수입청과"));
+    EXPECT_EQ(form->mskSuyl->Value(), 7);
+    EXPECT_EQ(form->FProdPlace, QStringLiteral("407330"));
+    ASSERT_EQ(focus(), form->mskTotHaca);
+    type(QStringLiteral("1500")); // the currency edit puts in the separators
+    EXPECT_EQ(form->mskTotHaca->Value(), 1500);
+    EXPECT_EQ(form->mskTotHaca->text(), QStringLiteral("1,500"));
+    form->txtChul->setFocus();
+    form->txtChul->selectAll();
+    type(QStringLiteral("100002"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(form->mskSuyl->Value(), dm->DefaultBaseRate);
+    EXPECT_EQ(form->txtTeln->text(), QStringLiteral("061-332-1002"));
+    // '+' and Enter: the last shipper accepted (no sheet loaded yet).
+    form->txtChul->setFocus();
+    form->txtChul->selectAll();
+    type(QStringLiteral("+"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(form->txtChul->text(), QStringLiteral("100002"));
+    // A blank vehicle number becomes 0000 on Enter.
+    form->txtCarNo->setFocus();
+    key(Qt::Key_Return);
+    EXPECT_EQ(form->txtCarNo->text(), QStringLiteral("0000"));
+}
+
+TEST_P(MainJob, F1SavesUnsavedLinesSilentlyBeforeTheNewSheet)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    firstLine(QStringLiteral("5"));
+    const size_t shown = boxes.size();
+    key(Qt::Key_F1);
+    EXPECT_EQ(boxes.size(), shown); // no "저장하였습니다." for F1
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SBBSHETT").toInt(), 1);
+    EXPECT_TRUE(form->txtWon_No->text().isEmpty());
+    EXPECT_TRUE(form->txtChul->text().isEmpty());
+    EXPECT_EQ(form->SS->rowCount(), 1);
+}
+
+VLN_DB_TEST_SUITE(MainJob);

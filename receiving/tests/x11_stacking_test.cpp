@@ -1,0 +1,186 @@
+// Which window stands in front, under a real X server with a window manager
+// (Xvfb and openbox in the test command): every box of the start-up road must
+// stand in front of the market-choice window, which stays on top. Offscreen
+// tests cannot see stacking. Skipped without a display.
+#include "UiTestSupport.h"
+
+#include "db/testing/DbTest.h"
+#include "receiving/uIpHa000.h"
+#include "receiving/uIpHa001.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+using recvtest::ProgramFolder;
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+// The window manager's stacking order of the managed windows, bottom to top.
+QList<quint64> StackingOrder()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    if (!xprop.waitForFinished(10000))
+        return {};
+    QList<quint64> ids;
+    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto it = hex.globalMatch(out); it.hasNext();)
+        ids << it.next().captured(0).toULongLong(nullptr, 16);
+    return ids;
+}
+
+// Waits (at most 10 s: the window manager works asynchronously) until the
+// window is managed; then its place in the stacking order, -1 when never.
+qsizetype WaitUntilManaged(QWidget* w)
+{
+    qsizetype at = -1;
+    QTest::qWaitFor([&] {
+        at = StackingOrder().indexOf(quint64(w->winId()));
+        return at >= 0;
+    }, 10000);
+    return at;
+}
+
+struct SeenBox {
+    QString text;
+    bool inFront = false;
+};
+
+// Answers every box the start-up road opens, after noting whether the window
+// manager stacks it above the market-choice window. The date question is
+// answered No; every other box with its default button.
+class BoxWatcher {
+public:
+    explicit BoxWatcher(QWidget* market) : m_market(market)
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { check(); });
+        m_poll.start(20);
+    }
+    std::vector<SeenBox> boxes;
+
+private:
+    void check()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || m_busy)
+            return;
+        m_busy = true;
+        SeenBox seen{box->text(), false};
+        const qsizetype boxAt = WaitUntilManaged(box);
+        const qsizetype marketAt = StackingOrder().indexOf(quint64(m_market->winId()));
+        seen.inFront = boxAt >= 0 && marketAt >= 0 && boxAt > marketAt;
+        boxes.push_back(seen);
+        QAbstractButton* answer = box->button(QMessageBox::No);
+        if (!answer)
+            answer = box->defaultButton() ? box->defaultButton() : box->buttons().value(0);
+        answer->click();
+        m_busy = false;
+    }
+
+    QWidget* m_market;
+    QTimer m_poll;
+    bool m_busy = false;
+};
+
+// The market-choice window shown and managed, with a data module of its own.
+struct MarketChoice {
+    explicit MarketChoice(const QString& connection)
+    {
+        dm = folder.makeDataModule();
+        dm->ConnStr = connection;
+        window = std::make_unique<TfrmSelectKind>(*dm);
+        window->runRegistration = [](TfrmIpHa&) {};
+        window->show();
+        managed = WaitUntilManaged(window.get()) >= 0;
+    }
+    ProgramFolder folder;
+    std::unique_ptr<TdmIpHa> dm;
+    std::unique_ptr<TfrmSelectKind> window;
+    bool managed = false;
+};
+
+void ExpectAllInFront(const std::vector<SeenBox>& boxes, const QStringList& expectedStarts)
+{
+    ASSERT_EQ(boxes.size(), size_t(expectedStarts.size()));
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_TRUE(boxes[i].text.startsWith(expectedStarts[int(i)])) << boxes[i].text.toStdString();
+        EXPECT_TRUE(boxes[i].inFront) << "behind the market-choice window: " << boxes[i].text.toStdString();
+    }
+}
+
+const QString kUnreachable = QStringLiteral("Provider=SQLite;Data Source=/nonexistent-folder/x/velan.db");
+
+TEST(BoxesInFront, FailedConnection)
+{
+    MarketChoice m(kUnreachable);
+    ASSERT_TRUE(m.managed);
+    BoxWatcher watcher(m.window.get());
+    m.window->SpeedButton2->click();
+    ExpectAllInFront(watcher.boxes, {u("DB에 접속할 수 없습니다."), u("데이타베이스 서버 접속 오류 !!!")});
+}
+
+TEST(BoxesInFront, FailedTestInTheConnectionEditor)
+{
+    MarketChoice m(QString{});
+    ASSERT_TRUE(m.managed);
+    auto previous = TdmIpHa::setConnectionEditor([](QString& s, QWidget*) {
+        s = kUnreachable;
+        return true;
+    });
+    BoxWatcher watcher(m.window.get());
+    QTest::keyClick(m.window.get(), Qt::Key_F12, Qt::AltModifier);
+    TdmIpHa::setConnectionEditor(previous);
+    ExpectAllInFront(watcher.boxes, {u("네트워크 오류발생")});
+}
+
+class BoxesInFrontOnDb : public vln::dbtest::DbTest {};
+
+TEST_P(BoxesInFrontOnDb, DateQuestionAnsweredNo)
+{
+    MarketChoice m(connectionString());
+    ASSERT_TRUE(m.managed);
+    m.window->pcDate = [] { return QStringLiteral("20000101"); };
+    BoxWatcher watcher(m.window.get());
+    m.window->SpeedButton1->click();
+    ExpectAllInFront(watcher.boxes, {u("컴퓨터의 날짜를 "), u("프로그램을 종료합니다.")});
+}
+
+TEST_P(BoxesInFrontOnDb, EmptyCodeTable)
+{
+    exec(QStringLiteral("DELETE FROM SAAPACGT"));
+    MarketChoice m(connectionString());
+    ASSERT_TRUE(m.managed);
+    const QString serverDate = db().serverDate();
+    m.window->pcDate = [serverDate] { return serverDate; };
+    BoxWatcher watcher(m.window.get());
+    m.window->SpeedButton1->click();
+    ExpectAllInFront(watcher.boxes, {u("기초자료 : 포장코드 로드 오류")});
+}
+
+VLN_DB_TEST_SUITE(BoxesInFrontOnDb);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::puts("No X display: the stacking tests need Xvfb and a window manager (scripts/test.sh).");
+        return 77;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
