@@ -397,6 +397,25 @@ TEST_P(MainJob, AClosedDayRefusesTheSave)
     EXPECT_EQ(form->cmdSave->caption(), SaveCaptions[0]);
 }
 
+TEST_P(MainJob, NoArrivalNumberLeftRefusesTheNewSheet)
+{
+    open(1);
+    // The fruit market's last arrival number of the day is taken.
+    run("INSERT INTO SBBINWAT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD) VALUES ('01', TO_DATE(:P1, 'YYYYMMDD'), 4999, '100002')",
+        {kDate});
+    header(QStringLiteral("100001"));
+    firstLine(QStringLiteral("5"));
+    key(Qt::Key_F5);
+    const QString text = boxTexts().last();
+    EXPECT_TRUE(text.startsWith(u("원장 마스터 저장 중 에러가 발생했습니다.\r\n저장이 취소 되었습니다.\r\n"
+                                  "다시 저장 버튼(F1 또는 F5)을 클릭해 주십시오.\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(form->txtWon_No->text().isEmpty());
+    EXPECT_TRUE(form->btnFixNo->isVisibleTo(form.get()));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SBBINWAT").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SBBSHEET").toInt(), 0);
+}
+
 VLN_DB_TEST_SUITE(MainJob);
 
 // Row and cell colours are computed when the rows change, not while painting.
