@@ -629,6 +629,34 @@ TEST_P(Vln501Library, CorrectedSheetPanel)
     EXPECT_TRUE(boxTexts().contains(QString::fromUtf8("정리되어 저장된 정정내역이 없습니다.")));
 }
 
+TEST_P(Vln501Library, MissingRecorderOpensTheMissingRecordWindow)
+{
+    // The real missing-record library and its image library beside the host.
+    const QString bin = qEnvironmentVariable("VLN_BIN_DIR");
+    if (!QFile::exists(bin + "/KW70RT.so"))
+        GTEST_SKIP() << "KW70RT.so is not built";
+    const QString qelimgs = HostFolder() + "QELIMGS.so";
+    QFile::remove(qelimgs);
+    ASSERT_TRUE(QFile::copy(bin + "/KW70RT.so", kKw70rt));
+    ASSERT_TRUE(QFile::copy(bin + "/QELIMGS.so", qelimgs));
+    seed(1, sheetOf("100001", 1, {}));
+    QString title, yearMonth;
+    run(1, "1", [&](QWidget* w) {
+        onModal([&](QWidget* kw) {
+            const QString t = kw->windowTitle(), ym = child<QLineEdit>(kw, "edtYM")->text();
+            title = QString(t.constData(), t.size());
+            yearMonth = QString(ym.constData(), ym.size());
+            kw->close();
+        });
+        child<QPushButton>(w, "cmdMakeNum")->click();
+    });
+    QFile::remove(qelimgs);
+    EXPECT_EQ(title, QString::fromUtf8("경매사기록사누락분정리"));
+    EXPECT_EQ(yearMonth.remove('-'), today().left(6));
+    EXPECT_EQ(boxTexts(), QStringList({QString::fromUtf8("기록사를 확인 하십시오.")}));
+    EXPECT_EQ(ledgerRows(), 0);
+}
+
 TEST_P(Vln501Library, ProgramsF10BindingOpensTheWindow)
 {
     // The program's binding, as F10 calls it, twice in a row.
