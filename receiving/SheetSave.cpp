@@ -106,6 +106,10 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
     std::vector<std::pair<int, int>> numbers;
     std::vector<int> written;
     bool failed = true;
+    bool sheetFull = false;
+    // The line-number step is read once per run, before any transaction.
+    if (changes.Detail > 0 && m_dm.OrderSeqStep <= 0)
+        m_dm.NextOrderSeq(isNew ? sheetNo : h.sheetNo.trimmed(), false);
     try {
         Transaction tx(db);
         auto prepared = [&](const QString& sql) {
@@ -240,23 +244,25 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
                 if (!isNew && !rows.edited(r) && rows.number(r, colSaved) != 0 && changes.Detail < 2 && n > 0)
                     continue;
                 if (n <= 0) {
-                    if (lastNo == 0 && isNew && m_dm.OrderSeqStep > 0) {
+                    // The sheet's largest line number (lines written earlier in
+                    // this transaction included) plus the step.
+                    const int stepSize = std::max(m_dm.OrderSeqStep, 1);
+                    if (lastNo > 0) {
+                        n = lastNo + stepSize;
+                    } else if (isNew) {
                         n = 1; // a new sheet has no line yet
-                    } else if (lastNo == 0) {
-                        detail = QStringLiteral("Table: SBBSHETT ");
-                        step(QStringLiteral("SBBSHETT"));
-                        ++stats.statements;
-                        ++stats.prepares;
-                        n = m_dm.NextOrderSeq(sheetNo, true);
                     } else {
-                        n = lastNo + std::max(m_dm.OrderSeqStep, 1);
-                        if (n > m_dm.OrderSeqLimit()) {
-                            udm::showAppError(u("원장을 추가하여 입력 하십시오."));
-                            n = 0;
-                        }
+                        auto max = prepared(QStringLiteral(
+                            "SELECT COALESCE(MAX(T.ORDER_SEQ), 0) FROM SBBSHETT T WHERE T.SHEET_NO = :SHEET_NO"));
+                        max->bindText(QStringLiteral(":SHEET_NO"), sheetNo);
+                        exec(*max, QStringLiteral("SBBSHETT"));
+                        const int x = max->next() ? int(max->integer(0)) : 0;
+                        n = x > 0 ? x + stepSize : 1;
                     }
-                    if (n <= 0)
+                    if (n > m_dm.OrderSeqLimit()) {
+                        sheetFull = true;
                         throw Refusal{CM_ERROR, u("순번부여시 장애가 발생하였습니다.")};
+                    }
                     lastNo = n;
                     numbers.emplace_back(r, n);
                 }
@@ -370,6 +376,9 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
     }
     if (failed) {
         // Failed: the transaction guard has rolled back; the reservation goes back.
+        // Boxes only now: no window message runs while a transaction is open.
+        if (sheetFull)
+            udm::showAppError(u("원장을 추가하여 입력 하십시오."));
         if (isNew) {
             m_dm.RollbackInWareNo();
             out.numbersGivenBack = true;

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QItemSelectionModel>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
@@ -218,6 +219,8 @@ TfrmIpHa::TfrmIpHa(TdmIpHa& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
             addNewFromDate();
     });
     SS->keyHandler = [this](QKeyEvent* e) { return SSKeyDown(e); };
+    connect(SS->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now) { SSRowEnter(now.row()); });
     connect(SS->gridModel(), &TSheetModel::cellEdited, this, &TfrmIpHa::onCellEdited);
     SS->gridModel()->setPackageColour([this](const TSheetRows& rows, int r) { return packageColour(rows, r); });
     m_keyPreview = new KeyPreview([this](QObject* w, QEvent* e) {

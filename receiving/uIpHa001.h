@@ -264,6 +264,7 @@ private:
     bool gridEnter(int r, int c);
     void gridF9(int r, int c);
     void onCellEdited(int r, int c);
+    void SSRowEnter(int r);
     QColor packageColour(const TSheetRows& rows, int r);
 
     // Lookups of the program (their dialogs plug in here).

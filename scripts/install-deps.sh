@@ -7,11 +7,11 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   nettle-dev zlib1g-dev libjpeg-dev libsqlite3-dev
-  libxlsxwriter-dev libfreexl-dev
+  libxlsxwriter-dev libfreexl-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql-15 postgresql-client-15
   fonts-nanum fonts-unfonts-core fonts-liberation2
-  xvfb xdg-utils
+  xvfb xdg-utils poppler-utils
   qt6-translations-l10n openbox x11-utils
 )
 

@@ -1,0 +1,80 @@
+// The entries of VLN008.so. Each call makes a fresh data module and window,
+// shows the window modally over the host's active window and deletes both
+// before it returns; nothing but the result text outlives a call, and no
+// exception leaves an entry.
+#include "producer_reg/uVLN008.h"
+#include "producer_reg/udmVLN008.h"
+
+#include "platform/Cp949.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <string>
+
+namespace {
+
+// The text vbVLN008 hands back; valid until its next call or the unloading.
+std::string ResultText = "0";
+
+QString argText(const char* p)
+{
+    return p ? vln::fromCp949(QByteArray(p)) : QString();
+}
+
+void reportFailure(const char* what)
+{
+    try {
+        vln::showMessage(QString::fromUtf8("생산자정보등록"), vln::MsgIcon::Error, QString::fromUtf8(what));
+    } catch (...) {
+    }
+}
+
+template <typename Run>
+void runWindow(const QString& shipCd, const QString& shipNm, bool maximized, Run&& after)
+{
+    if (!QApplication::instance())
+        throw std::runtime_error("VLN008: no QApplication in the host program");
+    TdmVLN008 dm;
+    TfrmReg form(dm, QApplication::activeWindow());
+    form.FShipCd = shipCd;
+    form.FShipNm = shipNm;
+    if (!maximized) {
+        form.adjustSize();
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            form.move(screen->availableGeometry().center() - form.rect().center());
+    }
+    form.execute(maximized);
+    after(form);
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) void show_modal()
+{
+    try {
+        runWindow({}, {}, true, [](TfrmReg&) {});
+    } catch (const std::exception& e) {
+        reportFailure(e.what());
+    } catch (...) {
+        reportFailure("VLN008: unexpected failure");
+    }
+}
+
+extern "C" __attribute__((visibility("default"))) const char* vbVLN008(const char* shipCd, const char* shipNm)
+{
+    ResultText = "0";
+    try {
+        runWindow(argText(shipCd), argText(shipNm), false, [](TfrmReg& form) {
+            const QString text = QStringLiteral("%1").arg(form.FResultDeclNo, 12) + form.FResultProdNm;
+            ResultText = vln::toCp949String(text);
+        });
+    } catch (const std::exception& e) {
+        reportFailure(e.what());
+    } catch (...) {
+        reportFailure("VLN008: unexpected failure");
+    }
+    return ResultText.c_str();
+}

@@ -1,0 +1,12 @@
+// A list written into a new .xlsx workbook (libxlsxwriter): a bold, yellow,
+// centred title row that stays in view, every cell as text (codes keep their
+// leading zeros), columns fitted to their texts.
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// Writes the file; false and the reason in *error when it cannot.
+bool WriteXlsxList(const QString& path, const QStringList& titles, const std::vector<QStringList>& rows,
+                   QString* error);

@@ -1,0 +1,328 @@
+// VLN008.so through a real dlopen (a fresh load for every call), on both
+// backends: the entries' result texts, the window driven by keys, the
+// look-ups, the delete, the list's filter and order, and the export read back.
+#include "LibDriver.h"
+
+#include "producer_reg/XlsxReader.h"
+
+#include "platform/Cp949.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray cp949(const char* utf8)
+{
+    return vln::toCp949(QString::fromUtf8(utf8));
+}
+
+QString editText(const char* name)
+{
+    auto* e = child<QLineEdit>(name);
+    return e ? e->text() : QStringLiteral("<missing>");
+}
+
+QString statusText()
+{
+    auto* l = child<QLabel>("StatusMessage");
+    return l ? l->text() : QString();
+}
+
+QTableView* grid()
+{
+    return child<QTableView>("DBGrid1");
+}
+
+QStringList gridColumn(int column)
+{
+    QStringList out;
+    QTableView* g = grid();
+    for (int r = 0; g && r < g->model()->rowCount(); ++r)
+        out << g->model()->index(r, column).data().toString();
+    return out;
+}
+
+// Double-clicks the list row of the producer code.
+Step doubleClickCode(const QString& code)
+{
+    return [code] {
+        QTableView* g = grid();
+        if (!g)
+            return false;
+        const int r = gridColumn(0).indexOf(code);
+        EXPECT_GE(r, 0) << code.toStdString();
+        const QModelIndex i = g->model()->index(std::max(r, 0), 0);
+        g->setCurrentIndex(i);
+        emit g->doubleClicked(i);
+        return true;
+    };
+}
+
+Step closeWindow()
+{
+    return [] {
+        QWidget* m = activeModal();
+        if (!m || m->objectName() != QLatin1String("frmReg"))
+            return false;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m, Qt::Key_Escape);
+        return true;
+    };
+}
+
+const QString kDashes30 = QString(30, QLatin1Char('-'));
+
+} // namespace
+
+class VLN008Entries : public ProducerLibTest {};
+
+TEST_P(VLN008Entries, NoDatabaseNullPointersAndEmptyShipper)
+{
+    // A connection string that cannot connect: the failure box, 12 blanks.
+    writeIni(QStringLiteral("Provider=MSDAORA.1;Data Source=orcl"));
+    QString caption, boxText;
+    EXPECT_EQ(callVbVLN008(nullptr, nullptr, {answerBox(&caption, &boxText)}), QByteArray(12, ' '));
+    EXPECT_EQ(caption, QString::fromUtf8("FAX전송"));
+    EXPECT_TRUE(boxText.startsWith(QString::fromUtf8("DB에 접속할 수 없습니다.\n") + kDashes30 + QStringLiteral("\n"))) << boxText.toStdString();
+    callShowModal({answerBox(&caption, &boxText)});
+    EXPECT_EQ(caption, QString::fromUtf8("FAX전송"));
+
+    // An empty shipper code opens the free window, normal and centred.
+    writeIni(connectionString());
+    bool checked = false;
+    EXPECT_EQ(callVbVLN008("", nullptr,
+                           {waitFor("frmReg"), act([&] {
+                                checked = true;
+                                EXPECT_FALSE(activeModal()->isMaximized());
+                                EXPECT_TRUE(child<QLineEdit>("edtSHIP_NM")->isEnabled());
+                                EXPECT_TRUE(child<QPushButton>("btnBulk")->isEnabled());
+                                EXPECT_FALSE(child<QPushButton>("btnProd")->isVisible());
+                                EXPECT_EQ(gridColumn(0).size(), 9);
+                            }),
+                            closeWindow(), expectBox(QString::fromUtf8("종료하시겠습니까?"), QMessageBox::Yes)}),
+              QByteArray("           0"));
+    EXPECT_TRUE(checked);
+}
+
+TEST_P(VLN008Entries, FixedShipperSaveByKeysHandsBackTheProducer)
+{
+    const QByteArray answer = callVbVLN008(
+        "200001", cp949("대성상회").constData(),
+        {waitFor("frmReg"), act([] {
+             EXPECT_EQ(editText("edtSHIP_CD"), QStringLiteral("200001"));
+             EXPECT_FALSE(child<QLineEdit>("edtSHIP_CD")->isEnabled());
+             EXPECT_TRUE(child<QCheckBox>("CheckBox1")->isChecked());
+             EXPECT_FALSE(child<QPushButton>("btnBulk")->isEnabled());
+             EXPECT_TRUE(child<QPushButton>("btnProd")->isVisible());
+             EXPECT_EQ(gridColumn(0), (QStringList{QStringLiteral("200001001"), QStringLiteral("200001002")}));
+             EXPECT_EQ(focusName(), QStringLiteral("edtSearchValue"));
+         }),
+         key("edtPROD_NM", Qt::Key_F1), act([] { EXPECT_EQ(editText("edtPROD_CD"), QStringLiteral("200001003")); }),
+         typeInto("edtPROD_NM", QString::fromUtf8("홍길동")), typeInto("edtChulhajaID", QStringLiteral("110510000099")),
+         typeInto("edtID_NO1", QStringLiteral("800101")),
+         act([] { EXPECT_EQ(focusName(), QStringLiteral("edtID_NO2")); }),
+         [] {
+             if (!QApplication::focusWidget())
+                 return false;
+             typeText(QApplication::focusWidget(), QStringLiteral("1111111"));
+             return true;
+         },
+         act([] { EXPECT_EQ(focusName(), QStringLiteral("edtTEL1")); }),
+         key(nullptr, Qt::Key_F5), expectBox(QString::fromUtf8("저장되었습니다")), act([] {
+             EXPECT_EQ(editText("edtPROD_CD"), QStringLiteral("200001003"));
+             EXPECT_FALSE(child<QLineEdit>("edtPROD_CD")->isEnabled()) << "edit mode after the save";
+             EXPECT_EQ(editText("edtChulhajaID"), QStringLiteral("110510000099"));
+         }),
+         closeWindow(), expectBox(QString::fromUtf8("종료하시겠습니까?"), QMessageBox::Yes)});
+    EXPECT_EQ(answer, cp949("110510000099홍길동"));
+    EXPECT_EQ(text(QStringLiteral("SELECT REG_SABUN || '/' || ID_NO FROM SAASHITT WHERE PROD_CD = '200001003'")),
+              QStringLiteral("T0001/800101-1111111"));
+
+    // A producer without a declaration number shown last; the second answer
+    // replaces the first.
+    EXPECT_EQ(callVbVLN008("200001", cp949("대성상회").constData(),
+                           {waitFor("frmReg"), doubleClickCode(QStringLiteral("200001002")),
+                            act([] { EXPECT_EQ(editText("edtPROD_NM"), QString::fromUtf8("최미경")); }), closeWindow(),
+                            expectBox(QString::fromUtf8("종료하시겠습니까?"), QMessageBox::Yes)}),
+              QByteArray("           0") + cp949("최미경"));
+}
+
+TEST_P(VLN008Entries, RefusalsShowTheirTextAndMoveTheFocus)
+{
+    const QByteArray answer = callVbVLN008(
+        "200001", cp949("대성상회").constData(),
+        {waitFor("frmReg"), key("edtPROD_NM", Qt::Key_F1), typeInto("edtPROD_NM", QString::fromUtf8("새사람")),
+         typeInto("edtChulhajaID", QStringLiteral("11051000009")), key(nullptr, Qt::Key_F5),
+         expectBox(QString::fromUtf8("출하자신고번호를 확인하시오.")),
+         act([] { EXPECT_EQ(focusName(), QStringLiteral("edtChulhajaID")); }),
+         typeInto("edtChulhajaID", QStringLiteral("110510000099")), typeInto("edtID_NO1", QStringLiteral("80010")),
+         key(nullptr, Qt::Key_F5), expectBox(QString::fromUtf8("실명번호를 확인하시오.")),
+         act([] { EXPECT_EQ(focusName(), QStringLiteral("edtID_NO1")); }), closeWindow(),
+         expectBox(QString::fromUtf8("종료하시겠습니까?"), QMessageBox::Yes)});
+    EXPECT_EQ(answer, QByteArray("           0")) << "nothing saved, nothing loaded";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SAASHITT WHERE SHIP_CD = '200001'")).toInt(), 2);
+}
+
+TEST_P(VLN008Entries, CopyOfAnotherShippersProducerIsANewRegistration)
+{
+    const QByteArray answer = callVbVLN008(
+        "400001", cp949("천안배영농조합").constData(),
+        {waitFor("frmReg"), typeInto("edtPROD_NM", QString::fromUtf8("김영")), key("edtPROD_NM", Qt::Key_F9),
+         waitFor("frmProdCd"), act([] {
+             auto* list = child<QTableWidget>("DBGrid1");
+             ASSERT_EQ(list->rowCount(), 1);
+             EXPECT_EQ(list->item(0, 0)->text(), QStringLiteral("100001001"));
+         }),
+         key("DBGrid1", Qt::Key_Return), waitFor("frmReg"), act([] {
+             EXPECT_EQ(editText("edtPROD_CD"), QStringLiteral("400001002"));
+             EXPECT_TRUE(child<QLineEdit>("edtPROD_CD")->isEnabled()) << "a new registration";
+             EXPECT_EQ(editText("edtSHIP_CD"), QStringLiteral("400001"));
+             EXPECT_EQ(editText("edtChulhajaID"), QStringLiteral("110510000001"));
+             EXPECT_FALSE(child<QLineEdit>("edtChulhajaID")->isEnabled());
+             EXPECT_EQ(focusName(), QStringLiteral("edtID_NO1"));
+         }),
+         key(nullptr, Qt::Key_F5), expectBox(QString::fromUtf8("저장되었습니다")), closeWindow(),
+         expectBox(QString::fromUtf8("종료하시겠습니까?"), QMessageBox::Yes)});
+    EXPECT_EQ(answer, cp949("110510000001김영수"));
+    EXPECT_EQ(text(QStringLiteral("SELECT ID_NO || '/' || CHULHAJA_ID || '/' || SHIP_NM FROM SAASHITT WHERE PROD_CD = '400001002'")),
+              QString::fromUtf8("700101-1000001/110510000001/천안배영농조합"));
+}
+
+TEST_P(VLN008Entries, ShipperAndZipLookupsAndDelete)
+{
+    exec(QStringLiteral("INSERT INTO SAAPLACT_VELAN (ZIPCODE, SIDO, DONG) VALUES ('123456', '시험도', '시험동')"));
+    callShowModal({waitFor("frmReg"), act([] { EXPECT_TRUE(activeModal()->isMaximized()); }),
+                   // Three characters that name one shipper: found at once.
+                   typeInto("edtSHIP_NM", QString::fromUtf8("대성상")), key("edtSHIP_NM", Qt::Key_Return), act([] {
+                       EXPECT_EQ(editText("edtSHIP_CD"), QStringLiteral("200001"));
+                       EXPECT_EQ(editText("edtPROD_CD"), QStringLiteral("200001003"));
+                       EXPECT_EQ(focusName(), QStringLiteral("edtPROD_NM"));
+                   }),
+                   // One character: the look-up, searched at once, Enter chooses.
+                   typeInto("edtSHIP_NM", QString::fromUtf8("상")), key("edtSHIP_NM", Qt::Key_Return), waitFor("frmShipCd"),
+                   act([] {
+                       auto* list = child<QTableWidget>("DBGrid1");
+                       EXPECT_EQ(list->rowCount(), 2);
+                       EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(list));
+                   }),
+                   key("DBGrid1", Qt::Key_Down), key("DBGrid1", Qt::Key_Return), waitFor("frmReg"), act([] {
+                       EXPECT_EQ(editText("edtSHIP_NM"), QString::fromUtf8("상주원예농협"));
+                       EXPECT_EQ(editText("edtSHIP_CD"), QStringLiteral("300001"));
+                       EXPECT_EQ(editText("edtPROD_CD"), QStringLiteral("300001003"));
+                   }),
+                   key("edtADDR3", Qt::Key_F9), waitFor("frmZipcd"), typeInto("Edit1", QString::fromUtf8("시험")),
+                   key("Edit1", Qt::Key_Return), [] {
+                       auto* list = child<QTableWidget>("DBGrid1");
+                       if (!list || list->rowCount() != 1)
+                           return false;
+                       list->setCurrentCell(0, 0);
+                       emit list->cellDoubleClicked(0, 0);
+                       return true;
+                   },
+                   waitFor("frmReg"), act([] {
+                       EXPECT_EQ(editText("edtZIPCODE1") + QLatin1Char('/') + editText("edtZIPCODE2"), QStringLiteral("123/456"));
+                       EXPECT_EQ(editText("edtADDR1") + QLatin1Char('/') + editText("edtADDR2"), QString::fromUtf8("시험도/시험동"));
+                       EXPECT_EQ(focusName(), QStringLiteral("edtADDR3"));
+                   }),
+                   // Delete: nothing in new-producer mode, then a loaded producer.
+                   act([] { child<QPushButton>("btnDelete")->click(); }), doubleClickCode(QStringLiteral("200001002")),
+                   act([] { child<QPushButton>("btnDelete")->click(); }),
+                   expectBox(QString::fromUtf8("삭제하시겠습니까?"), QMessageBox::Yes), expectBox(QString::fromUtf8("삭제되었습니다.")),
+                   act([] {
+                       EXPECT_FALSE(gridColumn(0).contains(QStringLiteral("200001002")));
+                       EXPECT_TRUE(editText("edtPROD_CD").isEmpty());
+                   }),
+                   closeWindow(), expectBox(QString::fromUtf8("종료하시겠습니까?"), QMessageBox::Yes)});
+    EXPECT_EQ(text(QStringLiteral("SELECT DT_DEL FROM SAASHITT WHERE PROD_CD = '200001002'")), db().serverDate());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SAASHITT WHERE DT_DEL IS NOT NULL")).toInt(), 1);
+}
+
+TEST_P(VLN008Entries, FilterOrderAndExportOfTheRowsShown)
+{
+    exec(QStringLiteral("UPDATE SAASHITT SET ZIPCODE = '012345', TEL1 = '0054' WHERE PROD_CD = '300001002'"));
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_CONFIG_HOME");
+    OpenedUrls opened;
+    callShowModal(
+        {waitFor("frmReg"), act([] { EXPECT_EQ(child<QComboBox>("cbxSearchColumn")->currentText(), QString::fromUtf8("생산자명")); }),
+         typeInto("edtSearchValue", QString::fromUtf8("김")), key("edtSearchValue", Qt::Key_Return), act([] {
+             EXPECT_EQ(gridColumn(1), QStringList{QString::fromUtf8("김영수")});
+             EXPECT_EQ(statusText(), QString::fromUtf8(" 1 건"));
+             EXPECT_TRUE(child<QLabel>("lblFiltered")->text().isEmpty());
+         }),
+         typeInto("edtSearchValue", QString::fromUtf8("없는이름")), key("edtSearchValue", Qt::Key_Return), act([] {
+             EXPECT_EQ(child<QLabel>("lblFiltered")->text(), QString::fromUtf8("검색 자료 없음."));
+             EXPECT_EQ(statusText(), QString::fromUtf8(" 0 건"));
+             EXPECT_EQ(gridColumn(0).size(), 9) << "the whole list stays";
+         }),
+         act([] {
+             // Deleting the search text restores the whole list.
+             auto* e = child<QLineEdit>("edtSearchValue");
+             e->setFocus();
+             e->selectAll();
+             QTest::keyClick(e, Qt::Key_Delete);
+             EXPECT_EQ(gridColumn(0).size(), 9);
+             EXPECT_EQ(statusText(), QString::fromUtf8(" 9 건"));
+             EXPECT_TRUE(child<QLabel>("lblFiltered")->text().isEmpty());
+         }),
+         act([] {
+             QHeaderView* h = grid()->horizontalHeader();
+             emit h->sectionClicked(1);
+             QStringList names = gridColumn(1);
+             QStringList sorted = names;
+             std::sort(sorted.begin(), sorted.end());
+             EXPECT_EQ(names, sorted);
+             emit h->sectionClicked(1);
+             std::reverse(sorted.begin(), sorted.end());
+             EXPECT_EQ(gridColumn(1), sorted);
+             emit h->sectionClicked(0);
+             EXPECT_EQ(gridColumn(0).first(), QStringLiteral("100001001"));
+             emit h->sectionClicked(1);
+             emit h->sectionClicked(1); // descending names again
+         }),
+         typeInto("edtSearchValue", QString::fromUtf8("한")), key("edtSearchValue", Qt::Key_Return),
+         act([] {
+             EXPECT_EQ(gridColumn(1), (QStringList{QString::fromUtf8("한지영"), QString::fromUtf8("한국수입청과")}));
+             child<QPushButton>("Btn_excel")->click();
+         }),
+         closeWindow(), expectBox(QString::fromUtf8("종료하시겠습니까?"), QMessageBox::Yes)});
+    qputenv("HOME", oldHome);
+
+    ASSERT_EQ(opened.urls.size(), 1);
+    const QString path = opened.urls.first().toLocalFile();
+    EXPECT_TRUE(path.startsWith(home.path() + QStringLiteral("/Documents/"))) << path.toStdString();
+    TXlsxReader x;
+    ASSERT_TRUE(x.open(path)) << x.error().toStdString();
+    std::vector<QStringList> rows;
+    ASSERT_TRUE(x.readSheet(QStringLiteral("Sheet1"), rows)) << x.error().toStdString();
+    ASSERT_EQ(rows.size(), 3u);
+    QStringList titles;
+    for (int c = 0; c < kGridColumnCount; ++c)
+        titles << ProdColumnCaption(c);
+    EXPECT_EQ(rows[0], titles);
+    EXPECT_EQ(rows[1].mid(0, 11),
+              (QStringList{QStringLiteral("300001002"), QString::fromUtf8("한지영"), QStringLiteral("300001"),
+                           QString::fromUtf8("상주원예농협"), QStringLiteral("110510000005"), QStringLiteral("750505-2000005"),
+                           QStringLiteral("0054"), QStringLiteral("010-5678-3012"), QString(), QString(), QStringLiteral("012345")}));
+    EXPECT_EQ(rows[2].value(0), QStringLiteral("500001001"));
+    // Header style: bold, yellow, centred; the title row frozen.
+    const QString sheet = QString::fromUtf8(x.part(QStringLiteral("xl/worksheets/sheet1.xml")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("ySplit=\"1\""))) << sheet.left(600).toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("state=\"frozen\"")));
+    const QString styles = QString::fromUtf8(x.part(QStringLiteral("xl/styles.xml")));
+    EXPECT_TRUE(styles.contains(QStringLiteral("<b/>")));
+    EXPECT_TRUE(styles.contains(QStringLiteral("FFFFFF00")));
+    EXPECT_TRUE(styles.contains(QStringLiteral("horizontal=\"center\"")));
+}
+
+VLN_DB_TEST_SUITE(VLN008Entries);

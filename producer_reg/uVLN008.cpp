@@ -1,0 +1,874 @@
+#include "producer_reg/uVLN008.h"
+
+#include "producer_reg/ProducerListModel.h"
+#include "producer_reg/XlsxExport.h"
+#include "producer_reg/uProdcd.h"
+#include "producer_reg/uShcd.h"
+#include "producer_reg/uZipcd.h"
+#include "producer_reg/udmVLN008.h"
+
+#include "common/GpLib.h"
+#include "db/DbError.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+const QString kCaption = QString::fromUtf8("생산자정보등록");
+
+QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength = 0, const char* pattern = nullptr)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    if (pattern)
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern)), e));
+    return e;
+}
+
+QComboBox* makeCombo(QWidget* parent, const QString& name)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setEditable(false);
+    c->setMaxVisibleItems(20);
+    return c;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+void selectText(QComboBox* c, const QString& text)
+{
+    const int i = c->findText(text);
+    c->setCurrentIndex(i >= 0 ? i : 0);
+}
+
+} // namespace
+
+TfrmReg::TfrmReg(TdmVLN008& dm, QWidget* parent) : QDialog(parent, Qt::Window), m_dm(dm)
+{
+    setObjectName(QStringLiteral("frmReg"));
+    setWindowTitle(kCaption);
+    buildUi();
+    // The window sees the keys before its controls while it exists.
+    qApp->installEventFilter(this);
+    m_hookInstalled = true;
+    m_statusVersion->setText(QStringLiteral("Ver %1").arg(GetFileVersionText(HostFolder() + QStringLiteral("VLN008.so"))));
+}
+
+TfrmReg::~TfrmReg()
+{
+    if (m_hookInstalled)
+        qApp->removeEventFilter(this);
+}
+
+void TfrmReg::buildUi()
+{
+    auto* root = new QVBoxLayout(this);
+    auto* panels = new QHBoxLayout;
+    root->addLayout(panels, 1);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* g = new QGridLayout(Panel1);
+    int row = 0;
+    auto label = [&](const char* text) { g->addWidget(new QLabel(QString::fromUtf8(text), Panel1), row, 0); };
+
+    label("출하처코드");
+    edtSHIP_CD = makeEdit(Panel1, "edtSHIP_CD", 6);
+    edtSHIP_CD->setReadOnly(true);
+    edtSHIP_NM = makeEdit(Panel1, "edtSHIP_NM");
+    btnShipCd = makeButton(Panel1, "btnShipCd", QStringLiteral("..."));
+    CheckBox1 = new QCheckBox(QString::fromUtf8("고정"), Panel1);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    g->addWidget(edtSHIP_CD, row, 1);
+    g->addWidget(edtSHIP_NM, row, 2);
+    g->addWidget(btnShipCd, row, 3);
+    g->addWidget(CheckBox1, row++, 4);
+
+    label("생산자코드");
+    edtPROD_CD = makeEdit(Panel1, "edtPROD_CD", 9);
+    edtPROD_CD->setReadOnly(true);
+    edtPROD_CD->setFocusPolicy(Qt::ClickFocus);
+    edtPROD_CD->setStyleSheet(QStringLiteral("QLineEdit { background: yellow; }"));
+    edtPROD_NM = makeEdit(Panel1, "edtPROD_NM");
+    btnProd = makeButton(Panel1, "btnProd", QString::fromUtf8("기등록정보(F9)"));
+    g->addWidget(edtPROD_CD, row, 1);
+    g->addWidget(edtPROD_NM, row, 2);
+    g->addWidget(btnProd, row++, 3, 1, 2);
+
+    label("출하자신고번호");
+    edtChulhajaID = makeEdit(Panel1, "edtChulhajaID", 12);
+    edtChulhajaID->setInputMethodHints(Qt::ImhLatinOnly);
+    QFont bold = edtChulhajaID->font();
+    bold.setBold(true);
+    edtChulhajaID->setFont(bold);
+    edtChulhajaID->setStyleSheet(QStringLiteral("QLineEdit { color: green; }"));
+    g->addWidget(edtChulhajaID, row++, 1, 1, 2);
+
+    label("실명번호");
+    edtID_NO1 = makeEdit(Panel1, "edtID_NO1", 6, "[0-9]*");
+    edtID_NO2 = makeEdit(Panel1, "edtID_NO2", 7, "[0-9]*");
+    g->addWidget(edtID_NO1, row, 1);
+    g->addWidget(edtID_NO2, row++, 2);
+
+    label("전화번호");
+    edtTEL1 = makeEdit(Panel1, "edtTEL1", 14, "[0-9-]*");
+    g->addWidget(edtTEL1, row++, 1, 1, 2);
+    label("핸드폰1");
+    cbxTEL2 = makeCombo(Panel1, QStringLiteral("cbxTEL2"));
+    edtTEL2 = makeEdit(Panel1, "edtTEL2", 9, "[0-9-]*");
+    g->addWidget(cbxTEL2, row, 1);
+    g->addWidget(edtTEL2, row++, 2);
+    label("핸드폰2");
+    edtTEL3 = makeEdit(Panel1, "edtTEL3", 14, "[0-9-]*");
+    g->addWidget(edtTEL3, row++, 1, 1, 2);
+    label("팩스번호");
+    edtFAX = makeEdit(Panel1, "edtFAX", 14, "[0-9-]*");
+    g->addWidget(edtFAX, row++, 1, 1, 2);
+
+    label("우편번호");
+    edtZIPCODE1 = makeEdit(Panel1, "edtZIPCODE1", 3);
+    edtZIPCODE2 = makeEdit(Panel1, "edtZIPCODE2", 3);
+    edtZIPCODE1->setReadOnly(true);
+    edtZIPCODE2->setReadOnly(true);
+    btnSelZipcd = makeButton(Panel1, "btnSelZipcd", QStringLiteral("..."));
+    g->addWidget(edtZIPCODE1, row, 1);
+    g->addWidget(edtZIPCODE2, row, 2);
+    g->addWidget(btnSelZipcd, row++, 3);
+    label("주소1");
+    edtADDR1 = makeEdit(Panel1, "edtADDR1");
+    edtADDR1->setReadOnly(true);
+    g->addWidget(edtADDR1, row++, 1, 1, 4);
+    label("주소2");
+    edtADDR2 = makeEdit(Panel1, "edtADDR2");
+    g->addWidget(edtADDR2, row++, 1, 1, 4);
+    label("주소3");
+    edtADDR3 = makeEdit(Panel1, "edtADDR3");
+    g->addWidget(edtADDR3, row++, 1, 1, 4);
+
+    for (int i = 0; i < 4; ++i) {
+        g->addWidget(new QLabel(QString::fromUtf8("은행코드%1").arg(i + 1), Panel1), row, 0);
+        cbxBANK[size_t(i)] = makeCombo(Panel1, QStringLiteral("cbxBANK%1").arg(i + 1));
+        edtACCOUNT_CD[size_t(i)] = makeEdit(Panel1, "", 20, "[0-9A-Za-z-]*");
+        edtACCOUNT_CD[size_t(i)]->setObjectName(QStringLiteral("edtACCOUNT_CD%1").arg(i + 1));
+        edtACCOUNT_NM[size_t(i)] = makeEdit(Panel1, "", 20);
+        edtACCOUNT_NM[size_t(i)]->setObjectName(QStringLiteral("edtACCOUNT_NM%1").arg(i + 1));
+        g->addWidget(cbxBANK[size_t(i)], row, 1);
+        g->addWidget(edtACCOUNT_CD[size_t(i)], row, 2);
+        g->addWidget(edtACCOUNT_NM[size_t(i)], row++, 3, 1, 2);
+    }
+    const char* ynLabels[3] = {"송금유무", "장려금지급유무", "하역비지급유무"};
+    const char* ynNames[3] = {"rdoACCOUNT_YN", "rdoJANGRYU_YN", "rdoUNLOAD_YN"};
+    for (int i = 0; i < 3; ++i) {
+        label(ynLabels[i]);
+        auto* box = new QWidget(Panel1);
+        box->setObjectName(QString::fromLatin1(ynNames[i]));
+        auto* h = new QHBoxLayout(box);
+        h->setContentsMargins(0, 0, 0, 0);
+        rdoYN[size_t(i)] = new QButtonGroup(box);
+        for (int k = 0; k < 2; ++k) {
+            auto* rb = new QRadioButton(QString::fromUtf8(k == 0 ? "유" : "무"), box);
+            rb->setObjectName(QString::fromLatin1(ynNames[i]) + QString::number(k));
+            rdoYN[size_t(i)]->addButton(rb, k);
+            h->addWidget(rb);
+        }
+        g->addWidget(box, row++, 1, 1, 2);
+    }
+    label("비고");
+    edtBIGO = makeEdit(Panel1, "edtBIGO", 30);
+    g->addWidget(edtBIGO, row++, 1, 1, 4);
+    g->setRowStretch(row, 1);
+    panels->addWidget(Panel1);
+
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* v = new QVBoxLayout(Panel2);
+    auto* Panel3 = new QHBoxLayout;
+    cbxSearchColumn = makeCombo(Panel2, QStringLiteral("cbxSearchColumn"));
+    edtSearchValue = makeEdit(Panel2, "edtSearchValue");
+    btnSetFilter = makeButton(Panel2, "btnSetFilter", QString::fromUtf8("검색"));
+    lblFiltered = new QLabel(Panel2);
+    lblFiltered->setObjectName(QStringLiteral("lblFiltered"));
+    Panel3->addWidget(cbxSearchColumn);
+    Panel3->addWidget(edtSearchValue, 1);
+    Panel3->addWidget(btnSetFilter);
+    Panel3->addWidget(lblFiltered);
+    v->addLayout(Panel3);
+    DBGrid1 = new QTableView(Panel2);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    m_list = new TProducerListModel(this);
+    DBGrid1->setModel(m_list);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->horizontalHeader()->setSectionsClickable(true);
+    v->addWidget(DBGrid1, 1);
+    panels->addWidget(Panel2, 1);
+
+    auto* buttons = new QHBoxLayout;
+    btnBulk = makeButton(this, "btnBulk", QString::fromUtf8("일괄등록"));
+    Btn_excel = makeButton(this, "Btn_excel", QString::fromUtf8("엑셀"));
+    btnRefresh = makeButton(this, "btnRefresh", QString::fromUtf8("새화면(F1)"));
+    btnSave = makeButton(this, "btnSave", QString::fromUtf8("저장(F5)"));
+    btnDelete = makeButton(this, "btnDelete", QString::fromUtf8("삭제"));
+    btnClose = makeButton(this, "btnClose", QString::fromUtf8("닫기"));
+    for (QPushButton* b : {btnBulk, Btn_excel})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    for (QPushButton* b : {btnRefresh, btnSave, btnDelete, btnClose})
+        buttons->addWidget(b);
+    root->addLayout(buttons);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    m_statusFirst = new QLabel(QString::fromUtf8("메시지"), StatusBar1);
+    m_statusMessage = new QLabel(StatusBar1);
+    m_statusMessage->setObjectName(QStringLiteral("StatusMessage"));
+    m_statusVersion = new QLabel(StatusBar1);
+    m_statusVersion->setObjectName(QStringLiteral("StatusVersion"));
+    StatusBar1->addWidget(m_statusFirst);
+    StatusBar1->addWidget(m_statusMessage, 1);
+    StatusBar1->addPermanentWidget(m_statusVersion);
+    root->addWidget(StatusBar1);
+
+    // Wiring
+    connect(edtSHIP_NM, &QLineEdit::textChanged, this, [this] { edtSHIP_CD->clear(); });
+    connect(btnShipCd, &QPushButton::clicked, this, [this] { ShipperLookup(); });
+    connect(btnProd, &QPushButton::clicked, this, [this] { ProducerLookup(); });
+    connect(btnSelZipcd, &QPushButton::clicked, this, [this] { ZipLookup(); });
+    connect(edtID_NO1, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t.size() == 6)
+            edtID_NO2->setFocus();
+    });
+    connect(edtID_NO2, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t.size() == 7)
+            edtTEL1->setFocus();
+    });
+    connect(btnSetFilter, &QPushButton::clicked, this, [this] { ApplyFilter(); });
+    connect(edtSearchValue, &QLineEdit::textEdited, this, [this] { SearchValueEdited(); });
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { LoadCurrentListRow(); });
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { TitleClicked(c); });
+    connect(Btn_excel, &QPushButton::clicked, this, [this] { ExportList(); });
+    connect(btnRefresh, &QPushButton::clicked, this, [this] { NewScreen(); });
+    connect(btnSave, &QPushButton::clicked, this, [this] { Save(); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { Delete(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
+}
+
+// ---------------------------------------------------------------------------
+// Boxes
+
+void TfrmReg::errorBox(const QString& text)
+{
+    vln::showMessage(kCaption, vln::MsgIcon::Error, text, this);
+}
+
+void TfrmReg::infoBox(const QString& text)
+{
+    vln::showMessage(kCaption, vln::MsgIcon::Information, text, this);
+}
+
+bool TfrmReg::askYesNo(const QString& text, bool defaultNo)
+{
+    vln::MsgRequest r;
+    r.caption = kCaption;
+    r.icon = vln::MsgIcon::Question;
+    r.buttons = vln::MsgYes | vln::MsgNo;
+    r.defaultButton = defaultNo ? vln::MsgNo : vln::MsgYes;
+    r.text = text;
+    return vln::messageBox(r, this) == vln::MsgYes;
+}
+
+bool TfrmReg::dbCall(const std::function<void()>& call)
+{
+    try {
+        call();
+        return true;
+    } catch (const vln::db::DbError& e) {
+        errorBox(e.message());
+    } catch (const TCodesExhausted& e) {
+        errorBox(e.message());
+    } catch (const std::exception& e) {
+        errorBox(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+void TfrmReg::setStatus(const QString& text)
+{
+    m_statusMessage->setText(text);
+}
+
+void TfrmReg::showCount()
+{
+    setStatus(m_list->isOpen() ? FormatRowCount(m_list->rowCount()) : QString());
+}
+
+// ---------------------------------------------------------------------------
+// Show
+
+QString TfrmReg::ExportFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+bool TfrmReg::prepare()
+{
+    edtPROD_NM->clear();
+    m_state.oldProdNm.clear();
+    edtChulhajaID->setMaxLength(12);
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        e->clear();
+    for (QComboBox* c : findChildren<QComboBox*>())
+        c->clear();
+    FConnStr = m_dm.GetConnectionString();
+    if (!m_dm.ConnectDatabase(FConnStr, this))
+        return false;
+    cbxTEL2->addItem(kNoneItem);
+    cbxTEL2->addItems(MobilePrefixes);
+    if (!dbCall([this] { m_bankItems = m_dm.BankItems(); }))
+        m_bankItems.clear();
+    m_bankItems.prepend(kNoneItem);
+    for (QComboBox* c : cbxBANK)
+        c->addItems(m_bankItems);
+    ClearEntry();
+    LoadProducerList(QString());
+    for (int c = 0; c < kGridColumnCount; ++c)
+        cbxSearchColumn->addItem(ProdColumnCaption(c));
+    cbxSearchColumn->setCurrentIndex(PC_PROD_NM);
+    LoadGpIni();
+    btnProd->hide();
+    if (!FShipCd.isEmpty()) {
+        edtSHIP_NM->setText(FShipNm);
+        edtSHIP_CD->setText(FShipCd);
+        edtSHIP_CD->setEnabled(false);
+        edtSHIP_NM->setEnabled(false);
+        btnShipCd->setEnabled(false);
+        CheckBox1->setChecked(true);
+        CheckBox1->setEnabled(false);
+        btnProd->show();
+        btnBulk->setEnabled(false);
+    }
+    return true;
+}
+
+int TfrmReg::execute(bool maximized)
+{
+    if (!prepare())
+        return QDialog::Rejected;
+    setWindowModality(Qt::ApplicationModal);
+    if (maximized)
+        setWindowState(Qt::WindowMaximized);
+    else
+        setWindowState(Qt::WindowNoState);
+    show();
+    activateWindow();
+    if (m_list->isOpen())
+        edtSearchValue->setFocus();
+    else if (!FShipCd.isEmpty())
+        edtPROD_NM->setFocus();
+    else
+        edtSHIP_CD->setFocus();
+    lblFiltered->clear();
+    return exec();
+}
+
+void TfrmReg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    m_statusMessage->setMinimumWidth(std::max(0, StatusBar1->width() - m_statusFirst->width() - 150));
+}
+
+// ---------------------------------------------------------------------------
+// Entry
+
+bool TfrmReg::editMode() const
+{
+    return !edtPROD_CD->isEnabled();
+}
+
+void TfrmReg::ClearEntry()
+{
+    for (QLineEdit* e : Panel1->findChildren<QLineEdit*>()) {
+        if (CheckBox1->isChecked() && (e == edtSHIP_CD || e == edtSHIP_NM))
+            continue;
+        e->clear();
+    }
+    for (QComboBox* c : Panel1->findChildren<QComboBox*>())
+        c->setCurrentIndex(0);
+    for (QButtonGroup* g : rdoYN)
+        g->button(0)->setChecked(true);
+    edtPROD_CD->setEnabled(true);
+    edtChulhajaID->setEnabled(true);
+    FResultDeclNo = QStringLiteral("0");
+    FResultProdNm.clear();
+    m_state = TLoadedState{};
+}
+
+void TfrmReg::proposeCode(const QString& shipCd)
+{
+    dbCall([&] { edtPROD_CD->setText(m_dm.NextProdCode(shipCd)); });
+}
+
+void TfrmReg::NewScreen()
+{
+    ClearEntry();
+    if (edtSHIP_CD->text().size() == 6) {
+        proposeCode(edtSHIP_CD->text());
+        edtPROD_NM->setFocus();
+        m_state.oldProdNm.clear();
+    } else if (edtSHIP_CD->isEnabled()) {
+        edtSHIP_CD->setFocus();
+    }
+}
+
+TProducerEntry TfrmReg::readEntry() const
+{
+    TProducerEntry e;
+    e.shipCd = edtSHIP_CD->text();
+    e.shipNm = edtSHIP_NM->text();
+    e.prodCd = edtPROD_CD->text();
+    e.prodNm = edtPROD_NM->text();
+    e.declNo = edtChulhajaID->text();
+    e.idNo1 = edtID_NO1->text();
+    e.idNo2 = edtID_NO2->text();
+    e.tel1 = edtTEL1->text();
+    e.tel2Prefix = cbxTEL2->currentText();
+    e.tel2 = edtTEL2->text();
+    e.tel3 = edtTEL3->text();
+    e.fax = edtFAX->text();
+    e.zip1 = edtZIPCODE1->text();
+    e.zip2 = edtZIPCODE2->text();
+    e.addr1 = edtADDR1->text();
+    e.addr2 = edtADDR2->text();
+    e.addr3 = edtADDR3->text();
+    for (size_t i = 0; i < 4; ++i) {
+        e.bank[i] = cbxBANK[i]->currentText();
+        e.accountCd[i] = edtACCOUNT_CD[i]->text();
+        e.accountNm[i] = edtACCOUNT_NM[i]->text();
+    }
+    e.accountYn = std::max(0, rdoYN[0]->checkedId());
+    e.jangryuYn = std::max(0, rdoYN[1]->checkedId());
+    e.unloadYn = std::max(0, rdoYN[2]->checkedId());
+    e.bigo = edtBIGO->text();
+    return e;
+}
+
+void TfrmReg::showEntry(const TProducerEntry& e)
+{
+    edtSHIP_NM->setText(e.shipNm); // the name first: it empties the code
+    edtSHIP_CD->setText(e.shipCd);
+    edtPROD_CD->setText(e.prodCd);
+    edtPROD_NM->setText(e.prodNm);
+    edtChulhajaID->setText(e.declNo);
+    edtID_NO1->setText(e.idNo1);
+    edtID_NO2->setText(e.idNo2);
+    edtTEL1->setText(e.tel1);
+    selectText(cbxTEL2, e.tel2Prefix);
+    edtTEL2->setText(e.tel2);
+    edtTEL3->setText(e.tel3);
+    edtFAX->setText(e.fax);
+    edtZIPCODE1->setText(e.zip1);
+    edtZIPCODE2->setText(e.zip2);
+    edtADDR1->setText(e.addr1);
+    edtADDR2->setText(e.addr2);
+    edtADDR3->setText(e.addr3);
+    for (size_t i = 0; i < 4; ++i) {
+        selectText(cbxBANK[i], e.bank[i]);
+        edtACCOUNT_CD[i]->setText(e.accountCd[i]);
+        edtACCOUNT_NM[i]->setText(e.accountNm[i]);
+    }
+    rdoYN[0]->button(e.accountYn)->setChecked(true);
+    rdoYN[1]->button(e.jangryuYn)->setChecked(true);
+    rdoYN[2]->button(e.unloadYn)->setChecked(true);
+    edtBIGO->setText(e.bigo);
+}
+
+void TfrmReg::LoadProducerRow(const TProducer& row, bool copyMode)
+{
+    ClearEntry();
+    TProducerEntry e = readEntry();
+    EntryFromProducer(row, m_bankItems, !copyMode, e, m_state);
+    showEntry(e);
+    edtPROD_CD->setEnabled(false);
+    FResultProdNm = e.prodNm;
+    FResultDeclNo = e.declNo;
+    edtChulhajaID->setEnabled(m_state.declEnabled);
+    if (copyMode && row[PC_SHIP_CD].trimmed() != FShipCd) {
+        // A new registration of the person under the fixed shipper.
+        proposeCode(FShipCd);
+        edtPROD_CD->setEnabled(true);
+        m_state.editMode = false;
+    }
+}
+
+void TfrmReg::LoadCurrentListRow()
+{
+    const int r = DBGrid1->currentIndex().row();
+    if (!m_list->isOpen() || r < 0)
+        return;
+    LoadProducerRow(m_list->producer(r), false);
+}
+
+void TfrmReg::TabIntoProducerName()
+{
+    const QString code = edtPROD_CD->text().trimmed();
+    if (!edtPROD_CD->isEnabled() || code.isEmpty() || !m_list->isOpen())
+        return;
+    m_list->filterOff();
+    const int r = m_list->findCode(code);
+    if (r < 0)
+        return;
+    DBGrid1->setCurrentIndex(m_list->index(r, 0));
+    LoadCurrentListRow();
+    edtPROD_NM->setFocus();
+}
+
+void TfrmReg::focusField(TEntryFocus f)
+{
+    switch (f) {
+    case TEntryFocus::ShipCd:
+        if (edtSHIP_CD->isEnabled())
+            edtSHIP_CD->setFocus();
+        break;
+    case TEntryFocus::ProdNm:
+        edtPROD_NM->setFocus();
+        break;
+    case TEntryFocus::ProdCd:
+        edtPROD_CD->setFocus();
+        break;
+    case TEntryFocus::ChulhajaID:
+        edtChulhajaID->setFocus();
+        break;
+    case TEntryFocus::IdNo1:
+        edtID_NO1->setFocus();
+        break;
+    case TEntryFocus::None:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Shipper, producer and zip look-ups
+
+void TfrmReg::ShipperNameEntered()
+{
+    const QString text = edtSHIP_NM->text();
+    if (text.size() > 2) {
+        QString code, name;
+        if (!dbCall([&] { m_dm.FindShipper(text, code, name); }))
+            return;
+        if (!code.isEmpty() && code != QLatin1String("-1")) {
+            edtSHIP_CD->setText(code);
+            proposeCode(code);
+            edtPROD_CD->setEnabled(true);
+            edtPROD_NM->setFocus();
+            return;
+        }
+    }
+    ShipperLookup();
+}
+
+void TfrmReg::ShipperLookup()
+{
+    if (!m_dm.ConnectDatabase(FConnStr, this))
+        return;
+    TfrmShipCd dlg(m_dm, this);
+    dlg.edit()->setText(edtSHIP_NM->text().isEmpty() ? edtSHIP_CD->text() : edtSHIP_NM->text());
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    edtSHIP_NM->setText(dlg.ChosenName);
+    edtSHIP_CD->setText(dlg.ChosenCode);
+    proposeCode(dlg.ChosenCode);
+    edtPROD_CD->setEnabled(true);
+    edtPROD_NM->setFocus();
+}
+
+void TfrmReg::ProducerLookup()
+{
+    if (FShipCd.isEmpty() || !m_dm.ConnectDatabase(FConnStr, this))
+        return;
+    TfrmProdCd dlg(m_dm, this);
+    dlg.edit()->setText(edtPROD_NM->text());
+    if (dlg.exec() != QDialog::Accepted || !dlg.ChosenRow)
+        return;
+    LoadProducerRow(*dlg.ChosenRow, true);
+    if (edtChulhajaID->text().size() == 12)
+        edtID_NO1->setFocus();
+    else
+        edtChulhajaID->setFocus();
+}
+
+void TfrmReg::ZipLookup()
+{
+    TfrmZipcd dlg(m_dm, this);
+    if (dlg.exec() == QDialog::Accepted) {
+        edtZIPCODE1->setText(dlg.ChosenZip1);
+        edtZIPCODE2->setText(dlg.ChosenZip2);
+        edtADDR1->setText(dlg.ChosenSido);
+        edtADDR2->setText(dlg.ChosenDong);
+    } else {
+        for (QLineEdit* e : {edtZIPCODE1, edtZIPCODE2, edtADDR1, edtADDR2})
+            e->clear();
+    }
+    if (!edtZIPCODE1->text().isEmpty())
+        edtADDR3->setFocus();
+}
+
+// ---------------------------------------------------------------------------
+// Save and delete
+
+void TfrmReg::Save()
+{
+    TProducerEntry e = readEntry();
+    const TSaveOutcome r = SaveProducerEntry(m_dm, e, m_state, GpIni.user_id, [this] {
+        return askYesNo(QString::fromUtf8("생산자코드가 비어있습니다") + QStringLiteral("\r\n")
+                            + QString::fromUtf8("자동으로 부여하겠습니까?"),
+                        false);
+    });
+    edtChulhajaID->setText(e.declNo);
+    if (!r.resultProdNm.isEmpty())
+        FResultProdNm = r.resultProdNm;
+    if (!r.resultDeclNo.isEmpty())
+        FResultDeclNo = r.resultDeclNo;
+    if (!r.saved) {
+        if (!r.error.isEmpty())
+            errorBox(r.error);
+        focusField(r.focus);
+        return;
+    }
+    infoBox(QString::fromUtf8("저장되었습니다"));
+    if (!editMode())
+        edtPROD_CD->setText(r.prodCd);
+    // When the list's filter hides the saved producer the panel shows the
+    // list's row, but the library still hands back the producer just saved.
+    const QString resultDecl = FResultDeclNo, resultName = FResultProdNm;
+    LoadProducerList(edtPROD_CD->text());
+    LoadCurrentListRow();
+    FResultDeclNo = resultDecl;
+    FResultProdNm = resultName;
+}
+
+void TfrmReg::Delete()
+{
+    if (!editMode())
+        return;
+    if (!askYesNo(QString::fromUtf8("삭제하시겠습니까?"), true))
+        return;
+    if (!dbCall([this] { m_dm.DeleteProducer(edtPROD_CD->text()); }))
+        return;
+    infoBox(QString::fromUtf8("삭제되었습니다."));
+    ClearEntry();
+    LoadProducerList(QString());
+}
+
+// ---------------------------------------------------------------------------
+// List, filter and export
+
+void TfrmReg::LoadProducerList(const QString& code)
+{
+    Btn_excel->setEnabled(false);
+    std::vector<TProducer> rows;
+    if (!dbCall([&] { rows = m_dm.LoadProducers(FShipCd); }))
+        rows.clear();
+    m_list->setRows(std::move(rows));
+    if (!m_list->isOpen())
+        return;
+    Btn_excel->setEnabled(true);
+    int r = code.isEmpty() ? 0 : m_list->findCode(code);
+    if (r < 0)
+        r = 0;
+    DBGrid1->setCurrentIndex(m_list->index(r, 0));
+}
+
+void TfrmReg::TitleClicked(int column)
+{
+    if (m_list->titleClicked(column) && m_list->rowCount() > 0)
+        DBGrid1->setCurrentIndex(m_list->index(0, 0));
+}
+
+void TfrmReg::ApplyFilter()
+{
+    const int column = cbxSearchColumn->currentIndex();
+    if (column < 0)
+        return;
+    m_list->filterOff();
+    if (!m_list->isOpen())
+        return;
+    const QString v = edtSearchValue->text().trimmed();
+    if (v.isEmpty())
+        return;
+    if (m_list->applyFilter(column, v)) {
+        lblFiltered->clear();
+        setStatus(FormatRowCount(m_list->rowCount()));
+    } else {
+        lblFiltered->setText(QString::fromUtf8("검색 자료 없음."));
+        setStatus(FormatRowCount(0));
+    }
+    if (m_list->rowCount() > 0)
+        DBGrid1->setCurrentIndex(m_list->index(0, 0));
+}
+
+void TfrmReg::SearchValueEdited()
+{
+    lblFiltered->clear();
+    if (!edtSearchValue->text().trimmed().isEmpty())
+        return;
+    if (m_list->isOpen()) {
+        m_list->filterOff();
+        setStatus(FormatRowCount(m_list->rowCount()));
+    } else {
+        setStatus(QString());
+    }
+}
+
+void TfrmReg::ExportList()
+{
+    if (!m_list->isOpen())
+        return;
+    QStringList titles;
+    for (int c = 0; c < kGridColumnCount; ++c)
+        titles << ProdColumnCaption(c);
+    std::vector<QStringList> rows;
+    rows.reserve(size_t(m_list->rowCount()));
+    for (int r = 0; r < m_list->rowCount(); ++r) {
+        const TProducer& p = m_list->producer(r);
+        rows.emplace_back(QStringList(p.v.begin(), p.v.begin() + kGridColumnCount));
+    }
+    const QString folder = ExportFolder();
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(
+        QString::fromUtf8("생산자정보_%1.xlsx").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"))));
+    QString error;
+    if (!WriteXlsxList(path, titles, rows, &error)) {
+        errorBox(error);
+        return;
+    }
+    setStatus(path);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+bool TfrmReg::inListPanel(QWidget* w) const
+{
+    return w && (w == Panel2 || Panel2->isAncestorOf(w));
+}
+
+bool TfrmReg::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != this)
+            focus = this;
+        if (focus != w)
+            break; // the key reaches the focused control first; act there once
+        switch (key->key()) {
+        case Qt::Key_Escape:
+            if (askYesNo(QString::fromUtf8("종료하시겠습니까?"), false))
+                close();
+            return true;
+        case Qt::Key_F1:
+            NewScreen();
+            return true;
+        case Qt::Key_F5:
+            Save();
+            return true;
+        case Qt::Key_F9:
+            if (focus == edtSHIP_CD || focus == edtSHIP_NM)
+                ShipperLookup();
+            else if (focus == edtPROD_NM) {
+                if (!FShipCd.isEmpty())
+                    ProducerLookup();
+                else {
+                    edtSearchValue->setText(edtPROD_NM->text());
+                    edtSearchValue->setFocus();
+                }
+            } else if (focus == edtZIPCODE1 || focus == edtZIPCODE2 || focus == edtADDR1 || focus == edtADDR2
+                       || focus == edtADDR3)
+                ZipLookup();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QComboBox*>(focus)) {
+                focusNextChild();
+                if (focus == edtSHIP_NM)
+                    ShipperNameEntered();
+                else if (focus == edtSearchValue)
+                    ApplyFilter();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case QEvent::FocusIn: {
+        auto* fe = static_cast<QFocusEvent*>(event);
+        if (w == edtPROD_NM) {
+            setStatus(QString::fromUtf8("조회: F9"));
+            if (fe->reason() == Qt::TabFocusReason)
+                TabIntoProducerName();
+        } else if (inListPanel(w)) {
+            showCount();
+        } else {
+            setStatus(QString());
+        }
+        break;
+    }
+    case QEvent::FocusOut:
+        if (w == edtChulhajaID)
+            edtChulhajaID->setText(DigitsOnly(edtChulhajaID->text()));
+        break;
+    case QEvent::Wheel:
+        if (w == DBGrid1->viewport() && m_list->rowCount() > 0) {
+            const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
+            const int r = std::clamp(DBGrid1->currentIndex().row() + (dy > 0 ? -1 : 1), 0, m_list->rowCount() - 1);
+            DBGrid1->setCurrentIndex(m_list->index(r, std::max(0, DBGrid1->currentIndex().column())));
+            DBGrid1->viewport()->update();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
