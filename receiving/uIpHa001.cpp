@@ -786,14 +786,4 @@ void TfrmIpHa::LoadLineIntoInput(int) {}
 // ---------------------------------------------------------------------------
 // Commands (filled in with the sheet entry).
 
-void TfrmIpHa::cmdDel_MasterClick() {}
-void TfrmIpHa::cmdDel_DetailClick() {}
-void TfrmIpHa::cmdPrintClick() {}
-void TfrmIpHa::cmdProdClick() {}
-void TfrmIpHa::ChangeOrderKey() {}
 void TfrmIpHa::ItemHistoryKey() {}
-void TfrmIpHa::btnFixNoClick() {}
-void TfrmIpHa::cmdFirstClick() {}
-void TfrmIpHa::cmdPreClick() {}
-void TfrmIpHa::cmdNextClick() {}
-void TfrmIpHa::cmdLastClick() {}
