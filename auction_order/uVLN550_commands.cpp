@@ -175,7 +175,7 @@ void TfrmOrder::Apply(bool reset)
     // An empty list hands over its placeholder row.
     std::vector<TSaveOrderRow> rows;
     for (const TOrderRow& r : m_lists.right())
-        rows.push_back(TSaveOrderRow{r.SheetNo, r.Order, r.PrevOrder});
+        rows.push_back(TSaveOrderRow{r.SheetNo, r.Order});
     if (rows.empty())
         rows.push_back(TSaveOrderRow{});
 

@@ -30,7 +30,15 @@ const char* const kSheetListSql =
     "   AND G.SECT = :SECT"
     " ORDER BY 2, 1";
 
-const char* const kUpdateOrderSql = "UPDATE SBBSHEET SET ACTN_ODR = :ACTN_ODR WHERE SHEET_NO = :SHEET_NO";
+// A sheet whose stored order (ACTN_ODR, or IN_WARE_NO when NULL) already is its
+// new order is not written: a sheet that keeps its arrival position keeps NULL.
+// The stored order is compared, not the order the list was loaded with, so
+// that a save after another desk's save of the same sector stores this list's
+// order whole instead of a mix of both.
+const char* const kUpdateOrderSql =
+    "UPDATE SBBSHEET SET ACTN_ODR = :ACTN_ODR"
+    " WHERE SHEET_NO = :SHEET_NO AND COALESCE(ACTN_ODR, IN_WARE_NO, -1) <> :NEW_ORDER";
+const char* const kResetOrderSql = "UPDATE SBBSHEET SET ACTN_ODR = NULL WHERE SHEET_NO = :SHEET_NO";
 
 } // namespace
 
@@ -41,7 +49,7 @@ TdmVLN550::TdmVLN550(const Options& options)
       m_connName(vln::db::Database::uniqueConnectionName(QStringLiteral("dmVLN550")))
 {
     // DataModuleCreate: the connection string is read once per call.
-    ConnStr = ReadConnectionString(options.iniPath.isEmpty() ? vln::gpIniPath() : options.iniPath);
+    ConnStr = ReadConnectionString(options.iniPath.isEmpty() ? vln::gpIniPath() : options.iniPath, &m_settingsError);
 }
 
 TdmVLN550::~TdmVLN550()
@@ -56,6 +64,9 @@ bool TdmVLN550::ConnectDatabase()
     if (m_db.isOpen())
         return true;
     try {
+        // Settings that could not be read name no database: never the default.
+        if (ConnStr.isEmpty() && !m_settingsError.isEmpty())
+            throw vln::db::DbError(m_settingsError);
         m_db.open(ConnStr, m_connName, m_programDir);
         return true;
     } catch (const vln::db::DbError& e) {
@@ -97,17 +108,15 @@ void TdmVLN550::SaveAuctionOrder(const std::vector<TSaveOrderRow>& rows, bool re
         return;
     try {
         // The statement outlives the transaction: it is freed after the rollback.
-        vln::db::Query update(m_db, QString::fromLatin1(kUpdateOrderSql));
+        vln::db::Query update(m_db, QString::fromLatin1(reset ? kResetOrderSql : kUpdateOrderSql));
         step(TSaveStep::Begin, -1);
         vln::db::Transaction tx(m_db);
         for (size_t i = 0; i < rows.size(); ++i) {
             const TSaveOrderRow& row = rows[i];
-            if (!reset && row.Order == row.PrevOrder)
-                continue;
-            if (reset)
-                update.bindNull(QStringLiteral(":ACTN_ODR"));
-            else
-                update.bindInt(QStringLiteral(":ACTN_ODR"), row.Order);
+            if (!reset && row.SheetNo.trimmed().isEmpty())
+                continue; // the placeholder row of an empty list
+            if (!reset)
+                update.bindInt(QStringLiteral(":ACTN_ODR"), row.Order).bindInt(QStringLiteral(":NEW_ORDER"), row.Order);
             update.bindText(QStringLiteral(":SHEET_NO"), row.SheetNo.trimmed());
             step(TSaveStep::Update, int(i));
             update.exec();

@@ -27,8 +27,7 @@ struct TSheetListRow {
 // One row of the ordered list handed to the save.
 struct TSaveOrderRow {
     QString SheetNo;
-    int Order = 0;     // after adjustment
-    int PrevOrder = 0; // before adjustment
+    int Order = 0; // after adjustment
 };
 
 // The statements of one save, for fault injection in tests.
@@ -68,8 +67,8 @@ public:
     std::vector<TSheetListRow> RS_TEMP;
 
     // Writes the order of the rows in one transaction: with reset NULL for every
-    // row, otherwise the new order of the rows whose order changed. A failure
-    // rolls everything back and leaves the message in r.
+    // row, otherwise the new order of each sheet whose stored order differs from
+    // it. A failure rolls everything back and leaves the message in r.
     void SaveAuctionOrder(const std::vector<TSaveOrderRow>& rows, bool reset, TMyResult& r);
 
     // Test hook, called before each statement of a save (throw to make it fail).
@@ -84,5 +83,6 @@ private:
     vln::db::Database m_db;
     QString m_programDir;
     QString m_connName;
+    QString m_settingsError; // gp.ini exists but could not be read
     SaveStepHook m_saveHook;
 };

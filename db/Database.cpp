@@ -6,6 +6,8 @@
 #include "db/SqliteFunctions.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -117,7 +119,22 @@ void Database::openSqlite(const ConnectionString& cs, const QString& baseDir, co
         registerSqliteFunctions(db);
     }
     try {
-        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        // Switching a new file to WAL needs a moment alone with it: SQLite then
+        // answers "database is locked" at once, without its busy wait, while
+        // another desk opens the same new file. Wait here instead.
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            try {
+                exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+                break;
+            } catch (const DbError& e) {
+                const int code = e.nativeCode().toInt() & 0xff;
+                if ((code != 5 && code != 6) || waited.elapsed() > options.busyTimeoutMs)  // SQLITE_BUSY, _LOCKED
+                    throw;
+                QThread::msleep(5);
+            }
+        }
         exec(QStringLiteral("PRAGMA synchronous=FULL"));
         exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
         if (options.createSchemaIfEmpty && !hasAnyTable(*this))

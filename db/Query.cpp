@@ -23,6 +23,12 @@ Query::Query(Database& db, const QString& statement)
     prepare(statement);
 }
 
+Query::Query(Query&& other) noexcept
+    : m_db(other.m_db), m_query(std::move(other.m_query)), m_statement(std::move(other.m_statement))
+{
+    other.m_statement.clear();
+}
+
 Query::~Query()
 {
     giveBack();

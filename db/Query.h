@@ -22,6 +22,7 @@ public:
     explicit Query(Database& db);
     Query(Database& db, const QString& statement);  // prepares it (or reuses it)
     ~Query();
+    Query(Query&& other) noexcept;  // the statement moves with it
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 

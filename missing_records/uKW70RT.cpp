@@ -41,7 +41,9 @@ QTableWidget* makeList(QWidget* parent, const char* name, const QList<QPair<QStr
     for (int i = 0; i < columns.size(); ++i) {
         if (columns[i].second > 0)
             v->setColumnWidth(i, columns[i].second);
-        v->horizontalHeaderItem(i)->setTextAlignment(align.value(i, Qt::AlignLeft) | Qt::AlignVCenter);
+        // As a plain int: a QFlags value would register a metatype of this
+        // library that outlives its unloading.
+        v->horizontalHeaderItem(i)->setData(Qt::TextAlignmentRole, int(align.value(i, Qt::AlignLeft) | Qt::AlignVCenter));
     }
     v->horizontalHeader()->setStretchLastSection(true);
     v->verticalHeader()->hide();
@@ -64,7 +66,7 @@ void addRow(QTableWidget* v, const QStringList& cells)
     v->insertRow(row);
     for (int c = 0; c < cells.size() && c < v->columnCount(); ++c) {
         auto* item = new QTableWidgetItem(cells[c]);
-        item->setTextAlignment(Qt::Alignment(v->horizontalHeaderItem(c)->textAlignment()));  // the column's
+        item->setData(Qt::TextAlignmentRole, int(v->horizontalHeaderItem(c)->textAlignment()));  // the column's
         v->setItem(row, c, item);
     }
 }

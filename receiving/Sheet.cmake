@@ -17,3 +17,16 @@ if(VLN_BUILD_TESTS)
     LIBS vln_receiving_sheet vln_dbtest
     LABELS receiving db)
 endif()
+
+# Navigation and deletes of the registration form (plain code).
+target_sources(vln_receiving_sheet PRIVATE
+  SheetNavigation.cpp SheetNavigation.h
+  SheetDelete.cpp SheetDelete.h
+  LinePanelCheck.cpp LinePanelCheck.h
+  SingleLineSave.cpp SingleLineSave.h)
+if(VLN_BUILD_TESTS)
+  vln_test(receiving_sheet_ops_tests
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/sheet_ops_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/SheetFixture.h
+    LIBS vln_receiving_sheet vln_dbtest
+    LABELS receiving db)
+endif()

@@ -40,8 +40,9 @@ class TSheetSave {
 public:
     explicit TSheetSave(TdmIpHa& dm) : m_dm(dm) {}
 
-    // changes: CountChanges of the sheet. Shows no box except the data module's
-    // own (line-number limit, a failed line-number read).
+    // changes: CountChanges of the sheet. Shows no box while its transaction is
+    // open: the line-number limit's "원장을 추가하여 입력 하십시오." comes after
+    // the rollback (the data module may show its own boxes before it begins).
     TSaveOutcome run(const THeaderValues& h, const TSheetRows& rows, const TResultVal& changes);
 
     // Test hook: called before every statement with its running number (from 1)

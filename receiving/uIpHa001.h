@@ -264,6 +264,7 @@ private:
     bool gridEnter(int r, int c);
     void gridF9(int r, int c);
     void onCellEdited(int r, int c);
+    void SSRowEnter(int r);
     QColor packageColour(const TSheetRows& rows, int r);
 
     // Lookups of the program (their dialogs plug in here).
@@ -272,6 +273,11 @@ private:
     TPopResult ShowItemLookup();
     TPopResult ShowCodeHelp(int column);
     TPopResult ShowSheetLookup();
+
+    // Navigation and deletes (uIpHa001_ops.cpp).
+    void navigate(int step);
+    void afterDelete(bool reload, const QString& sheetNo);
+    void startNewAfterDelete();
 
     int m_addNewTag = 1;
     bool m_saving = false;      // a save runs: no second one starts

@@ -78,6 +78,20 @@ void TfrmIpHa::onCellEdited(int r, int c)
         UpdateTotals();
 }
 
+void TfrmIpHa::SSRowEnter(int r)
+{
+    // The hint of the row: an unsaved line can be dropped with F8 (the item
+    // history's F6 hint comes with the history).
+    if (r < 0 || r >= SS->rowCount())
+        return;
+    if (ItemInputPanel->isVisible())
+        StatusBar1->setPanelText(1, QString());
+    else if (SS->rows().trimmed(r, colSaved) == QLatin1String("0"))
+        StatusBar1->setPanelText(1, u(" F8: 라인삭제"));
+    else
+        StatusBar1->setPanelText(1, QString());
+}
+
 QColor TfrmIpHa::packageColour(const TSheetRows& rows, int r)
 {
     const QString date = mskDate->date().toString(QStringLiteral("yyyyMMdd"));
@@ -297,21 +311,4 @@ bool TfrmIpHa::gridEnter(int r, int c)
     default:
         return false;
     }
-}
-
-// ---------------------------------------------------------------------------
-// The program's lookup dialogs plug in here; until they do, nothing is chosen.
-
-TPopResult TfrmIpHa::ShowShipperLookup() { return {}; }
-TPopResult TfrmIpHa::ShowProducerLookup(const QString&) { return {}; }
-TPopResult TfrmIpHa::ShowItemLookup() { return {}; }
-TPopResult TfrmIpHa::ShowCodeHelp(int) { return {}; }
-
-TPopResult TfrmIpHa::ShowSheetLookup()
-{
-    // Until the sheet lookup dialog comes: the number typed into an input box.
-    QString number;
-    if (!vln::inputQuery(windowTitle(), u("원장번호"), number, this))
-        return {};
-    return TPopResult{1, number.trimmed(), QString(), QString()};
 }

@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql-15 postgresql-client-15
   fonts-nanum fonts-unfonts-core fonts-liberation2
-  xvfb xdg-utils
+  xvfb xdg-utils poppler-utils
   qt6-translations-l10n openbox x11-utils
 )
 

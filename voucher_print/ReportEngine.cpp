@@ -60,6 +60,11 @@ QString groupThousands(const QString& digits)
 
 } // namespace
 
+int TextFlags(const TField& f, bool oneLine)
+{
+    return oneLine ? flagsOf(f) & ~Qt::TextWordWrap : flagsOf(f);
+}
+
 QString FormatNumber(double v, const QString& format)
 {
     if (format == QLatin1String("#,##0")) {
@@ -93,13 +98,32 @@ QFont FieldFont(const TField& f)
 
 TReportLayout::TReportLayout(const TTemplate& t, QPointF offset) : m_t(t), m_offset(offset) {}
 
-double TReportLayout::textHeight(const TField& f, const QString& text) const
+QFontMetricsF& TReportLayout::metrics(const TField& f) const
 {
     auto& fm = m_metrics[&f];
     if (!fm)
         fm = std::make_shared<QFontMetricsF>(FieldFont(f), const_cast<QPaintDevice*>(&measureDevice()));
-    const QRectF r = fm->boundingRect(QRectF(0, 0, f.rect.width(), 100000), flagsOf(f), text);
-    return r.height();
+    return *fm;
+}
+
+bool TReportLayout::fitsOneLine(const TField& f, const QString& text) const
+{
+    // A day repeats its texts (names, units, small numbers): measure each once.
+    auto& known = m_fits[&f];
+    const auto it = known.constFind(text);
+    if (it != known.constEnd())
+        return *it;
+    const bool fits = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))
+        && metrics(f).horizontalAdvance(text) <= f.rect.width();
+    known.insert(text, fits);
+    return fits;
+}
+
+double TReportLayout::textHeight(const TField& f, const QString& text) const
+{
+    if (fitsOneLine(f, text))
+        return metrics(f).height();
+    return metrics(f).boundingRect(QRectF(0, 0, f.rect.width(), 100000), flagsOf(f), text).height();
 }
 
 QString TReportLayout::valueText(const TField& f, const QVariant& v) const
@@ -134,7 +158,7 @@ std::vector<TPage> TReportLayout::run(const TDataSource& src) const
             QRectF r = f.rect.translated(m_offset.x(), bandTop + m_offset.y());
             if (f.stretch && !text.isEmpty())
                 r.setHeight(std::max(r.height(), textHeight(f, text)));
-            page.items.push_back(TPlacedItem{&f, band, text, r});
+            page.items.push_back(TPlacedItem{&f, band, text, r, !text.isEmpty() && fitsOneLine(f, text)});
         };
         for (const TField& f : m_t.pageHeader.fields)
             place(f, TBandKind::Header, 0, valueText(f, src.value(first, f.source)));
@@ -148,16 +172,19 @@ std::vector<TPage> TReportLayout::run(const TDataSource& src) const
             // The band's height: its design height, or more for stretching fields.
             double h = m_t.masterData.height;
             std::vector<QString> texts;
+            std::vector<char> oneLine;
             texts.reserve(m_t.masterData.fields.size());
             for (const TField& f : m_t.masterData.fields) {
                 const QString t = f.kind == TField::Kind::LineNo ? QString::number(row - lineNo + 1)
                                                                   : valueText(f, src.value(row, f.source));
-                if (f.stretch && !t.isEmpty()) {
+                const bool single = !t.isEmpty() && fitsOneLine(f, t);
+                if (f.stretch && !t.isEmpty() && !single) {
                     const double th = textHeight(f, t);
                     if (th > f.rect.height())
                         h = std::max(h, m_t.masterData.height + th - f.rect.height());
                 }
                 texts.push_back(t);
+                oneLine.push_back(single);
             }
             if (y + h > footerTop && row > first)
                 break; // next page, same group
@@ -166,7 +193,7 @@ std::vector<TPage> TReportLayout::run(const TDataSource& src) const
                 QRectF r = f.rect.translated(m_offset.x(), y + m_offset.y());
                 if (f.stretch)
                     r.setHeight(f.rect.height() + h - m_t.masterData.height);
-                page.items.push_back(TPlacedItem{&f, TBandKind::Data, texts[i], r});
+                page.items.push_back(TPlacedItem{&f, TBandKind::Data, texts[i], r, oneLine[i] != 0});
             }
             for (size_t i = 0; i < m_t.pageFooter.fields.size(); ++i) {
                 const TField& f = m_t.pageFooter.fields[i];
@@ -201,6 +228,10 @@ void PaintPage(QPainter& p, const TPage& page)
             if (f == fonts.end())
                 f = fonts.insert(current, FieldFont(*current));
             p.setFont(*f);
+        }
+        if (it.oneLine) {
+            p.drawText(it.rect, TextFlags(*it.field, true), it.text);
+            continue;
         }
         QString text = it.text;
         text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -73,6 +73,7 @@ struct TPlacedItem {
     TBandKind band = TBandKind::Data;
     QString text;
     QRectF rect; // on the page, offset applied
+    bool oneLine = false; // fits the field's width on one line: painted without wrapping
 };
 
 struct TPage {
@@ -82,6 +83,9 @@ struct TPage {
 // "#,##0": integer with thousands separated by commas; "#,##0.##": up to two
 // decimals; anything else: the value as text.
 QString FormatNumber(double v, const QString& format);
+
+// The QPainter::drawText flags of a field's text.
+int TextFlags(const TField& f, bool oneLine);
 
 // The font of a field (the platform's substitutes stand in for Windows fonts).
 QFont FieldFont(const TField& f);
@@ -93,12 +97,16 @@ public:
     std::vector<TPage> run(const TDataSource& source) const;
 
 private:
+    QFontMetricsF& metrics(const TField& f) const;
+    bool fitsOneLine(const TField& f, const QString& text) const;
+    // Height of the text wrapped to the field's width.
     double textHeight(const TField& f, const QString& text) const;
     QString valueText(const TField& f, const QVariant& v) const;
 
     const TTemplate& m_t;
     QPointF m_offset;
     mutable QHash<const TField*, std::shared_ptr<QFontMetricsF>> m_metrics;
+    mutable QHash<const TField*, QHash<QString, bool>> m_fits; // texts measured so far
 };
 
 // Paints one page; the painter's units are the template's pixels.

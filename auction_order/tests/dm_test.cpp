@@ -4,11 +4,14 @@
 #include "OrderTestSupport.h"
 
 #include "auction_order/udmVLN550.h"
+#include "common/DbSettings.h"
 #include "common/GpLib.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/testing/DbTest.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -44,14 +47,13 @@ protected:
             l << QStringLiteral("%1:%2:%3").arg(r.SheetNo).arg(r.ActnOdr).arg(r.ShipNm);
         return l;
     }
-    // The rows of a right list holding the sheets in the given order, with their
-    // listed orders as previous orders.
+    // The rows of a right list holding the sheets in the given order.
     static std::vector<TSaveOrderRow> arranged(const std::vector<TSheetListRow>& list, const std::vector<int>& order)
     {
         std::vector<TSaveOrderRow> rows;
         for (size_t i = 0; i < order.size(); ++i) {
             const TSheetListRow& s = list[size_t(order[i])];
-            rows.push_back(TSaveOrderRow{s.SheetNo, int(i) + 1, s.ActnOdr});
+            rows.push_back(TSaveOrderRow{s.SheetNo, int(i) + 1});
         }
         return rows;
     }
@@ -203,10 +205,7 @@ TEST_P(OrderDm, ResetWritesNullForEveryRowChangedOrNot)
     vln::db::Query set(db(), QStringLiteral("UPDATE SBBSHEET SET ACTN_ODR = 9 WHERE SHEET_NO = :NO"));
     set.bindText(QStringLiteral(":NO"), sheetNo(4)).exec();
     // Positions unchanged: reset still writes every row.
-    std::vector<TSaveOrderRow> rows = arranged(list, {0, 1, 2, 3, 4, 5});
-    for (TSaveOrderRow& row : rows)
-        row.PrevOrder = row.Order;
-    dm->SaveAuctionOrder(rows, true, r);
+    dm->SaveAuctionOrder(arranged(list, {5, 4, 3, 2, 1, 0}), true, r);
     EXPECT_TRUE(r.Success);
     const QMap<QString, QVariant> after = storedOrders(db());
     for (const TSheetListRow& s : list)
@@ -226,11 +225,35 @@ TEST_P(OrderDm, SheetInTwoSectorsKeepsTheOrderOfTheLastSave)
     ASSERT_TRUE(dm08->OpenSheetList());
     ASSERT_EQ(dm08->RS_TEMP.size(), 1u);
     EXPECT_EQ(dm08->RS_TEMP[0].ActnOdr, 1); // the order set in sector 07
-    dm08->SaveAuctionOrder({{sheetNo(5), 7, 1}}, false, r);
+    dm08->SaveAuctionOrder({{sheetNo(5), 7}}, false, r);
     ASSERT_TRUE(r.Success);
     EXPECT_EQ(storedOrders(db())[sheetNo(5)], QVariant(7));
     dm->OpenSheetList();
     EXPECT_EQ(dm->RS_TEMP.back().SheetNo, sheetNo(5)); // 7: after the others' 2 to 6 in sector 07 too
+}
+
+// Two desks order the same sector from the same list: the second save stores
+// its own order whole, not a mix of both (which could give two sheets one place).
+TEST_P(OrderDm, SaveAfterAnotherDesksSaveStoresTheWholeList)
+{
+    auto deskB = makeDm();
+    ASSERT_TRUE(dm->OpenSheetList());
+    ASSERT_TRUE(deskB->OpenSheetList());
+    TMyResult r;
+    dm->SaveAuctionOrder(arranged(dm->RS_TEMP, {5, 4, 3, 2, 1, 0}), false, r);
+    ASSERT_TRUE(r.Success);
+    // Desk B moved only S7 (1001) to the top of the list it loaded before.
+    deskB->SaveAuctionOrder(arranged(deskB->RS_TEMP, {5, 0, 1, 2, 3, 4}), false, r);
+    ASSERT_TRUE(r.Success);
+    QStringList order;
+    std::set<int> places;
+    dm->OpenSheetList();
+    for (const TSheetListRow& s : dm->RS_TEMP) {
+        order << s.SheetNo;
+        places.insert(s.ActnOdr);
+    }
+    EXPECT_EQ(order, (QStringList{sheetNo(1, '3'), sheetNo(1), sheetNo(3), sheetNo(2), sheetNo(5), sheetNo(10)}));
+    EXPECT_EQ(places, (std::set<int>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST_P(OrderDm, ResetOfThePlaceholderRowAloneSucceedsAndChangesNothing)
@@ -256,10 +279,28 @@ TEST_P(OrderDm, NoConnectionShowsTheBoxListsNothingAndSavesNothing)
     EXPECT_TRUE(boxes.boxes[0].text.startsWith(u("DB에 접속할 수 없습니다.\r\n") + QString(50, QLatin1Char('-')) + QStringLiteral("\r\n")));
     EXPECT_GT(boxes.boxes[0].text.size(), 70);
     TMyResult r{true, QStringLiteral("stale")};
-    dm->SaveAuctionOrder({{sheetNo(1), 2, 1}}, false, r);
+    dm->SaveAuctionOrder({{sheetNo(1), 2}}, false, r);
     EXPECT_FALSE(r.Success);
     EXPECT_TRUE(r.Message.isEmpty());
     EXPECT_EQ(boxes.boxes.size(), 2u);
+}
+
+// A gp.ini that cannot be read names no database: the connection box says so
+// and no default database is created in its place.
+TEST_P(OrderDm, UnreadableSettingsAreReportedNeverTheDefault)
+{
+    QTemporaryDir other;
+    const QString ini = other.filePath(QStringLiteral("gp.ini"));
+    ASSERT_TRUE(QDir().mkpath(ini)); // exists, cannot be read as a file
+    TdmVLN550 m(TdmVLN550::Options{ini, other.path()});
+    m.PlaceNo = 1;
+    m.SectorCode = QStringLiteral("07");
+    m.WorkDate = kDay;
+    EXPECT_FALSE(m.OpenSheetList());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, u("FAX전송"));
+    EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("Unable to read ") + ini)) << boxes.boxes[0].text.toStdString();
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::Files), QStringList{});
 }
 
 // Every statement of a save fails once, through the module's hook: nothing of
@@ -332,6 +373,29 @@ TEST_P(OrderDm, DatabaseRefusingAnyStatementLeavesNothingBehind)
         EXPECT_EQ(storedOrders(db()), before);
     }
     other.close();
+}
+
+// SQLite: another desk holds the write lock past the busy timeout, so that the
+// save's BEGIN itself fails; nothing is written and the message says why.
+TEST_P(OrderDm, BeginRefusedWhileAnotherDeskWrites)
+{
+    if (backend() != vln::db::Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL begins without waiting for other desks";
+    ASSERT_TRUE(dm->OpenSheetList());
+    const std::vector<TSaveOrderRow> rows = arranged(dm->RS_TEMP, {5, 4, 3, 2, 1, 0});
+    const QMap<QString, QVariant> before = storedOrders(db());
+    vln::db::Database other;
+    openSecond(other);
+    other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    TMyResult r;
+    dm->SaveAuctionOrder(rows, false, r);
+    other.exec(QStringLiteral("ROLLBACK"));
+    other.close();
+    EXPECT_FALSE(r.Success);
+    EXPECT_TRUE(r.Message.contains(QStringLiteral("locked"))) << r.Message.toStdString();
+    EXPECT_EQ(storedOrders(db()), before);
+    dm->SaveAuctionOrder(rows, false, r);
+    EXPECT_TRUE(r.Success);
 }
 
 VLN_DB_TEST_SUITE(OrderDm);

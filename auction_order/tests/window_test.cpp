@@ -363,7 +363,7 @@ TEST_P(OrderWindow, CtrlUpAndDownMoveTheCurrentRightRow)
     EXPECT_EQ(right()[4], "3001:5/1001");
 }
 
-TEST_P(OrderWindow, ApplyWritesChangedPositionsAndThenOnlyWhatChangedSince)
+TEST_P(OrderWindow, ApplyWritesChangedPositionsAndAfterAnotherDeskTheWholeList)
 {
     open();
     searchAll();
@@ -380,8 +380,9 @@ TEST_P(OrderWindow, ApplyWritesChangedPositionsAndThenOnlyWhatChangedSince)
     expected[sheetNo(1, '3')] = 6;
     EXPECT_EQ(storedOrders(db()), expected); // 1001 and 1002 kept their arrival positions
     EXPECT_EQ(form->initTag(), 0);
-    // The positions are the previous orders now: a second apply writes only the moved rows.
+    // The positions are the previous orders now.
     EXPECT_EQ(right(), (QStringList{"1001:1/1", "1002:2/2", "1003:3/3", "1005:4/4", "1010:5/5", "3001:6/6"}));
+    // Another desk stores an order meanwhile: the next apply stores this list whole.
     vln::db::Database other;
     openSecond(other);
     other.exec(QStringLiteral("UPDATE SBBSHEET SET ACTN_ODR = 77"));
@@ -389,9 +390,11 @@ TEST_P(OrderWindow, ApplyWritesChangedPositionsAndThenOnlyWhatChangedSince)
     key(Qt::Key_Up, Qt::ControlModifier);
     key(Qt::Key_F3);
     const auto after = storedOrders(db());
-    EXPECT_EQ(after[sheetNo(10)], QVariant(6));
+    EXPECT_EQ(after[sheetNo(1)], QVariant(1));
+    EXPECT_EQ(after[sheetNo(3)], QVariant(3));
     EXPECT_EQ(after[sheetNo(1, '3')], QVariant(5));
-    EXPECT_EQ(after[sheetNo(1)], QVariant(77)); // not written again
+    EXPECT_EQ(after[sheetNo(10)], QVariant(6));
+    EXPECT_EQ(after[sheetNo(4)], QVariant(77)); // not in the list
     other.close();
 }
 
@@ -523,6 +526,29 @@ TEST_P(OrderWindow, NoConnectionShowsTheConnectionBoxThenNoData)
     key(Qt::Key_F3); // the save without connection: only the connection box
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].caption, u("FAX전송"));
+}
+
+TEST_P(OrderWindow, DatabaseErrorWhileSearchingIsShownAndNothingCanBeMoved)
+{
+    open();
+    searchAll();
+    vln::db::Database other;
+    openSecond(other);
+    other.exec(QStringLiteral("ALTER TABLE SBBSALEFLAG RENAME TO SBBSALEFLAG_AWAY"));
+    key(Qt::Key_F2);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].icon, vln::MsgIcon::Error);
+    EXPECT_EQ(boxes.boxes[0].caption, u("경매순서조정"));
+    EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("sbbsaleflag"), Qt::CaseInsensitive))
+        << boxes.boxes[0].text.toStdString();
+    EXPECT_TRUE(left().isEmpty());
+    EXPECT_TRUE(movesEnabled(false, false));
+    other.exec(QStringLiteral("ALTER TABLE SBBSALEFLAG_AWAY RENAME TO SBBSALEFLAG"));
+    other.close();
+    boxes.boxes.clear();
+    key(Qt::Key_F2);
+    EXPECT_EQ(left().size(), 6);
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_P(OrderWindow, EscAndTheCloseButtonClose)

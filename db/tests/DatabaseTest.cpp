@@ -481,6 +481,30 @@ TEST(SqliteFile, MissingOrForeignFileIsAnErrorNamingIt)
     EXPECT_EQ(Query(db, QStringLiteral("PRAGMA synchronous")).scalar().toInt(), 2);  // FULL
 }
 
+// The file is opened through a URI: folder names with blanks, Hangul, '#',
+// '%' and '?' reach the same file, which a second open finds.
+TEST(SqliteFile, FileNamesWithUriCharactersReachTheirFile)
+{
+    const char* folders[] = {"입하 자료", "a#b", "50%20", "q?x=1&y"};
+    for (const char* folder : folders) {
+        SCOPED_TRACE(folder);
+        QTemporaryDir dir;
+        const QString base = dir.filePath(QString::fromUtf8(folder));
+        ASSERT_TRUE(QDir().mkpath(base));
+        OpenOptions create;
+        create.createMissingFile = true;
+        {
+            Database db;
+            db.open(QStringLiteral("Provider=SQLite;Data Source=velan.db"), QStringLiteral("sqlite_uri"), base, create);
+            db.exec(QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO) VALUES ('202403151001')"));
+        }
+        EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral("/velan.db")));
+        Database again;
+        again.open(QStringLiteral("Provider=SQLite;Data Source=velan.db"), QStringLiteral("sqlite_uri"), base);
+        EXPECT_EQ(Query(again, QStringLiteral("SELECT COUNT(*) FROM SBBSHEET")).scalar().toInt(), 1);
+    }
+}
+
 TEST(SqliteFile, UnopenableFileFailsAndLeavesNothing)
 {
     QTemporaryDir dir;

@@ -9,7 +9,8 @@
 // statements prepared once per connection straight on QtSql (begin, lock,
 // read the largest number, insert the placeholder, commit), in the same run;
 // the ratio data module / bare is printed (goal on PostgreSQL with 8 desks: at
-// least 0.5). Without --pg the PostgreSQL run uses VLN_TEST_PG_CONN and is
+// least 0.5). On SQLite the bare transaction also runs with
+// synchronous=NORMAL, to show what FULL (in use) costs. Without --pg the PostgreSQL run uses VLN_TEST_PG_CONN and is
 // skipped when that is not set either. Every run also checks that no number
 // was handed out twice.
 #include "receiving/udmIpHa.h"
@@ -89,7 +90,10 @@ RunResult runDesks(const QString& connStr, const QString& workDir, int desks, do
 
 // The baseline: the reservation's statements prepared once per connection and
 // run straight on QtSql, no data module and no database layer in between.
-RunResult runBare(const QString& connStr, const QString& workDir, int desks, double seconds, int runNo)
+// With syncNormal the SQLite connections run with synchronous=NORMAL (what a
+// committed reservation costs with FULL, the setting in use, shows beside it).
+RunResult runBare(const QString& connStr, const QString& workDir, int desks, double seconds, int runNo,
+                  bool syncNormal = false)
 {
     std::atomic<qint64> total{0}, failures{0};
     std::latch ready(desks + 1);
@@ -102,6 +106,8 @@ RunResult runBare(const QString& connStr, const QString& workDir, int desks, dou
             bool ok = true;
             try {
                 db.open(connStr, QStringLiteral("bench_bare_%1").arg(i), workDir);
+                if (syncNormal)
+                    db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
             } catch (const vln::db::DbError&) {
                 ok = false;
             }
@@ -182,19 +188,42 @@ void report(QTextStream& out, const QString& backend, const QString& who, int de
     out.flush();
 }
 
-// Runs the data module and the bare baseline with the same desks, one after
-// the other in this run, and prints both and their ratio.
+// Runs the data module and the bare baseline with the same desks in turns
+// (five slices each, alternating, so that a change of load on the machine
+// meets both alike), and prints both and their ratio.
 bool compare(QTextStream& out, vln::db::Database& check, const QString& backend, const QString& connStr,
              const QString& workDir, int desks, double seconds, int& runNo)
 {
-    const RunResult dm = runDesks(connStr, workDir, desks, seconds, runNo++);
-    const bool dmUnique = numbersUnique(check);
+    constexpr int kSlices = 5;
+    const bool sqlite = backend == QLatin1String("SQLite");
+    RunResult dm, bare, normal;
+    bool dmUnique = true, bareUnique = true;
+    auto add = [](RunResult& sum, const RunResult& r) {
+        sum.reservations += r.reservations;
+        sum.failures += r.failures;
+        sum.seconds += r.seconds;
+    };
+    for (int slice = 0; slice < kSlices; ++slice) {
+        add(dm, runDesks(connStr, workDir, desks, seconds / kSlices, runNo++));
+        dmUnique = numbersUnique(check) && dmUnique;
+        add(bare, runBare(connStr, workDir, desks, seconds / kSlices, runNo++));
+        bareUnique = numbersUnique(check) && bareUnique;
+        if (sqlite) {
+            add(normal, runBare(connStr, workDir, desks, seconds / kSlices, runNo++, true));
+            bareUnique = numbersUnique(check) && bareUnique;
+        }
+    }
     report(out, backend, QStringLiteral("data module"), desks, dm, dmUnique);
-    const RunResult bare = runBare(connStr, workDir, desks, seconds, runNo++);
-    const bool bareUnique = numbersUnique(check);
     report(out, backend, QStringLiteral("bare"), desks, bare, bareUnique);
     const double ratio = bare.reservations > 0 ? (dm.reservations / dm.seconds) / (bare.reservations / bare.seconds) : 0;
     out << QStringLiteral("%1  %2 desk(s)  data module / bare = %3\n").arg(backend, -10).arg(desks).arg(ratio, 0, 'f', 2);
+    if (sqlite && normal.reservations > 0) {
+        report(out, backend, QStringLiteral("bare NORMAL"), desks, normal, bareUnique);
+        out << QStringLiteral("%1  %2 desk(s)  synchronous FULL / NORMAL = %3\n")
+                   .arg(backend, -10)
+                   .arg(desks)
+                   .arg((bare.reservations / bare.seconds) / (normal.reservations / normal.seconds), 0, 'f', 2);
+    }
     out.flush();
     return dmUnique && bareUnique;
 }

@@ -115,6 +115,7 @@ TEST_P(MainJob, FruitSheetOfTwoLinesSavedAgainReloadedAndTheNextSheet)
     firstLine(QStringLiteral("5"), QStringLiteral("3000"));
     // Fruit: the second line starts at the package; the codes come from the first.
     ASSERT_EQ(at(), std::make_pair(1, int(colPackage)));
+    EXPECT_EQ(form->StatusBar1->panelText(1), u(" F8: 라인삭제"));
     for (const char* t : {"", "", "", "7", "", "", ""})
         cell(u(t));
     EXPECT_EQ(form->SS->footerText(colQty), QStringLiteral("12"));
@@ -284,6 +285,49 @@ TEST_P(MainJob, FourteenLinesAtMostAndAFailedNewSheetKeepsNoNumber)
     EXPECT_EQ(form->SS->cellText(0, colOrderSeq), QStringLiteral("0"));
 }
 
+TEST_P(MainJob, GridCodesResolveAgainstTheCaches)
+{
+    run("INSERT INTO SAAGOOST (GOOD_S, GOOD_S_NM1, GOOD_S_NM2, GOOD_S_UN, GOOD_L, GOOD_RATE, DT_REG) "
+        "VALUES ('000012', 'x', 'Item 12', '0', '02', 0, '2020-01-01')");
+    open(2);
+    header(QStringLiteral("100001"));
+    cell(QStringLiteral("12"));                      // padded to 000012
+    EXPECT_EQ(form->SS->cellText(0, colGoodS), QStringLiteral("000012"));
+    EXPECT_EQ(form->SS->cellText(0, colGoodName), QStringLiteral("Item 12"));
+    EXPECT_EQ(at(), std::make_pair(0, int(colWeight)));
+    cell(QStringLiteral("2.345"));
+    EXPECT_EQ(form->SS->gridModel()->data(form->SS->gridModel()->index(0, colWeight), Qt::DisplayRole).toString(),
+              QStringLiteral("2.35"));
+    cell(QStringLiteral("9"));                       // no unit 9: the message, the cell stays
+    EXPECT_EQ(boxTexts().last(), u("찾는 단위 코드가 없습니다."));
+    EXPECT_EQ(at(), std::make_pair(0, int(colUnit)));
+    form->SS->goTo(0, colUnit);
+    cell(QStringLiteral("kg"));                      // by name
+    EXPECT_EQ(form->SS->cellText(0, colUnitCd), QStringLiteral("2"));
+    cell(QStringLiteral("1"));                       // package 01
+    EXPECT_EQ(form->SS->cellText(0, colPackCd), QStringLiteral("01"));
+    cell(QStringLiteral("L"));                       // one character: no extra-text match
+    EXPECT_EQ(boxTexts().last(), u("찾는 크기 코드가 없습니다."));
+    form->SS->goTo(0, colSize);
+    cell(QStringLiteral("XL"));                      // two characters: the extra text
+    EXPECT_EQ(form->SS->cellText(0, colSizeCd), QStringLiteral("01"));
+    cell(QStringLiteral("9"));                       // grade 09
+    EXPECT_EQ(form->SS->cellText(0, colQualCd), QStringLiteral("09"));
+    cell(QStringLiteral("0"));                       // no quantity: stays
+    EXPECT_EQ(at(), std::make_pair(0, int(colQty)));
+    form->SS->goTo(0, colQty);
+    cell(QStringLiteral("3"));
+    cell(QString());
+    cell(QString());
+    cell(QStringLiteral("x"));                       // any other text: non-standard
+    EXPECT_EQ(form->SS->cellText(0, colStdText), u("비규격"));
+    EXPECT_EQ(form->SS->cellText(0, colStdFlag), QStringLiteral("0"));
+    EXPECT_EQ(at(), std::make_pair(1, int(colGoodS)));
+    // Esc in the item column goes back to the producer.
+    key(Qt::Key_Escape);
+    EXPECT_EQ(focus(), form->txtCHCD);
+}
+
 TEST_P(MainJob, HeaderEntryOfTheShipper)
 {
     open(2);
@@ -339,4 +383,124 @@ TEST_P(MainJob, F1SavesUnsavedLinesSilentlyBeforeTheNewSheet)
     EXPECT_EQ(form->SS->rowCount(), 1);
 }
 
+TEST_P(MainJob, F4DropsOnlyAnUnsavedLineAndAnUnknownNumberLeavesANewSheet)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    firstLine(QStringLiteral("5"));
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts().last(), u("저장하였습니다."));
+    // A second line typed, not saved: F4 removes it and the totals drop.
+    form->SS->goTo(0, colStdText);
+    cell(QString());
+    ASSERT_EQ(form->SS->rowCount(), 2);
+    form->SS->goTo(1, colQty);
+    cell(QStringLiteral("4"));
+    EXPECT_EQ(form->mskTotQnty->Value(), 9);
+    form->SS->goTo(1, colQty);
+    key(Qt::Key_F4);
+    EXPECT_EQ(form->SS->rowCount(), 1);
+    EXPECT_EQ(form->mskTotQnty->Value(), 5);
+    // On the saved line F4 leaves it in place.
+    form->SS->goTo(0, colQty);
+    key(Qt::Key_F4);
+    EXPECT_EQ(form->SS->rowCount(), 1);
+    // F2 with a number that does not exist: the box, an empty new sheet.
+    answers << kDate + QStringLiteral("1999");
+    key(Qt::Key_F2);
+    EXPECT_EQ(boxTexts().last(), u("찾는 입하번호가 없습니다."));
+    EXPECT_TRUE(form->txtWon_No->text().isEmpty());
+    EXPECT_TRUE(form->txtChul->text().isEmpty());
+    EXPECT_TRUE(form->FPendingSheetNo.isEmpty());
+}
+
+TEST_P(MainJob, ADateChangeDropsTheSheetWithoutSaving)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    firstLine(QStringLiteral("5"));
+    const size_t shown = boxes.size();
+    form->mskDate->setFocus();
+    form->mskDate->setDate(QDate(2024, 1, 6));
+    EXPECT_EQ(boxes.size(), shown);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SBBSHEET").toInt(), 0);
+    EXPECT_TRUE(form->txtChul->text().isEmpty());
+    EXPECT_EQ(form->SS->rowCount(), 1);
+}
+
+TEST_P(MainJob, AClosedDayRefusesTheSave)
+{
+    open(2);
+    run("INSERT INTO SAACLOST (DT_WORK, PLACE_CD, DS_PLACE_C) VALUES (TO_DATE(:P1, 'YYYYMMDD'), '02', 'Y')", {kDate});
+    header(QStringLiteral("100001"));
+    firstLine(QStringLiteral("5"));
+    key(Qt::Key_F5);
+    EXPECT_EQ(boxTexts().last(), u("마감된 일자입니다."));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SBBINWAT").toInt(), 0);
+    EXPECT_EQ(form->cmdSave->caption(), SaveCaptions[0]);
+}
+
+TEST_P(MainJob, NoArrivalNumberLeftRefusesTheNewSheet)
+{
+    open(1);
+    // The fruit market's last arrival number of the day is taken.
+    run("INSERT INTO SBBINWAT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD) VALUES ('01', TO_DATE(:P1, 'YYYYMMDD'), 4999, '100002')",
+        {kDate});
+    header(QStringLiteral("100001"));
+    firstLine(QStringLiteral("5"));
+    key(Qt::Key_F5);
+    const QString text = boxTexts().last();
+    EXPECT_TRUE(text.startsWith(u("원장 마스터 저장 중 에러가 발생했습니다.\r\n저장이 취소 되었습니다.\r\n"
+                                  "다시 저장 버튼(F1 또는 F5)을 클릭해 주십시오.\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(form->txtWon_No->text().isEmpty());
+    EXPECT_TRUE(form->btnFixNo->isVisibleTo(form.get()));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SBBINWAT").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SBBSHEET").toInt(), 0);
+}
+
 VLN_DB_TEST_SUITE(MainJob);
+
+// Row and cell colours are computed when the rows change, not while painting.
+TEST(SheetModel, ColoursFollowTheCells)
+{
+    TSheetModel m;
+    int asked = 0;
+    m.setPackageColour([&](const TSheetRows& rows, int r) {
+        ++asked;
+        return rows.trimmed(r, colPackCd) == QLatin1String("01") ? QColor(255, 229, 192) : QColor();
+    });
+    m.change([](TSheetRows& rows) {
+        for (int i = 0; i < 4; ++i)
+            rows.append();
+        const char* cells[4][5] = {
+            // line, sale flag, auto unload, unit, package code
+            {"1", "0", "0", "kg", "01"}, {"2", "1", "1", "kg", ""}, {"3", "0", "1", "box", ""}, {"0", "0", "1", "KG", ""}};
+        for (int r = 0; r < 4; ++r) {
+            rows.setText(r, colOrderSeq, QString::fromLatin1(cells[r][0]));
+            rows.setText(r, colSaleFlag, QString::fromLatin1(cells[r][1]));
+            rows.setText(r, colAutoUnload, QString::fromLatin1(cells[r][2]));
+            rows.setText(r, colUnit, QString::fromLatin1(cells[r][3]));
+            rows.setText(r, colPackCd, QString::fromLatin1(cells[r][4]));
+        }
+    });
+    const int afterChange = asked;
+    EXPECT_EQ(m.background(0, colGoodS), QColor(Qt::white));
+    EXPECT_EQ(m.background(0, colPackage), QColor(255, 229, 192));
+    EXPECT_EQ(m.background(1, colGoodS), QColor(192, 192, 192)); // auctioned beats automatic unloading
+    EXPECT_EQ(m.background(2, colGoodS), QColor(255, 230, 230));
+    EXPECT_EQ(m.background(2, colUnit), QColor(255, 255, 0));    // no "KG" in the unit
+    EXPECT_FALSE(m.background(3, colGoodS).isValid());           // line number 0 keeps the grid's colour
+    EXPECT_FALSE(m.background(0, colUnit) == QColor(255, 255, 0)); // "kg" counts as KG
+    // Reading the colours (painting) asks nothing.
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < GridColumnCount; ++c)
+            m.data(m.index(r, c), Qt::BackgroundRole);
+    EXPECT_EQ(asked, afterChange);
+    // An edit recolours its row.
+    m.setData(m.index(2, colUnit), QStringLiteral("kg"), Qt::EditRole);
+    EXPECT_NE(m.background(2, colUnit), QColor(255, 255, 0));
+    EXPECT_EQ(m.data(m.index(0, colWeight), Qt::DisplayRole).toString(), QStringLiteral("0"));
+    m.setData(m.index(0, colWeight), QStringLiteral("1234.5"), Qt::EditRole);
+    EXPECT_EQ(m.data(m.index(0, colWeight), Qt::DisplayRole).toString(), QStringLiteral("1,234.5"));
+}

@@ -101,6 +101,16 @@ TEST_P(SheetSaveTest, ResaveWritesOnlyTheChangedLineAndReloadsAsSaved)
     ASSERT_EQ(loaded.count(), 2);
     for (int c : {colOrderSeq, colGoodS, colGoodName, colWeight, colUnit, colUnitCd, colPackage, colQty, colSaved})
         EXPECT_EQ(loaded.trimmed(1, c), c == colSaved ? QStringLiteral("1") : s.rows.trimmed(1, c)) << c;
+    // A line added to the saved sheet gets the next number; the others stay.
+    Line third;
+    third.qty = QStringLiteral("2");
+    addLine(s.rows, third);
+    const TSaveOutcome added = saveAll(*dm, s.h, s.rows, s.mst, s.snaps);
+    ASSERT_EQ(added.result.Code, CM_OK) << added.result.Message.toStdString();
+    EXPECT_EQ(added.lineNumbers, (std::vector<std::pair<int, int>>{{2, 3}}));
+    EXPECT_EQ(added.writtenRows, std::vector<int>{2});
+    EXPECT_EQ(count("SBBSALEFLAG", "SHEET_NO = :P1", {s.h.sheetNo}), 3);
+    EXPECT_EQ(count("SBBINWTT", "SEQ = 3 AND CART = 2"), 1);
 }
 
 TEST_P(SheetSaveTest, HeaderOnlyChangesAndTheDeductionRow)
@@ -132,6 +142,23 @@ TEST_P(SheetSaveTest, WeightIsStoredAsTheGridShowsIt)
     ASSERT_EQ(saveAll(*dm, s.h, s.rows, s.mst, s.snaps).result.Code, CM_OK);
     EXPECT_EQ(value("SELECT WEIGHT FROM SBBSHETT").toDouble(), 1.01);
     EXPECT_EQ(value("SELECT WEIGHT FROM SBBINWTT").toDouble(), 1.01);
+}
+
+TEST_P(SheetSaveTest, AFullSheetTakesNoFurtherLine)
+{
+    Sheet s;
+    for (int i = 0; i < 14; ++i)
+        addLine(s.rows, Line{});
+    ASSERT_EQ(saveAll(*dm, s.h, s.rows, s.mst, s.snaps).result.Code, CM_OK);
+    EXPECT_EQ(s.rows.text(13, colOrderSeq), QStringLiteral("14"));
+    addLine(s.rows, Line{});
+    boxes.clear();
+    const TSaveOutcome o = saveAll(*dm, s.h, s.rows, s.mst, s.snaps);
+    EXPECT_EQ(o.result.Code, CM_ERROR);
+    EXPECT_EQ(o.result.Message, u("순번부여시 장애가 발생하였습니다."));
+    EXPECT_EQ(lastBoxText(), u("원장을 추가하여 입력 하십시오."));
+    EXPECT_FALSE(o.numbersGivenBack);
+    EXPECT_EQ(count("SBBSHETT"), 14);
 }
 
 // A failure at any statement leaves nothing behind, gives the number back,
@@ -286,6 +313,13 @@ TEST_P(SheetSaveTest, TextsAreStoredAndReadBackVerbatim)
         const auto head = LoadSheetHeader(*dm, o.sheetNo);
         ASSERT_TRUE(head);
         EXPECT_EQ(head->carNo, s.h.carNo);
+    }
+    // Looked up as typed, such texts find nothing and break nothing.
+    for (const QString& t : texts) {
+        EXPECT_FALSE(LoadShipperRow(*dm, t, kDate));
+        EXPECT_FALSE(LoadSheetHeader(*dm, t));
+        TSheetRows rows;
+        EXPECT_FALSE(LoadSheetLines(*dm, t, rows));
     }
 }
 

@@ -22,6 +22,9 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -533,6 +536,10 @@ TEST_P(Vln501Library, PrintPreviewsNumberedVouchers)
             for (int i = 0; i < 20; ++i)
                 child<QToolButton>(preview, "BB_ZoomIn")->click();
             zooms << page->property("zoom").toDouble();
+            // Becoming active again (after the print dialog) resets the zoom.
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(preview, &activate);
+            zooms << page->property("zoom").toDouble();
             child<QToolButton>(preview, "BB_LastPG")->click();
             lastPage = page->property("page").toInt();
             child<QToolButton>(preview, "BB_NextPG")->click();
@@ -556,7 +563,7 @@ TEST_P(Vln501Library, PrintPreviewsNumberedVouchers)
     // 100001: 25 + 2 lines, numbers 1 (15 lines) and 2 (12); 100002: number 3.
     // One page per voucher.
     EXPECT_EQ(pages, 3);
-    EXPECT_EQ(zooms, QList<double>({100, 55, 295}));
+    EXPECT_EQ(zooms, QList<double>({100, 55, 295, 100}));
     EXPECT_EQ(lastPage, 2);
     EXPECT_EQ(afterPrior, 1);
     EXPECT_EQ(afterFirst, 0);
@@ -564,6 +571,78 @@ TEST_P(Vln501Library, PrintPreviewsNumberedVouchers)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5) == "%PDF-");
     EXPECT_EQ(boxTexts().size(), 2); // the assignment's confirmation and result only
+}
+
+// Prints the window's current choice into a PDF through the preview's hidden
+// "Save report"; returns the file name the save dialog proposed and the pages.
+std::pair<QString, int> printToPdf(QWidget* w, const QString& pdf)
+{
+    std::pair<QString, int> seen;
+    onModal([&seen, pdf](QWidget* preview) {
+        seen.second = preview->findChild<QObject*>("frPreview1")->property("pageCount").toInt();
+        onModal([&seen, pdf](QWidget* dialog) {
+            auto* fd = qobject_cast<QFileDialog*>(dialog);
+            ASSERT_NE(fd, nullptr);
+            const QStringList chosen = fd->selectedFiles();
+            const QString name = chosen.isEmpty() ? QString() : QFileInfo(chosen.first()).fileName();
+            seen.first = QString(name.constData(), name.size());
+            fd->selectFile(pdf);
+            QMetaObject::invokeMethod(fd, "accept");
+        });
+        child<QToolButton>(preview, "frSpeedButton9")->click();
+        preview->close();
+    });
+    child<QPushButton>(w, "cmdPrint")->click();
+    return seen;
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_P(Vln501Library, UnnumberedAndFixedPriceVouchers)
+{
+    const QString d = today();
+    ledgerseed::Seeder seeder(db());
+    for (int i = 1; i <= 2; ++i) {
+        Sheet s = sheetOf("100001", 2);
+        seeder.add(d, "1", i, s);
+    }
+    Sheet fixed = sheetOf("100002", 1);
+    fixed.dsAuct = "2";
+    seeder.add(d, "1", 3, fixed);
+    exec("UPDATE SBBSHETT SET CONTR_PR = 98765, SA_AMT = 197530, DT_SALE = SYSDATE()");
+    exec(QStringLiteral("UPDATE SBBSHETT SET DT_SALE = TO_DATE('%1', 'YYYYMMDD')").arg(d));
+    const QString pdf2 = tmp.filePath("job2.pdf"), pdf3 = tmp.filePath("job3.pdf");
+    std::pair<QString, int> job2, job3;
+    run(1, "1", [&](QWidget* w) {
+        child<QComboBox>(w, "cbJob")->setCurrentIndex(2);
+        job2 = printToPdf(w, pdf2);
+        child<QComboBox>(w, "cbJob")->setCurrentIndex(3);
+        child<QPushButton>(w, "cmdMakeNum")->click();
+        job3 = printToPdf(w, pdf3);
+    });
+    const QString yymmdd = d.mid(2);
+    // Job 2: the lines without a ledger number (sheets 1 and 2; the fixed-price
+    // sheet 3 too), one voucher per sheet, on the template without prices.
+    EXPECT_EQ(job2.second, 3);
+    EXPECT_EQ(job2.first, QString::fromUtf8("SRF_%1_미경매(미부여).pdf").arg(yymmdd));
+    EXPECT_EQ(job3.second, 1);
+    EXPECT_EQ(job3.first, QString::fromUtf8("SRF_%1_정가수의매매.pdf").arg(yymmdd));
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        return;
+    const QString t2 = pdfText(pdf2), t3 = pdfText(pdf3);
+    EXPECT_TRUE(t2.contains("1-1001") && t2.contains("1-1002") && t2.contains("1-1003")) << t2.toStdString();
+    EXPECT_FALSE(t2.contains("98,765"));
+    EXPECT_FALSE(t2.contains(QString::fromUtf8("정가수의")));
+    // Blanks of some substitute fonts come back from the text layer as U+0001.
+    EXPECT_TRUE(QString(t3).remove(QLatin1Char(' ')).remove(QChar(1)).contains("1-No.1")) << t3.toStdString();
+    EXPECT_TRUE(t3.contains("98,765"));
+    EXPECT_TRUE(t3.contains(QString::fromUtf8("정가수의 매매"))) << t3.toStdString();
 }
 
 TEST_P(Vln501Library, NothingToPrint)
@@ -627,6 +706,34 @@ TEST_P(Vln501Library, CorrectedSheetPanel)
     EXPECT_TRUE(emptyAfterNone);
     EXPECT_TRUE(hiddenAfterDateChange);
     EXPECT_TRUE(boxTexts().contains(QString::fromUtf8("정리되어 저장된 정정내역이 없습니다.")));
+}
+
+TEST_P(Vln501Library, MissingRecorderOpensTheMissingRecordWindow)
+{
+    // The real missing-record library and its image library beside the host.
+    const QString bin = qEnvironmentVariable("VLN_BIN_DIR");
+    if (!QFile::exists(bin + "/KW70RT.so"))
+        GTEST_SKIP() << "KW70RT.so is not built";
+    const QString qelimgs = HostFolder() + "QELIMGS.so";
+    QFile::remove(qelimgs);
+    ASSERT_TRUE(QFile::copy(bin + "/KW70RT.so", kKw70rt));
+    ASSERT_TRUE(QFile::copy(bin + "/QELIMGS.so", qelimgs));
+    seed(1, sheetOf("100001", 1, {}));
+    QString title, yearMonth;
+    run(1, "1", [&](QWidget* w) {
+        onModal([&](QWidget* kw) {
+            const QString t = kw->windowTitle(), ym = child<QLineEdit>(kw, "edtYM")->text();
+            title = QString(t.constData(), t.size());
+            yearMonth = QString(ym.constData(), ym.size());
+            kw->close();
+        });
+        child<QPushButton>(w, "cmdMakeNum")->click();
+    });
+    QFile::remove(qelimgs);
+    EXPECT_EQ(title, QString::fromUtf8("경매사기록사누락분정리"));
+    EXPECT_EQ(yearMonth.remove('-'), today().left(6));
+    EXPECT_EQ(boxTexts(), QStringList({QString::fromUtf8("기록사를 확인 하십시오.")}));
+    EXPECT_EQ(ledgerRows(), 0);
 }
 
 TEST_P(Vln501Library, ProgramsF10BindingOpensTheWindow)

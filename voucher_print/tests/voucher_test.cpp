@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -360,6 +361,81 @@ TEST(VoucherLayout, NumberFormatsTitlesAndComments)
     EXPECT_EQ(LedgerFilterText("x", 1, "1"), "");
     EXPECT_EQ(LedgerFilterText("", 2, "2"), "");
     EXPECT_EQ(LedgerFilterText("3", 2, "2"), "200000000003");
+}
+
+// The words of a PDF as pdftotext -bbox reports them (points, top-left origin).
+struct Word {
+    int page;
+    QString text;
+    double xMin, yMin, xMax, yMax;
+};
+
+std::vector<Word> pdfWords(const QString& pdf)
+{
+    QProcess p;
+    p.start("pdftotext", {"-bbox", pdf, "-"});
+    p.waitForFinished(60000);
+    std::vector<Word> words;
+    int page = -1;
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression pageRe("<page "), wordRe(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    for (const QString& line : out.split('\n')) {
+        if (line.contains(pageRe))
+            ++page;
+        const auto m = wordRe.match(line);
+        if (m.hasMatch())
+            words.push_back({page, m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                             m.captured(3).toDouble(), m.captured(4).toDouble()});
+    }
+    return words;
+}
+
+TEST(VoucherLayout, PrintedPdfPutsEveryFieldAtItsTemplatePlace)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    std::vector<TReportRow> rows;
+    for (int i = 0; i < 3; ++i)
+        rows.push_back(row("1 - No. 7", "100001", i == 0 ? QString::fromUtf8("홍길동") : QString(), 2 + i));
+    rows[0].SPEC_NM = "kg";
+    rows[0].PACG_NM = QString::fromUtf8("상자");
+    rows[0].BRO_CD = "B01";
+    THeaderSum g{"1 - No. 7", "100001", 9, {{"K1", QString::fromUtf8("김경매")}}, {{"R1", QString::fromUtf8("이기록")}}, {}};
+    const TVoucherSource src(rows, {g}, TVoucherVariables{"2026", "12", "10", {}});
+    const auto pages = rpt::TReportLayout(VoucherTemplate(true)).run(src);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("v.pdf");
+    ASSERT_TRUE(rpt::WritePdf(pdf, "SRF_261210_test", pages));
+    const auto words = pdfWords(pdf);
+    ASSERT_FALSE(words.empty());
+
+    int checked = 0;
+    const double pt = 0.75; // points per template pixel
+    for (const auto& item : pages[0].items) {
+        if (item.text.isEmpty() || item.text.contains(' ') || item.text.contains('\n'))
+            continue;
+        SCOPED_TRACE(item.field->name.toStdString() + " " + item.text.toStdString());
+        const Word* w = nullptr;
+        for (const Word& c : words)
+            if (c.page == 0 && c.text == item.text
+                && std::abs((c.yMin + c.yMax) / 2 - (item.rect.top() + item.rect.bottom()) / 2 * pt) < item.rect.height() * pt)
+                w = &c;
+        ASSERT_NE(w, nullptr) << "not in the PDF";
+        const rpt::TField& f = *item.field;
+        const double left = item.rect.left() * pt, right = item.rect.right() * pt;
+        switch (f.h) {
+        case rpt::HAlign::Left: EXPECT_NEAR(w->xMin, left, 1.0); break;
+        case rpt::HAlign::Right: EXPECT_NEAR(w->xMax, right, 1.0); break;
+        case rpt::HAlign::Center: EXPECT_NEAR((w->xMin + w->xMax) / 2, (left + right) / 2, 1.0); break;
+        }
+        if (f.v == rpt::VAlign::Top)
+            EXPECT_NEAR(w->yMin, item.rect.top() * pt, 1.0);
+        EXPECT_GE(w->yMin, item.rect.top() * pt - 1.0);
+        EXPECT_LE(w->yMax, item.rect.bottom() * pt + 1.0);
+        ++checked;
+    }
+    EXPECT_GE(checked, 20);
 }
 
 } // namespace
