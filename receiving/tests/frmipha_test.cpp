@@ -6,6 +6,8 @@
 #include "receiving/uIpHa001.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <QDialog>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -205,7 +207,17 @@ TEST_F(RegistrationForm, EnterMovesOnInsideTheHeaderOnly)
     // Enter in an empty shipper field is the shipper lookup: nothing chosen, the
     // focus stays.
     form->txtChul->setFocus();
+    bool lookup = false;
+    QTimer::singleShot(0, [&lookup] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            lookup = true;
+            dlg->reject();
+        }
+    });
     pressKey(form.get(), Qt::Key_Return);
+    EXPECT_TRUE(lookup);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     EXPECT_EQ(QApplication::focusWidget(), form->txtChul);
     form->txtTeln->setFocus();
     pressKey(form.get(), Qt::Key_Return);
@@ -213,9 +225,20 @@ TEST_F(RegistrationForm, EnterMovesOnInsideTheHeaderOnly)
     EXPECT_TRUE(form->enterAsTabAttached());
 
     // In the grid the Enter belongs to the grid.
+    // An empty item cell: the item lookup, cancelled here.
     form->SS->setFocus();
     EXPECT_FALSE(form->enterAsTabAttached());
+    lookup = false;
+    QTimer::singleShot(0, [&lookup] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            lookup = true;
+            dlg->reject();
+        }
+    });
     pressKey(form.get(), Qt::Key_Return);
+    EXPECT_TRUE(lookup);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     EXPECT_TRUE(form->SS->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == form->SS);
 }
 

@@ -5,12 +5,15 @@
 
 #include "receiving/EntryGrid.h"
 #include "receiving/uIpHa001.h"
+#include "receiving/uIpHa005.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -21,6 +24,20 @@ const QString kDate = QStringLiteral("20240105");
 
 class MainJob : public DmTest {
 protected:
+    // F2 opens the sheet lookup: the number typed there, the first row taken.
+    void pickSheetWithF2(const QString& typed)
+    {
+        QTimer::singleShot(0, [typed] {
+            if (!frmMaster)
+                return;
+            QTest::keyClicks(frmMaster->edtNo, typed);
+            QTest::keyClick(frmMaster->edtNo, Qt::Key_Return);
+            QTest::keyClick(frmMaster->DBGrid1, Qt::Key_Return);
+            if (frmMaster && frmMaster->isVisible())
+                frmMaster->reject();
+        });
+        key(Qt::Key_F2);
+    }
     void open(quint16 placeNo)
     {
         dm = makeDm(placeNo);
@@ -34,24 +51,43 @@ protected:
             return true;
         });
         form = std::make_unique<TfrmIpHa>(*dm);
+        // A lookup or pick list that a test does not answer itself is
+        // cancelled, as a clerk's Esc would.
+        unanswered = std::make_unique<QTimer>();
+        QObject::connect(unanswered.get(), &QTimer::timeout, [] {
+            if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dlg->reject();
+        });
+        unanswered->start(100);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
     void TearDown() override
     {
+        unanswered.reset();
         form.reset();
         vln::setInputHandler(nullptr);
         DmTest::TearDown();
     }
 
     QWidget* focus() const { return QApplication::focusWidget(); }
+    // After a cancelled lookup the form is the active window again.
+    void ensureActive()
+    {
+        if (QApplication::activeModalWidget() || QApplication::activeWindow() == form.get())
+            return;
+        form->activateWindow();
+        QTest::qWaitForWindowActive(form.get());
+    }
     void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
+        ensureActive();
         QWidget* target = focus() && focus()->window() == form.get() ? focus() : form.get();
         QTest::keyClick(target, Qt::Key(k), m);
     }
     void type(const QString& text)
     {
+        ensureActive();
         for (const QChar ch : text) {
             QWidget* target = focus() && focus()->window() == form.get() ? focus() : form.get();
             if (ch.unicode() < 128)
@@ -103,6 +139,7 @@ protected:
     }
 
     std::unique_ptr<TfrmIpHa> form;
+    std::unique_ptr<QTimer> unanswered;
     QStringList answers;
 };
 
@@ -151,14 +188,14 @@ TEST_P(MainJob, FruitSheetOfTwoLinesSavedAgainReloadedAndTheNextSheet)
     EXPECT_EQ(form->txtIpNo->text(), QStringLiteral("002"));
 
     // F2: the first sheet again, by its number; a quantity corrected and saved.
-    answers << sheet;
-    key(Qt::Key_F2);
+    pickSheetWithF2(sheet.right(4));
     EXPECT_EQ(form->txtWon_No->text(), sheet);
     EXPECT_EQ(form->txtIpNo->text(), QStringLiteral("0001"));
     EXPECT_EQ(form->txtCHCD->text(), u("김영수"));
     ASSERT_EQ(form->SS->rowCount(), 2);
     EXPECT_EQ(form->SS->cellText(1, colQty), QStringLiteral("7"));
     EXPECT_EQ(form->mskTotQnty->text(), QStringLiteral("12"));
+    form->SS->setFocus(); // the clerk goes back into the grid
     form->SS->goTo(1, colQty);
     cell(QStringLiteral("9"));
     EXPECT_EQ(form->mskTotQnty->text(), QStringLiteral("14"));
@@ -406,7 +443,7 @@ TEST_P(MainJob, F4DropsOnlyAnUnsavedLineAndAnUnknownNumberLeavesANewSheet)
     key(Qt::Key_F4);
     EXPECT_EQ(form->SS->rowCount(), 1);
     // F2 with a number that does not exist: the box, an empty new sheet.
-    answers << kDate + QStringLiteral("1999");
+    form->FPendingSheetNo = kDate + QStringLiteral("1999");
     key(Qt::Key_F2);
     EXPECT_EQ(boxTexts().last(), u("찾는 입하번호가 없습니다."));
     EXPECT_TRUE(form->txtWon_No->text().isEmpty());
