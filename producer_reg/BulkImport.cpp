@@ -187,7 +187,8 @@ TBulkResult ImportBulkRows(TdmVLN008& dm, const std::vector<TBulkRow>& rows, con
             continue;
         }
         QString code = cell(row, B_PROD_CD);
-        const QString stored = dm.GetProdDeclNo(code);
+        // No producer has an empty code: such a row is new without asking.
+        const QString stored = code.isEmpty() ? QStringLiteral("X") : dm.GetProdDeclNo(code);
         TSaveRequest req;
         req.isNew = stored == QLatin1String("X") || code.isEmpty();
         if (!req.isNew && stored.size() == 12 && stored != row.value(B_DECL)) {
