@@ -162,6 +162,10 @@ public:
     TMstPart FMstPart;
     std::vector<TRecBuff> FRowSnapshot;
     bool FLineLocked = false;
+    // The line being entered in the item-input panel.
+    QString FUnitCode, FPackCode, FSizeCode, FQualCode;
+    QString FStdFlag = QStringLiteral("0");
+    bool FAutoUnload = false;
 
     // Tag of cmdAddNew: NewSheetTag while F1 saves the sheet before clearing it.
     static constexpr int NewSheetTag = 1024;
@@ -278,6 +282,13 @@ private:
     void navigate(int step);
     void afterDelete(bool reload, const QString& sheetNo);
     void startNewAfterDelete();
+    // The item-input panel (uIpHa001_panel.cpp).
+    void installLinePanel();
+    bool panelKey(QObject* w, QKeyEvent* k);
+    void CommitPanelLine();
+    void SaveSingleRow(int row);
+    int m_serlTag = 0; // -1: the panel's line number was given by this commit
+    int m_saveTag = 0; // outcome of the one-line save: 0 saved, negative failed
 
     int m_addNewTag = 1;
     bool m_saving = false;      // a save runs: no second one starts
