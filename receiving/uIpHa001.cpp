@@ -781,7 +781,3 @@ void TfrmIpHa::ClearLineAmounts()
 }
 
 
-// ---------------------------------------------------------------------------
-// Commands (filled in with the sheet entry).
-
-void TfrmIpHa::ItemHistoryKey() {}

@@ -25,6 +25,7 @@ class QLineEdit;
 class QTableView;
 class QKeyEvent;
 class TEntryGrid;
+class TfrmItemHistory;
 
 
 // A command button whose caption is kept exactly as the system defines it (CR LF
@@ -287,6 +288,9 @@ private:
     bool panelKey(QObject* w, QKeyEvent* k);
     void CommitPanelLine();
     void SaveSingleRow(int row);
+    // The item history: created with the form; lines recorded from row `first` on.
+    TfrmItemHistory* itemHistory() const;
+    void RecordItemHistory(int first);
     int m_serlTag = 0; // -1: the panel's line number was given by this commit
     int m_saveTag = 0; // outcome of the one-line save: 0 saved, negative failed
 

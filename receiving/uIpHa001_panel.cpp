@@ -8,9 +8,11 @@
 #include "platform/Dialogs.h"
 #include "receiving/EntryGrid.h"
 #include "receiving/LinePanelCheck.h"
+#include "receiving/SheetVerify.h"
 #include "receiving/SingleLineSave.h"
 #include "receiving/uIpHa008.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -50,6 +52,7 @@ void TfrmIpHa::installLinePanel()
                          mskUnIm, txtNorm})
         e->installEventFilter(keys);
     connect(txtITEM, &QLineEdit::textEdited, this, [this] { txtITEM_V->clear(); });
+    new TfrmItemHistory(this); // lives as long as the form
 }
 
 void TfrmIpHa::ClearItemInput()
@@ -337,6 +340,7 @@ void TfrmIpHa::CommitPanelLine()
             rows.setText(row, colSaleFlag, QStringLiteral("0"));
             rows.setText(row, colSaved, QStringLiteral("0"));
         });
+        RecordItemHistory(row);
     } else {
         for (int c = 0; c < GridColumnCount; ++c)
             before << SS->cellText(row, c);
@@ -406,4 +410,70 @@ void TfrmIpHa::SaveSingleRow(int row)
         vln::messageBox(vln::MsgRequest{windowTitle(), vln::MsgIcon::Error, vln::MsgOk, vln::MsgOk, o.result.Message}, this);
     btnFixNo->show();
     txtNorm->setFocus();
+}
+
+// ---------------------------------------------------------------------------
+// Item history (F6)
+
+TfrmItemHistory* TfrmIpHa::itemHistory() const
+{
+    return findChild<TfrmItemHistory*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void TfrmIpHa::RecordItemHistory(int first)
+{
+    const TSheetRows& rows = SS->rows();
+    std::vector<QStringList> grid;
+    for (int r = std::max(first, 0); r < rows.count(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < GridColumnCount; ++c)
+            cells << rows.text(r, c);
+        grid.push_back(cells);
+    }
+    itemHistory()->RecordRows(grid, txtCHCD->text());
+}
+
+void TfrmIpHa::ItemHistoryKey()
+{
+    TfrmItemHistory* h = itemHistory();
+    const bool panel = ItemInputPanel->isVisible() && ItemInputPanel->isAncestorOf(QApplication::focusWidget());
+    const int row = SS->currentRow();
+    const bool grid = !panel && !FLocked && (SS->hasFocus() || SS->isAncestorOf(QApplication::focusWidget())) &&
+                      row >= 0 && IsRowEmpty(SS->rows(), row);
+    if (!panel && !grid)
+        return;
+    if (panel && !h->HasEntries())
+        return;
+    h->RememberedCol = m_dm.PlaceNo == 1 ? 5 : 1;
+    h->exec();
+    const QStringList e = h->PickedEntry();
+    if (e.isEmpty())
+        return;
+    if (grid) {
+        const TLineDefaults d = lineDefaults();
+        SS->gridModel()->change([&](TSheetRows& rows) {
+            CopyHistoryToGridRow(e, [&](int c, const QString& v) { rows.setText(row, c, v); });
+            InitGridLine(rows, row, d);
+        });
+        UpdateTotals();
+        SS->goTo(row, m_dm.PlaceNo == 1 ? colPackage : colWeight);
+        return;
+    }
+    const THistoryPanelValues v = HistoryPanelValues(e);
+    txtITEM->setText(v.Item);
+    txtITEM_V->setText(v.ItemName);
+    mskWeit->setText(v.Weight);
+    txtDanWi->setText(v.UnitName);
+    txtPoJa->setText(v.PackName);
+    txtSize->setText(v.SizeName);
+    txtDUNK->setText(v.QualName);
+    mskQnty->setText(QStringLiteral("0"));
+    FUnitCode = v.UnitCode;
+    FPackCode = v.PackCode;
+    FSizeCode = v.SizeCode;
+    FQualCode = v.QualCode;
+    FProdPlace = v.ProdPlace;
+    FAutoUnload = v.AutoUnload;
+    FStdFlag = v.StdFlag;
+    (m_dm.PlaceNo == 1 ? txtPoJa : mskWeit)->setFocus();
 }

@@ -10,6 +10,7 @@
 #include "receiving/calldll.h"
 #include "receiving/uIpHa001.h"
 #include "receiving/uIpHa005.h"
+#include "receiving/uIpHa008.h"
 #include "receiving/uIpHa006.h"
 #include "receiving/uIpHa010.h"
 
@@ -589,6 +590,70 @@ TEST_P(FrmOps, OneLineSaveFailureTakesTheLineOutAndShowsTheText)
     EXPECT_TRUE(form->SS->cellText(0, colGoodS).trimmed().isEmpty());
     EXPECT_EQ(focus(), form->txtNorm);
     EXPECT_EQ(count(QStringLiteral("SBBSHEET")), 0);
+}
+
+TEST_P(FrmOps, F6TakesAHistoryEntryIntoTheGridRowOrThePanel)
+{
+    const QString s = saveSheet({QStringLiteral("5")});
+    open();
+    load(s); // the loaded lines go into the history
+    TfrmItemHistory* history = form->findChild<TfrmItemHistory*>();
+    ASSERT_TRUE(history);
+    ASSERT_TRUE(history->HasEntries());
+    load(s);
+    EXPECT_EQ(history->Entries().size(), 1u); // the same line twice: one entry
+
+    // A new sheet: shipper and producer, then F6 on the empty grid row.
+    key(Qt::Key_F1);
+    form->txtChul->setFocus();
+    QTest::keyClicks(focus(), QStringLiteral("100001"));
+    for (int i = 0; i < 7; ++i)
+        key(Qt::Key_Return);
+    ASSERT_TRUE(form->SS->isAncestorOf(focus()) || focus() == form->SS);
+    whileModal([&] { key(Qt::Key_F6); }, [history] {
+        ASSERT_TRUE(history->isVisible());
+        QTest::keyClick(history->grdHistory, Qt::Key_Return);
+    });
+    EXPECT_EQ(form->SS->cellText(0, colGoodS), QStringLiteral("110101"));
+    EXPECT_EQ(form->SS->cellText(0, colUnitCd), QStringLiteral("2"));
+    EXPECT_EQ(form->SS->cellText(0, colQty).trimmed(), QStringLiteral("5"));
+    EXPECT_EQ(form->SS->cellText(0, colOrderSeq).trimmed(), QStringLiteral("0"));
+    EXPECT_EQ(form->SS->currentColumn(), int(colPackage)); // fruit
+    form->activateWindow(); // the offscreen platform does not hand the activation back
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
+    // Closed without a pick: nothing changes; on a row that is not empty F6 does nothing.
+    form->SS->setFocus();
+    form->SS->goTo(0, colQty);
+    key(Qt::Key_F6);
+    EXPECT_FALSE(history->isVisible());
+
+    // One-line mode: the entry goes into the panel.
+    form->cbxSingle->setChecked(true);
+    QApplication::processEvents();
+    boxes.clear();
+    form->txtITEM->setFocus();
+    ASSERT_EQ(focus(), form->txtITEM);
+    bool shown = false;
+    whileModal([&] { key(Qt::Key_F6); }, [&] {
+        shown = history->isVisible();
+        QTest::keyClick(history->grdHistory, Qt::Key_Return);
+    });
+    EXPECT_TRUE(shown) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->txtITEM->text(), QStringLiteral("110101"));
+    EXPECT_EQ(form->txtDanWi->text(), QStringLiteral("kg"));
+    EXPECT_EQ(form->FPackCode, QStringLiteral("01"));
+    EXPECT_EQ(form->mskQnty->text(), QStringLiteral("0"));
+    EXPECT_EQ(form->focusWidget(), form->txtPoJa);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // After "내역삭제" there is nothing to pick and F6 in the panel shows nothing.
+    history->ClearHistory();
+    form->txtITEM->setFocus();
+    form->txtITEM->clear();
+    key(Qt::Key_F6);
+    EXPECT_FALSE(history->isVisible());
+    EXPECT_TRUE(form->txtITEM->text().isEmpty());
 }
 
 } // namespace
