@@ -281,6 +281,7 @@ private:
 
     // Navigation and deletes (uIpHa001_ops.cpp).
     void navigate(int step);
+    void installNavigationHints();
     void afterDelete(bool reload, const QString& sheetNo);
     void startNewAfterDelete();
     // The item-input panel (uIpHa001_panel.cpp).

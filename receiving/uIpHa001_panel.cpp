@@ -53,6 +53,7 @@ void TfrmIpHa::installLinePanel()
         e->installEventFilter(keys);
     connect(txtITEM, &QLineEdit::textEdited, this, [this] { txtITEM_V->clear(); });
     new TfrmItemHistory(this); // lives as long as the form
+    installNavigationHints();
 }
 
 void TfrmIpHa::ClearItemInput()

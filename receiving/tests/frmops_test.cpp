@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
@@ -186,6 +187,14 @@ TEST_P(FrmOps, NavigationButtonsWalkTheDayAndStopAtItsEnds)
     EXPECT_EQ(form->txtWon_No->text(), b);
     click(form->cmdLast);
     EXPECT_EQ(form->txtWon_No->text(), far);
+
+    // The hints under the buttons follow the mouse.
+    QTest::mouseMove(form->cmdNext);
+    QApplication::processEvents();
+    EXPECT_EQ(form->lblAllowHint->text(), u("다음번호"));
+    QTest::mouseMove(form->GroupBox2, QPoint(2, 2));
+    QApplication::processEvents();
+    EXPECT_EQ(form->lblAllowHint->text(), QString());
 
     // A day without sheets: first and last show an empty new sheet.
     form->mskDate->setDate(QDate(2024, 1, 9));
