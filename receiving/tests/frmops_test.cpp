@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTableView>
+#include <QAbstractItemModel>
 #include <QToolButton>
 
 #include <deque>
@@ -563,6 +565,29 @@ TEST_P(FrmOps, OneLineModeSavesEachLineFromTypingToTheStoredRow)
     EXPECT_EQ(boxes[0].text, u("품목이 입력되지 않았거나 유효하지 않은 값입니다.\r품종코드(6): "));
     EXPECT_EQ(focus(), form->txtITEM);
     EXPECT_EQ(lines(s), 2);
+    // The pick list drops under the code fields: Enter on an empty field enters it,
+    // Enter there takes the row.
+    boxes.clear();
+    form->txtDanWi->setFocus();
+    EXPECT_TRUE(form->SS_SEARCH->isVisible());
+    EXPECT_EQ(form->SS_SEARCH->model()->headerData(0, Qt::Horizontal).toString(), u("단위코드"));
+    form->txtDanWi->clear();
+    enter();
+    ASSERT_EQ(focus(), form->SS_SEARCH);
+    const QString code = form->SS_SEARCH->model()->index(1, 0).data().toString();
+    const QString name = form->SS_SEARCH->model()->index(1, 1).data().toString();
+    key(Qt::Key_Down);
+    enter();
+    EXPECT_EQ(form->FUnitCode, code);
+    EXPECT_EQ(form->txtDanWi->text(), name);
+    EXPECT_EQ(focus(), form->txtPoJa);
+    EXPECT_TRUE(form->SS_SEARCH->isVisible()); // now the packages
+    EXPECT_EQ(form->SS_SEARCH->model()->headerData(1, Qt::Horizontal).toString(), u("포장코드명"));
+    key(Qt::Key_Escape);
+    EXPECT_EQ(focus(), form->txtDanWi);
+    form->mskQnty->setFocus();
+    EXPECT_FALSE(form->SS_SEARCH->isVisible());
+    EXPECT_TRUE(boxes.empty());
     // An unknown unit keeps the focus with its message.
     boxes.clear();
     form->txtDanWi->setFocus();
