@@ -45,7 +45,9 @@ void clearLedger(vln::db::Database& db)
 void bench(const char* name, const QString& conn, const QString& dir, int runs)
 {
     vln::db::Database db;
-    db.open(conn, QStringLiteral("bench_ledger"), dir);
+    vln::db::OpenOptions options;
+    options.createMissingFile = true; // a new SQLite file of the run
+    db.open(conn, QStringLiteral("bench_ledger"), dir, options);
     {
         vln::db::Transaction tx(db);
         ledgerseed::Seeder seeder(db);
