@@ -17,7 +17,8 @@ double fittedWidth(int bytes)
 
 } // namespace
 
-bool WriteXlsxList(const QString& path, const QStringList& titles, const std::vector<QStringList>& rows, QString* error)
+bool WriteXlsxList(const QString& path, const QStringList& titles, const std::vector<QStringList>& rows, QString* error,
+                   const QString& sheetName)
 {
     const QByteArray file = path.toLocal8Bit();
     lxw_workbook* wb = workbook_new(file.constData());
@@ -26,7 +27,8 @@ bool WriteXlsxList(const QString& path, const QStringList& titles, const std::ve
             *error = QStringLiteral("Cannot create %1").arg(path);
         return false;
     }
-    lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
+    const QByteArray sheet = sheetName.toUtf8();
+    lxw_worksheet* ws = workbook_add_worksheet(wb, sheet.constData());
     lxw_format* head = workbook_add_format(wb);
     format_set_bold(head);
     format_set_align(head, LXW_ALIGN_CENTER);

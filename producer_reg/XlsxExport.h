@@ -9,4 +9,4 @@
 
 // Writes the file; false and the reason in *error when it cannot.
 bool WriteXlsxList(const QString& path, const QStringList& titles, const std::vector<QStringList>& rows,
-                   QString* error);
+                   QString* error, const QString& sheetName = QStringLiteral("Sheet1"));

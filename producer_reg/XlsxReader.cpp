@@ -43,11 +43,7 @@ QString numberText(const QString& v)
 {
     bool ok = false;
     const double d = v.toDouble(&ok);
-    if (!ok)
-        return v;
-    if (std::floor(d) == d && std::fabs(d) < 1e15)
-        return QString::number(qint64(d));
-    return QString::number(d, 'g', 15);
+    return ok ? SpreadsheetNumberText(d) : v;
 }
 
 QString resolveTarget(const QString& target)
@@ -58,6 +54,13 @@ QString resolveTarget(const QString& target)
 }
 
 } // namespace
+
+QString SpreadsheetNumberText(double d)
+{
+    if (std::floor(d) == d && std::fabs(d) < 1e15)
+        return QString::number(qint64(d));
+    return QString::number(d, 'g', 15);
+}
 
 int XlsxColumnIndex(const QString& cellRef)
 {

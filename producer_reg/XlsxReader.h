@@ -38,5 +38,8 @@ private:
     QString m_error;
 };
 
+// A number as a clerk sees it in a cell: no trailing ".0".
+QString SpreadsheetNumberText(double d);
+
 // "A" -> 0, "AD" -> 29; -1 when the text holds no column letters.
 int XlsxColumnIndex(const QString& cellRef);

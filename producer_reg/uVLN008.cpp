@@ -1,5 +1,6 @@
 #include "producer_reg/uVLN008.h"
 
+#include "producer_reg/BulkImport.h"
 #include "producer_reg/ProducerListModel.h"
 #include "producer_reg/XlsxExport.h"
 #include "producer_reg/uProdcd.h"
@@ -18,6 +19,8 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
+#include <QProgressBar>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -249,6 +252,16 @@ void TfrmReg::buildUi()
         buttons->addWidget(b);
     root->addLayout(buttons);
 
+    pnlProgress = new QWidget(this);
+    pnlProgress->setObjectName(QStringLiteral("pnlProgress"));
+    auto* progressLayout = new QHBoxLayout(pnlProgress);
+    m_progress = new QProgressBar(pnlProgress);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setMinimum(0);
+    progressLayout->addWidget(m_progress);
+    pnlProgress->hide();
+    root->addWidget(pnlProgress);
+
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
@@ -280,6 +293,7 @@ void TfrmReg::buildUi()
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { LoadCurrentListRow(); });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { TitleClicked(c); });
     connect(Btn_excel, &QPushButton::clicked, this, [this] { ExportList(); });
+    connect(btnBulk, &QPushButton::clicked, this, [this] { BulkImport(); });
     connect(btnRefresh, &QPushButton::clicked, this, [this] { NewScreen(); });
     connect(btnSave, &QPushButton::clicked, this, [this] { Save(); });
     connect(btnDelete, &QPushButton::clicked, this, [this] { Delete(); });
@@ -777,6 +791,66 @@ void TfrmReg::ExportList()
     }
     setStatus(path);
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+// ---------------------------------------------------------------------------
+// Bulk import
+
+void TfrmReg::BulkImport()
+{
+    if (!FShipCd.isEmpty())
+        return;
+    QFileDialog dialog(this, QString::fromUtf8("일괄등록"));
+    dialog.setObjectName(QStringLiteral("dlgBulkFile"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("*.xls *.xlsx"), QStringLiteral("*.*")});
+    dialog.selectFile(QStringLiteral("*.xls"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().first();
+
+    pnlProgress->show();
+    setStatus(QString::fromUtf8("자료 처리 중...!!! 잠시만 기다려 주십시오."));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    auto endProgress = [this] {
+        m_progress->setValue(0);
+        pnlProgress->hide();
+        setStatus(QString());
+    };
+    TBulkResult result;
+    try {
+        std::vector<TBulkRow> rows;
+        QString error;
+        if (!ReadBulkRows(path, rows, &error))
+            throw std::runtime_error(error.toStdString());
+        m_progress->setMaximum(std::max(1, int(rows.size())));
+        result = ImportBulkRows(m_dm, rows, m_bankItems, GpIni.user_id, [this](int n) {
+            m_progress->setValue(n);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    } catch (const std::exception& e) {
+        endProgress();
+        const auto* dbe = dynamic_cast<const vln::db::DbError*>(&e);
+        vln::showMessage(QString::fromUtf8("확인"), vln::MsgIcon::Error,
+                         BulkFatalText(dbe ? dbe->message() : QString::fromUtf8(e.what())), this);
+        return;
+    }
+    if (!result.resultProdNm.isEmpty())
+        FResultProdNm = result.resultProdNm;
+    if (result.log.isEmpty()) {
+        infoBox(QString::fromUtf8("저장되었습니다"));
+    } else {
+        bool fallback = false;
+        const QString logPath = WriteBulkLog(HostFolder(), result.log, QDateTime::currentDateTime(), &fallback);
+        QDesktopServices::openUrl(QUrl::fromLocalFile(logPath));
+        QString text = QString::fromUtf8("처리중 일부자료에 대해 장애가 발생하였습니다.");
+        if (fallback)
+            text += QStringLiteral("\r\n") + logPath;
+        infoBox(text);
+    }
+    endProgress();
+    LoadProducerList(QString());
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@ class QRadioButton;
 class QButtonGroup;
 class QTableView;
 class QStatusBar;
+class QProgressBar;
 class TdmVLN008;
 class TProducerListModel;
 
@@ -61,6 +62,7 @@ private:
     void SearchValueEdited();
     void TitleClicked(int column);
     void ExportList();
+    void BulkImport();
     void TabIntoProducerName();
     void proposeCode(const QString& shipCd);
 
@@ -105,6 +107,8 @@ private:
     // Buttons and status bar
     QPushButton *btnBulk = nullptr, *Btn_excel = nullptr, *btnRefresh = nullptr, *btnSave = nullptr,
                 *btnDelete = nullptr, *btnClose = nullptr;
+    QWidget* pnlProgress = nullptr;
+    QProgressBar* m_progress = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel *m_statusFirst = nullptr, *m_statusMessage = nullptr, *m_statusVersion = nullptr;
     bool m_hookInstalled = false;

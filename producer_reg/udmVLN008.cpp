@@ -3,6 +3,7 @@
 #include "common/Base64.h"
 #include "common/DbSettings.h"
 #include "common/GpLib.h"
+#include "db/ConnectionString.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
@@ -122,7 +123,10 @@ bool TdmVLN008::ConnectDatabase(const QString& s, QWidget* parent)
     if (m_db.isOpen())
         return true;
     try {
-        m_db.open(s, m_connName, m_programDir);
+        vln::db::OpenOptions options;
+        // Only the built-in embedded database is created on first use.
+        options.createMissingFile = s == vln::db::defaultConnectionString();
+        m_db.open(s, m_connName, m_programDir, options);
         return true;
     } catch (const std::exception& e) {
         const auto* dbe = dynamic_cast<const vln::db::DbError*>(&e);

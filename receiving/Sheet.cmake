@@ -21,7 +21,9 @@ endif()
 # Navigation and deletes of the registration form (plain code).
 target_sources(vln_receiving_sheet PRIVATE
   SheetNavigation.cpp SheetNavigation.h
-  SheetDelete.cpp SheetDelete.h)
+  SheetDelete.cpp SheetDelete.h
+  LinePanelCheck.cpp LinePanelCheck.h
+  SingleLineSave.cpp SingleLineSave.h)
 if(VLN_BUILD_TESTS)
   vln_test(receiving_sheet_ops_tests
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/sheet_ops_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/SheetFixture.h

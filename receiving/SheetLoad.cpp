@@ -65,9 +65,9 @@ std::optional<TSheetLinesHead> LoadSheetLines(TdmIpHa& dm, const QString& sheetN
         put(colStdText, QString::fromUtf8(std ? "규격" : "비규격"));
         put(colStdFlag, std ? QStringLiteral("1") : QStringLiteral("0"));
         put(colWeight, q.text(4).trimmed());
-        const QString spec = q.text(5).trimmed(), pacg = q.text(6).trimmed(), size = q.text(7).trimmed(),
+        const QString unitCd = q.text(5).trimmed(), pacg = q.text(6).trimmed(), size = q.text(7).trimmed(),
                       qual = q.text(8).trimmed();
-        const TUnitRow* unit = dm.RS_DANWI.byCode(spec);
+        const TUnitRow* unit = dm.RS_DANWI.byCode(unitCd);
         const TPackageRow* pack = dm.RS_POJA.byCode(pacg);
         const TSizeRow* sz = dm.RS_SIZE.byCode(size);
         const TGradeRow* grade = dm.RS_DUNK.byCode(qual);
@@ -78,7 +78,7 @@ std::optional<TSheetLinesHead> LoadSheetLines(TdmIpHa& dm, const QString& sheetN
         put(colQty, QString::number(q.integer(10)));
         put(colUnload, q.text(11));
         put(colFreight, q.text(12));
-        put(colUnitCd, spec);
+        put(colUnitCd, unitCd);
         put(colPackCd, pacg);
         put(colSizeCd, size);
         put(colQualCd, qual);

@@ -6,6 +6,8 @@
 #include "db/Transaction.h"
 #include "receiving/udmIpHa_p.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <memory>
 
@@ -24,6 +26,27 @@ const QString kDashes = QString(50, QLatin1Char('-'));
 const QString kRefused = QString::fromUtf8("☞");
 
 QString u(const char* s) { return QString::fromUtf8(s); }
+
+// One line of the save, numbered.
+struct LineWrite {
+    int row = 0, n = 0;
+    QString good, decl;
+    double weight = 0;
+    qint64 cart = 0;
+};
+
+// head + k copies of the row template (its parameters suffixed _0, _1, ...) + tail.
+QString multiRow(const QString& head, const QString& rowTemplate, int k, const QString& tail)
+{
+    static const QRegularExpression param(QStringLiteral(":([A-Z_]+)"));
+    QString text = head;
+    for (int j = 0; j < k; ++j) {
+        QString row = rowTemplate;
+        row.replace(param, QStringLiteral(":\\1_%1").arg(j));
+        text += (j ? QStringLiteral(", ") : QString()) + row;
+    }
+    return text + tail;
+}
 
 // A refusal that saving again cannot mend (no hint).
 struct Refusal {
@@ -231,11 +254,10 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
         }
         detail.clear();
 
-        // ---- lines
+        // ---- lines: numbered first, then written with one statement per table
         master = false;
         if (changes.Detail > 0) {
-            std::unique_ptr<Query> line, flag, arrival;
-            const QString upsert = isNew ? QString() : QStringLiteral(" ON CONFLICT ");
+            std::vector<LineWrite> lines;
             int lastNo = 0;
             for (int r = 0; r < rows.count(); ++r) {
                 if (rows.trimmed(r, colSaleFlag) != QLatin1String("0"))
@@ -244,8 +266,7 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
                 if (!isNew && !rows.edited(r) && rows.number(r, colSaved) != 0 && changes.Detail < 2 && n > 0)
                     continue;
                 if (n <= 0) {
-                    // The sheet's largest line number (lines written earlier in
-                    // this transaction included) plus the step.
+                    // The sheet's largest line number plus the step.
                     const int stepSize = std::max(m_dm.OrderSeqStep, 1);
                     if (lastNo > 0) {
                         n = lastNo + stepSize;
@@ -266,96 +287,103 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
                     lastNo = n;
                     numbers.emplace_back(r, n);
                 }
-                const QString good = rows.trimmed(r, colGoodS);
+                LineWrite w;
+                w.row = r;
+                w.n = n;
+                w.good = rows.trimmed(r, colGoodS);
+                w.decl = rows.trimmed(r, colDeclNo).isEmpty() ? QStringLiteral("0") : rows.trimmed(r, colDeclNo);
+                w.weight = RoundDecimalText(rows.text(r, colWeight), WeightDecimals).toDouble();
+                w.cart = qint64(std::trunc(rows.number(r, colQty)));
+                lines.push_back(w);
+            }
+            if (!lines.empty()) {
                 const QString prod = h.producerName.trimmed().left(5);
-                QString decl = rows.trimmed(r, colDeclNo);
-                if (decl.isEmpty())
-                    decl = QStringLiteral("0");
-                const double weight = RoundDecimalText(rows.text(r, colWeight), WeightDecimals).toDouble();
-                const qint64 cart = qint64(std::trunc(rows.number(r, colQty)));
+                const int k = int(lines.size());
                 // The goods columns that the sheet line and the arrival line share.
-                auto bindGoods = [&](Query& q) {
-                    q.bindText(QStringLiteral(":PROD_NM"), prod)
-                        .bindText(QStringLiteral(":GOOD_S"), good)
-                        .bindText(QStringLiteral(":SPEC_CD"), rows.trimmed(r, colUnitCd))
-                        .bindText(QStringLiteral(":PACG_CD"), rows.trimmed(r, colPackCd))
-                        .bindText(QStringLiteral(":SIZE_CD"), rows.trimmed(r, colSizeCd))
-                        .bindText(QStringLiteral(":QUAL_CD"), rows.trimmed(r, colQualCd))
-                        .bindText(QStringLiteral(":PROD_PLACE"), rows.trimmed(r, colProdPlace))
-                        .bindDouble(QStringLiteral(":WEIGHT"), weight)
-                        .bindInt(QStringLiteral(":CART"), cart);
+                auto bindGoods = [&](Query& q, const LineWrite& w, const QString& i) {
+                    const int r = w.row;
+                    q.bindText(QStringLiteral(":PROD_NM") + i, prod)
+                        .bindText(QStringLiteral(":GOOD_S") + i, w.good)
+                        .bindText(QStringLiteral(":SPEC_CD") + i, rows.trimmed(r, colUnitCd))
+                        .bindText(QStringLiteral(":PACG_CD") + i, rows.trimmed(r, colPackCd))
+                        .bindText(QStringLiteral(":SIZE_CD") + i, rows.trimmed(r, colSizeCd))
+                        .bindText(QStringLiteral(":QUAL_CD") + i, rows.trimmed(r, colQualCd))
+                        .bindText(QStringLiteral(":PROD_PLACE") + i, rows.trimmed(r, colProdPlace))
+                        .bindDouble(QStringLiteral(":WEIGHT") + i, w.weight)
+                        .bindInt(QStringLiteral(":CART") + i, w.cart);
                 };
-
-                if (!line)
-                    line = prepared(QStringLiteral(
-                        "INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, SIZE_CD, "
-                        "QUAL_CD, PROD_PLACE, PACK_CD, YN_TESTI, YN_PALLET, WEIGHT, CART, CONTR_PR, SA_AMT, DSTR_AMT, "
-                        "TR_AMT, UNLOAD_AMT, COMP_AMT, ETC_DED, TR_RATE, TRUST_AMT, BRO_CD, DS_HOLD, DT_SALE, DS_AUCT, "
-                        "DS_SEND, KYU_CHECK, CHULHAJA_ID) VALUES (:SHEET_NO, 0, :ORDER_SEQ, :PROD_NM, :GOOD_S, "
-                        ":SPEC_CD, :PACG_CD, :SIZE_CD, :QUAL_CD, :PROD_PLACE, NULL, 'N', 'N', :WEIGHT, :CART, 0, 0, "
-                        ":DSTR_AMT, 0, :UNLOAD_AMT, 0, 0, COALESCE((SELECT MAX(g.GOOD_RATE) FROM SAAGOOST g "
-                        "WHERE g.GOOD_S = :RATE_GOOD AND g.GOOD_RATE > 0), :DEF_RATE), 0, NULL, NULL, :DT_SALE, "
-                        ":DS_AUCT, :DS_SEND, :KYU_CHECK, :CHULHAJA_ID)") +
-                        (isNew ? QString()
-                               : upsert + QStringLiteral(
-                                     "(SHEET_NO, SEQ, ORDER_SEQ) DO UPDATE SET PROD_NM = excluded.PROD_NM, "
-                                     "GOOD_S = excluded.GOOD_S, SPEC_CD = excluded.SPEC_CD, PACG_CD = excluded.PACG_CD, "
-                                     "SIZE_CD = excluded.SIZE_CD, QUAL_CD = excluded.QUAL_CD, "
-                                     "PROD_PLACE = excluded.PROD_PLACE, PACK_CD = NULL, YN_TESTI = 'N', "
-                                     "YN_PALLET = 'N', WEIGHT = excluded.WEIGHT, CART = excluded.CART, CONTR_PR = 0, "
-                                     "SA_AMT = 0, DSTR_AMT = excluded.DSTR_AMT, TR_AMT = 0, "
-                                     "UNLOAD_AMT = excluded.UNLOAD_AMT, COMP_AMT = 0, ETC_DED = 0, "
-                                     "TR_RATE = excluded.TR_RATE, TRUST_AMT = 0, BRO_CD = NULL, DS_HOLD = NULL, "
-                                     "DT_SALE = excluded.DT_SALE, DS_AUCT = excluded.DS_AUCT, "
-                                     "DS_SEND = excluded.DS_SEND, KYU_CHECK = excluded.KYU_CHECK, "
-                                     "CHULHAJA_ID = excluded.CHULHAJA_ID")));
-                line->bindText(QStringLiteral(":SHEET_NO"), sheetNo)
-                    .bindInt(QStringLiteral(":ORDER_SEQ"), n)
-
-                    .bindDouble(QStringLiteral(":DSTR_AMT"), rows.number(r, colFreight))
-                    .bindDouble(QStringLiteral(":UNLOAD_AMT"), rows.number(r, colUnload))
-                    .bindText(QStringLiteral(":RATE_GOOD"), good)
-                    .bindDouble(QStringLiteral(":DEF_RATE"), h.feeRate)
-                    .bindDate(QStringLiteral(":DT_SALE"), sheetNo.left(8))
-                    .bindText(QStringLiteral(":DS_AUCT"), QStringLiteral("1"))
-                    .bindText(QStringLiteral(":DS_SEND"), h.payCode)
-                    .bindText(QStringLiteral(":KYU_CHECK"), rows.trimmed(r, colStdFlag))
-                    .bindText(QStringLiteral(":CHULHAJA_ID"), decl);
-                bindGoods(*line);
+                auto line = prepared(multiRow(
+                    QStringLiteral("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, "
+                                   "SIZE_CD, QUAL_CD, PROD_PLACE, PACK_CD, YN_TESTI, YN_PALLET, WEIGHT, CART, CONTR_PR, "
+                                   "SA_AMT, DSTR_AMT, TR_AMT, UNLOAD_AMT, COMP_AMT, ETC_DED, TR_RATE, TRUST_AMT, BRO_CD, "
+                                   "DS_HOLD, DT_SALE, DS_AUCT, DS_SEND, KYU_CHECK, CHULHAJA_ID) VALUES "),
+                    QStringLiteral("(:SHEET_NO, 0, :ORDER_SEQ, :PROD_NM, :GOOD_S, :SPEC_CD, :PACG_CD, :SIZE_CD, "
+                                   ":QUAL_CD, :PROD_PLACE, NULL, 'N', 'N', :WEIGHT, :CART, 0, 0, :DSTR_AMT, 0, "
+                                   ":UNLOAD_AMT, 0, 0, COALESCE((SELECT MAX(g.GOOD_RATE) FROM SAAGOOST g "
+                                   "WHERE g.GOOD_S = :RATE_GOOD AND g.GOOD_RATE > 0), :DEF_RATE), 0, NULL, NULL, "
+                                   ":DT_SALE, :DS_AUCT, :DS_SEND, :KYU_CHECK, :CHULHAJA_ID)"),
+                    k,
+                    isNew ? QString()
+                          : QStringLiteral(
+                                " ON CONFLICT (SHEET_NO, SEQ, ORDER_SEQ) DO UPDATE SET PROD_NM = excluded.PROD_NM, "
+                                "GOOD_S = excluded.GOOD_S, SPEC_CD = excluded.SPEC_CD, PACG_CD = excluded.PACG_CD, "
+                                "SIZE_CD = excluded.SIZE_CD, QUAL_CD = excluded.QUAL_CD, "
+                                "PROD_PLACE = excluded.PROD_PLACE, PACK_CD = NULL, YN_TESTI = 'N', YN_PALLET = 'N', "
+                                "WEIGHT = excluded.WEIGHT, CART = excluded.CART, CONTR_PR = 0, SA_AMT = 0, "
+                                "DSTR_AMT = excluded.DSTR_AMT, TR_AMT = 0, UNLOAD_AMT = excluded.UNLOAD_AMT, "
+                                "COMP_AMT = 0, ETC_DED = 0, TR_RATE = excluded.TR_RATE, TRUST_AMT = 0, BRO_CD = NULL, "
+                                "DS_HOLD = NULL, DT_SALE = excluded.DT_SALE, DS_AUCT = excluded.DS_AUCT, "
+                                "DS_SEND = excluded.DS_SEND, KYU_CHECK = excluded.KYU_CHECK, "
+                                "CHULHAJA_ID = excluded.CHULHAJA_ID")));
+                auto flag = prepared(multiRow(
+                    QStringLiteral("INSERT INTO SBBSALEFLAG (SHEET_NO, ORDER_SEQ, SECT, NOTS) VALUES "),
+                    QStringLiteral("(:SHEET_NO, :ORDER_SEQ, :SECT, '0')"), k,
+                    isNew ? QString()
+                          : QStringLiteral(" ON CONFLICT (SHEET_NO, ORDER_SEQ) DO UPDATE SET SECT = excluded.SECT, "
+                                           "NOTS = '0'")));
+                auto arrival = prepared(multiRow(
+                    QStringLiteral("INSERT INTO SBBINWTT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SEQ, PROD_NM, GOOD_S, "
+                                   "SPEC_CD, PACG_CD, SIZE_CD, QUAL_CD, PROD_PLACE, WEIGHT, CART, PACK_CD, YN_TESTI, "
+                                   "YN_PALLET) VALUES "),
+                    QStringLiteral("(:PLACE_CD, :DT_IN_WARE, :IN_WARE_NO, :SEQ, :PROD_NM, :GOOD_S, :SPEC_CD, "
+                                   ":PACG_CD, :SIZE_CD, :QUAL_CD, :PROD_PLACE, :WEIGHT, :CART, NULL, 'N', 'N')"),
+                    k,
+                    isNew ? QString()
+                          : QStringLiteral(
+                                " ON CONFLICT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SEQ) DO UPDATE SET "
+                                "PROD_NM = excluded.PROD_NM, GOOD_S = excluded.GOOD_S, SPEC_CD = excluded.SPEC_CD, "
+                                "PACG_CD = excluded.PACG_CD, SIZE_CD = excluded.SIZE_CD, QUAL_CD = excluded.QUAL_CD, "
+                                "PROD_PLACE = excluded.PROD_PLACE, WEIGHT = excluded.WEIGHT, CART = excluded.CART, "
+                                "PACK_CD = NULL, YN_TESTI = 'N', YN_PALLET = 'N'")));
+                for (int j = 0; j < k; ++j) {
+                    const LineWrite& w = lines[size_t(j)];
+                    const int r = w.row;
+                    const QString i = QStringLiteral("_%1").arg(j);
+                    line->bindText(QStringLiteral(":SHEET_NO") + i, sheetNo)
+                        .bindInt(QStringLiteral(":ORDER_SEQ") + i, w.n)
+                        .bindDouble(QStringLiteral(":DSTR_AMT") + i, rows.number(r, colFreight))
+                        .bindDouble(QStringLiteral(":UNLOAD_AMT") + i, rows.number(r, colUnload))
+                        .bindText(QStringLiteral(":RATE_GOOD") + i, w.good)
+                        .bindDouble(QStringLiteral(":DEF_RATE") + i, h.feeRate)
+                        .bindDate(QStringLiteral(":DT_SALE") + i, sheetNo.left(8))
+                        .bindText(QStringLiteral(":DS_AUCT") + i, QStringLiteral("1"))
+                        .bindText(QStringLiteral(":DS_SEND") + i, h.payCode)
+                        .bindText(QStringLiteral(":KYU_CHECK") + i, rows.trimmed(r, colStdFlag))
+                        .bindText(QStringLiteral(":CHULHAJA_ID") + i, w.decl);
+                    bindGoods(*line, w, i);
+                    flag->bindText(QStringLiteral(":SHEET_NO") + i, sheetNo)
+                        .bindInt(QStringLiteral(":ORDER_SEQ") + i, w.n)
+                        .bindText(QStringLiteral(":SECT") + i, h.sector.trimmed());
+                    arrival->bindText(QStringLiteral(":PLACE_CD") + i, placeCd)
+                        .bindDate(QStringLiteral(":DT_IN_WARE") + i, date)
+                        .bindInt(QStringLiteral(":IN_WARE_NO") + i, inWareNo)
+                        .bindInt(QStringLiteral(":SEQ") + i, w.n);
+                    bindGoods(*arrival, w, i);
+                    written.push_back(r);
+                }
                 exec(*line, QStringLiteral("SBBSHETT"));
-
-                if (!flag)
-                    flag = prepared(QStringLiteral("INSERT INTO SBBSALEFLAG (SHEET_NO, ORDER_SEQ, SECT, NOTS) "
-                                                   "VALUES (:SHEET_NO, :ORDER_SEQ, :SECT, '0')") +
-                                    (isNew ? QString()
-                                           : upsert + QStringLiteral("(SHEET_NO, ORDER_SEQ) DO UPDATE SET "
-                                                                     "SECT = excluded.SECT, NOTS = '0'")));
-                flag->bindText(QStringLiteral(":SHEET_NO"), sheetNo)
-                    .bindInt(QStringLiteral(":ORDER_SEQ"), n)
-                    .bindText(QStringLiteral(":SECT"), h.sector.trimmed());
                 exec(*flag, QStringLiteral("SBBSALEFLAG"));
-
-                if (!arrival)
-                    arrival = prepared(QStringLiteral(
-                        "INSERT INTO SBBINWTT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SEQ, PROD_NM, GOOD_S, SPEC_CD, "
-                        "PACG_CD, SIZE_CD, QUAL_CD, PROD_PLACE, WEIGHT, CART, PACK_CD, YN_TESTI, YN_PALLET) VALUES "
-                        "(:PLACE_CD, :DT_IN_WARE, :IN_WARE_NO, :SEQ, :PROD_NM, :GOOD_S, :SPEC_CD, :PACG_CD, :SIZE_CD, "
-                        ":QUAL_CD, :PROD_PLACE, :WEIGHT, :CART, NULL, 'N', 'N')") +
-                        (isNew ? QString()
-                               : upsert + QStringLiteral(
-                                     "(PLACE_CD, DT_IN_WARE, IN_WARE_NO, SEQ) DO UPDATE SET PROD_NM = excluded.PROD_NM, "
-                                     "GOOD_S = excluded.GOOD_S, SPEC_CD = excluded.SPEC_CD, "
-                                     "PACG_CD = excluded.PACG_CD, SIZE_CD = excluded.SIZE_CD, "
-                                     "QUAL_CD = excluded.QUAL_CD, PROD_PLACE = excluded.PROD_PLACE, "
-                                     "WEIGHT = excluded.WEIGHT, CART = excluded.CART, PACK_CD = NULL, "
-                                     "YN_TESTI = 'N', YN_PALLET = 'N'")));
-                arrival->bindText(QStringLiteral(":PLACE_CD"), placeCd)
-                    .bindDate(QStringLiteral(":DT_IN_WARE"), date)
-                    .bindInt(QStringLiteral(":IN_WARE_NO"), inWareNo)
-                    .bindInt(QStringLiteral(":SEQ"), n);
-                bindGoods(*arrival);
                 exec(*arrival, QStringLiteral("SBBINWTT"));
-                written.push_back(r);
             }
         }
         detail = QStringLiteral("COMMIT ");

@@ -34,7 +34,8 @@ TResultVal VerifySheet(TSheetRows& rows, const TVerifyContext& ctx);
 TResultVal CountChanges(const THeaderValues& h, const TMstPart& mst, const TSheetRows& rows,
                         const std::vector<TRecBuff>& snapshots, bool gridMode);
 
-// The column whose code an edit of this column leaves stale (-1: none):
-// item code -> name and the automatic-unloading flag are cleared too.
-// Applies SSAfterEdit to the row.
+// After the clerk's edit of a cell (SSAfterEdit): a typed item code clears the
+// item name and the automatic-unloading flag; a typed unit, package, size or
+// grade name clears its code; a typed standard text clears the standard flag.
+// The grid's Enter resolves them again; until then the verification refuses.
 void ClearStaleCodes(TSheetRows& rows, int r, int editedColumn);

@@ -8,6 +8,7 @@
 #include "receiving/EntryGrid.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +16,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -215,7 +217,10 @@ TfrmIpHa::TfrmIpHa(TdmIpHa& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     connect(txtCHCD, &QLineEdit::textChanged, this, &TfrmIpHa::txtCHCDChange);
     connect(cmbSect, &QComboBox::currentTextChanged, this, &TfrmIpHa::cmbSectValueChange);
     connect(mskDate, &QDateEdit::dateChanged, this, [this] {
-        if (mskDate->hasFocus())
+        // Typed into the field or picked from its calendar: a new sheet.
+        QWidget* f = QApplication::focusWidget();
+        QWidget* calendar = mskDate->calendarWidget();
+        if (f && (f == mskDate || mskDate->isAncestorOf(f) || (calendar && (f == calendar || calendar->isAncestorOf(f)))))
             addNewFromDate();
     });
     SS->keyHandler = [this](QKeyEvent* e) { return SSKeyDown(e); };
@@ -617,13 +622,17 @@ bool TfrmIpHa::eventFilter(QObject* watched, QEvent* event)
         if (watched == txtCarNo && enter && txtCarNo->text().trimmed().isEmpty())
             txtCarNo->setText(QStringLiteral("0000"));
         // cmbSect: Enter goes on to the producer field, the next in tab order.
-    } else if (event->type() == QEvent::FocusIn && watched == txtCHCD) {
-        txtCHCDEnter();
-    } else if (event->type() == QEvent::FocusOut && watched == txtCHCD) {
-        if (!m_noCHCDExit)
+    } else if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        // Entering and leaving a field means another control of the form, not
+        // another window (a message box) or a pop-up taking the keyboard.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        const bool ownControl = why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason;
+        if (ownControl && event->type() == QEvent::FocusIn && watched == txtCHCD)
+            txtCHCDEnter();
+        else if (ownControl && event->type() == QEvent::FocusOut && watched == txtCHCD && !m_noCHCDExit)
             txtCHCDExit();
-    } else if (event->type() == QEvent::FocusOut && watched == mskDate) {
-        mskDateExit();
+        else if (ownControl && event->type() == QEvent::FocusOut && watched == mskDate)
+            mskDateExit();
     }
     if (watched == mskHaCa && event->type() == QEvent::KeyPress) {
         mskHaCaKeyDown(static_cast<QKeyEvent*>(event));
@@ -777,14 +786,4 @@ void TfrmIpHa::LoadLineIntoInput(int) {}
 // ---------------------------------------------------------------------------
 // Commands (filled in with the sheet entry).
 
-void TfrmIpHa::cmdDel_MasterClick() {}
-void TfrmIpHa::cmdDel_DetailClick() {}
-void TfrmIpHa::cmdPrintClick() {}
-void TfrmIpHa::cmdProdClick() {}
-void TfrmIpHa::ChangeOrderKey() {}
 void TfrmIpHa::ItemHistoryKey() {}
-void TfrmIpHa::btnFixNoClick() {}
-void TfrmIpHa::cmdFirstClick() {}
-void TfrmIpHa::cmdPreClick() {}
-void TfrmIpHa::cmdNextClick() {}
-void TfrmIpHa::cmdLastClick() {}

@@ -274,6 +274,11 @@ private:
     TPopResult ShowCodeHelp(int column);
     TPopResult ShowSheetLookup();
 
+    // Navigation and deletes (uIpHa001_ops.cpp).
+    void navigate(int step);
+    void afterDelete(bool reload, const QString& sheetNo);
+    void startNewAfterDelete();
+
     int m_addNewTag = 1;
     bool m_saving = false;      // a save runs: no second one starts
     bool m_quietChul = false;   // txtChulChange detached

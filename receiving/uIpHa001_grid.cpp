@@ -312,20 +312,3 @@ bool TfrmIpHa::gridEnter(int r, int c)
         return false;
     }
 }
-
-// ---------------------------------------------------------------------------
-// The program's lookup dialogs plug in here; until they do, nothing is chosen.
-
-TPopResult TfrmIpHa::ShowShipperLookup() { return {}; }
-TPopResult TfrmIpHa::ShowProducerLookup(const QString&) { return {}; }
-TPopResult TfrmIpHa::ShowItemLookup() { return {}; }
-TPopResult TfrmIpHa::ShowCodeHelp(int) { return {}; }
-
-TPopResult TfrmIpHa::ShowSheetLookup()
-{
-    // Until the sheet lookup dialog comes: the number typed into an input box.
-    QString number;
-    if (!vln::inputQuery(windowTitle(), u("원장번호"), number, this))
-        return {};
-    return TPopResult{1, number.trimmed(), QString(), QString()};
-}

@@ -497,16 +497,6 @@ void TfrmIpHa::cmdSearchClick()
     searchAndLoad(number, false);
 }
 
-void TfrmIpHa::cmdSearch_CHULClick()
-{
-    // The producer's sheet lookup plugs in here; nothing chosen, nothing loaded.
-}
-
-void TfrmIpHa::cmdSearch_SHIPClick()
-{
-    // The shipper's sheet lookup plugs in here; nothing chosen, nothing loaded.
-}
-
 void TfrmIpHa::cmdAddNewClick()
 {
     addNew(false);

@@ -3,6 +3,8 @@
 // look-ups, the delete, the list's filter and order, and the export read back.
 #include "LibDriver.h"
 
+#include "producer_reg/BulkImport.h"
+#include "producer_reg/XlsxExport.h"
 #include "producer_reg/XlsxReader.h"
 
 #include "platform/Cp949.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -323,6 +326,79 @@ TEST_P(VLN008Entries, FilterOrderAndExportOfTheRowsShown)
     EXPECT_TRUE(styles.contains(QStringLiteral("<b/>")));
     EXPECT_TRUE(styles.contains(QStringLiteral("FFFFFF00")));
     EXPECT_TRUE(styles.contains(QStringLiteral("horizontal=\"center\"")));
+}
+
+TEST_P(VLN008Entries, BulkImportFromTheWindow)
+{
+    QTemporaryDir dir;
+    auto book = [&](const char* name, const std::vector<QStringList>& rows) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QString error;
+        EXPECT_TRUE(WriteXlsxList(path, BulkColumns(), rows, &error)) << error.toStdString();
+        return path;
+    };
+    auto bulkRow = [](const char* shipCd, const char* shipNm, const char* name) {
+        QStringList row;
+        for (int c = 0; c < BulkColumns().size(); ++c)
+            row << QString();
+        row[0] = QString::fromUtf8(shipCd);
+        row[1] = QString::fromUtf8(shipNm);
+        row[3] = QString::fromUtf8(name);
+        return row;
+    };
+    const QString valid = book("valid.xlsx", {bulkRow("200001", "대성상회", "일괄하나"), bulkRow("200001", "대성상회", "일괄둘")});
+    const QString faulty = book("faulty.xlsx", {bulkRow("20001", "대성상회", "틀림"), bulkRow("400001", "천안배영농조합", "일괄셋")});
+    const QString damaged = dir.filePath(QStringLiteral("damaged.xlsx"));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PK\x03\x04 cut short");
+    }
+    auto choose = [](const QString& path) {
+        return std::vector<Step>{act([] { child<QPushButton>("btnBulk")->click(); }), waitFor("dlgBulkFile"), act([path] {
+                                     auto* dlg = qobject_cast<QFileDialog*>(activeModal());
+                                     if (auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                                         name->setText(path);
+                                     dlg->selectFile(path);
+                                     QMetaObject::invokeMethod(dlg, "accept");
+                                 })};
+    };
+    OpenedUrls opened;
+    QString caption, boxText;
+    std::vector<Step> steps{waitFor("frmReg")};
+    for (const QString& p : {valid, faulty, damaged}) {
+        for (Step& s : choose(p))
+            steps.push_back(s);
+        if (p == valid)
+            steps.push_back(expectBox(QString::fromUtf8("저장되었습니다")));
+        else if (p == faulty)
+            steps.push_back(expectBox(QString::fromUtf8("처리중 일부자료에 대해 장애가 발생하였습니다.")));
+        else
+            steps.push_back(answerBox(&caption, &boxText));
+        steps.push_back(waitFor("frmReg"));
+    }
+    steps.push_back(act([] {
+        EXPECT_TRUE(gridColumn(0).contains(QStringLiteral("400001002")));
+        EXPECT_FALSE(child<QWidget>("pnlProgress")->isVisible());
+        EXPECT_FALSE(statusText().contains(QString::fromUtf8("자료 처리 중")));
+    }));
+    steps.push_back(closeWindow());
+    steps.push_back(expectBox(QString::fromUtf8("종료하시겠습니까?"), QMessageBox::Yes));
+    callShowModal(steps);
+    EXPECT_EQ(text(QStringLiteral("SELECT PROD_NM FROM SAASHITT WHERE PROD_CD = '200001004'")), QString::fromUtf8("일괄둘"));
+    EXPECT_EQ(text(QStringLiteral("SELECT REG_SABUN FROM SAASHITT WHERE PROD_CD = '400001002'")), QStringLiteral("T0001"));
+    EXPECT_EQ(caption, QString::fromUtf8("확인"));
+    EXPECT_TRUE(boxText.startsWith(QString::fromUtf8("자료파일이 손상되었거나, \nSHEET명 또는 컬럼명들이 바르지 않습니다.\n")))
+        << boxText.toStdString();
+    ASSERT_EQ(opened.urls.size(), 1);
+    const QString log = opened.urls.first().toLocalFile();
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString content = vln::fromCp949(f.readAll());
+    EXPECT_TRUE(content.startsWith(log + QStringLiteral("\r\n") + QString(80, QLatin1Char('='))
+                                   + QString::fromUtf8("\r\n오류내용: 출하처코드 오류\r\n→ [출하처코드:20001]")))
+        << content.toStdString();
+    f.remove();
 }
 
 VLN_DB_TEST_SUITE(VLN008Entries);

@@ -40,3 +40,12 @@ vln_test(receiving_lookup_tests
   SOURCES ${_t}/lookups_test.cpp ${_t}/DmFixture.h
   LIBS vln_receiving_ui vln_dbtest Qt6::Test
   LABELS receiving db)
+
+# The form's commands around the sheet: navigation, deletes, library calls,
+# number repair and the sheet lookups, on both backends.
+vln_test(receiving_frmops_tests
+  SOURCES ${_t}/frmops_test.cpp ${_t}/SheetFixture.h
+  LIBS vln_receiving_ui vln_dbtest Qt6::Test
+  LABELS receiving db)
+add_dependencies(receiving_frmops_tests vln_stubs stub_dialogs)
+target_compile_definitions(receiving_frmops_tests PRIVATE VLN_STUB_DIR="${VLN_STUB_DIR}")

@@ -285,6 +285,49 @@ TEST_P(MainJob, FourteenLinesAtMostAndAFailedNewSheetKeepsNoNumber)
     EXPECT_EQ(form->SS->cellText(0, colOrderSeq), QStringLiteral("0"));
 }
 
+TEST_P(MainJob, GridCodesResolveAgainstTheCaches)
+{
+    run("INSERT INTO SAAGOOST (GOOD_S, GOOD_S_NM1, GOOD_S_NM2, GOOD_S_UN, GOOD_L, GOOD_RATE, DT_REG) "
+        "VALUES ('000012', 'x', 'Item 12', '0', '02', 0, '2020-01-01')");
+    open(2);
+    header(QStringLiteral("100001"));
+    cell(QStringLiteral("12"));                      // padded to 000012
+    EXPECT_EQ(form->SS->cellText(0, colGoodS), QStringLiteral("000012"));
+    EXPECT_EQ(form->SS->cellText(0, colGoodName), QStringLiteral("Item 12"));
+    EXPECT_EQ(at(), std::make_pair(0, int(colWeight)));
+    cell(QStringLiteral("2.345"));
+    EXPECT_EQ(form->SS->gridModel()->data(form->SS->gridModel()->index(0, colWeight), Qt::DisplayRole).toString(),
+              QStringLiteral("2.35"));
+    cell(QStringLiteral("9"));                       // no unit 9: the message, the cell stays
+    EXPECT_EQ(boxTexts().last(), u("찾는 단위 코드가 없습니다."));
+    EXPECT_EQ(at(), std::make_pair(0, int(colUnit)));
+    form->SS->goTo(0, colUnit);
+    cell(QStringLiteral("kg"));                      // by name
+    EXPECT_EQ(form->SS->cellText(0, colUnitCd), QStringLiteral("2"));
+    cell(QStringLiteral("1"));                       // package 01
+    EXPECT_EQ(form->SS->cellText(0, colPackCd), QStringLiteral("01"));
+    cell(QStringLiteral("L"));                       // one character: no extra-text match
+    EXPECT_EQ(boxTexts().last(), u("찾는 크기 코드가 없습니다."));
+    form->SS->goTo(0, colSize);
+    cell(QStringLiteral("XL"));                      // two characters: the extra text
+    EXPECT_EQ(form->SS->cellText(0, colSizeCd), QStringLiteral("01"));
+    cell(QStringLiteral("9"));                       // grade 09
+    EXPECT_EQ(form->SS->cellText(0, colQualCd), QStringLiteral("09"));
+    cell(QStringLiteral("0"));                       // no quantity: stays
+    EXPECT_EQ(at(), std::make_pair(0, int(colQty)));
+    form->SS->goTo(0, colQty);
+    cell(QStringLiteral("3"));
+    cell(QString());
+    cell(QString());
+    cell(QStringLiteral("x"));                       // any other text: non-standard
+    EXPECT_EQ(form->SS->cellText(0, colStdText), u("비규격"));
+    EXPECT_EQ(form->SS->cellText(0, colStdFlag), QStringLiteral("0"));
+    EXPECT_EQ(at(), std::make_pair(1, int(colGoodS)));
+    // Esc in the item column goes back to the producer.
+    key(Qt::Key_Escape);
+    EXPECT_EQ(focus(), form->txtCHCD);
+}
+
 TEST_P(MainJob, HeaderEntryOfTheShipper)
 {
     open(2);
@@ -395,6 +438,25 @@ TEST_P(MainJob, AClosedDayRefusesTheSave)
     EXPECT_EQ(boxTexts().last(), u("마감된 일자입니다."));
     EXPECT_EQ(value("SELECT COUNT(*) FROM SBBINWAT").toInt(), 0);
     EXPECT_EQ(form->cmdSave->caption(), SaveCaptions[0]);
+}
+
+TEST_P(MainJob, NoArrivalNumberLeftRefusesTheNewSheet)
+{
+    open(1);
+    // The fruit market's last arrival number of the day is taken.
+    run("INSERT INTO SBBINWAT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD) VALUES ('01', TO_DATE(:P1, 'YYYYMMDD'), 4999, '100002')",
+        {kDate});
+    header(QStringLiteral("100001"));
+    firstLine(QStringLiteral("5"));
+    key(Qt::Key_F5);
+    const QString text = boxTexts().last();
+    EXPECT_TRUE(text.startsWith(u("원장 마스터 저장 중 에러가 발생했습니다.\r\n저장이 취소 되었습니다.\r\n"
+                                  "다시 저장 버튼(F1 또는 F5)을 클릭해 주십시오.\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(form->txtWon_No->text().isEmpty());
+    EXPECT_TRUE(form->btnFixNo->isVisibleTo(form.get()));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SBBINWAT").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SBBSHEET").toInt(), 0);
 }
 
 VLN_DB_TEST_SUITE(MainJob);

@@ -2,8 +2,12 @@
 // seeded database (SQLite and PostgreSQL).
 #include "SheetFixture.h"
 
+#include <functional>
+
+#include "receiving/LinePanelCheck.h"
 #include "receiving/SheetDelete.h"
 #include "receiving/SheetNavigation.h"
+#include "receiving/SingleLineSave.h"
 
 using namespace sheettest;
 
@@ -193,6 +197,153 @@ TEST_P(SheetOps, AFailureAtAnyStatementLeavesNothingPartial)
             EXPECT_EQ(state(s)[1], before[1] - 1);
         }
     }
+}
+
+TEST_P(SheetOps, SingleLineSaveStoresEachCommittedLineAtOnce)
+{
+    THeaderValues h = header();
+    TSheetRows rows;
+    Line first;
+    first.unload = QStringLiteral("300");
+    addLine(rows, first);
+    rows.setText(0, colOrderSeq, QStringLiteral("1"));
+    h.totalQuantity = 5;
+    h.totalUnloading = 300;
+    TSheetSave saver(*dm);
+    TSaveOutcome o = SaveSingleLine(saver, h, rows, 0);
+    ASSERT_EQ(o.result.Code, CM_OK) << o.result.Message.toStdString();
+    const QString s = o.sheetNo;
+    EXPECT_EQ(s, kDate + QStringLiteral("1001"));
+    EXPECT_EQ(o.writtenRows, std::vector<int>{0});
+    ApplySaveOutcome(rows, o);
+    h.sheetNo = o.sheetNo;
+    h.inWareNo = o.inWareNo;
+    EXPECT_EQ(state(s), (std::vector<qint64>{1, 1, 1, 1, 1, 1, 5}));
+
+    // The second line: no reservation, the header rewritten, the line added.
+    Line second;
+    second.qty = QStringLiteral("7");
+    addLine(rows, second);
+    rows.setText(1, colOrderSeq, QStringLiteral("2"));
+    h.totalQuantity = 12;
+    o = SaveSingleLine(saver, h, rows, 1);
+    ASSERT_EQ(o.result.Code, CM_OK) << o.result.Message.toStdString();
+    EXPECT_EQ(o.sheetNo, s);
+    EXPECT_EQ(o.writtenRows, std::vector<int>{1});
+    EXPECT_EQ(state(s), (std::vector<qint64>{1, 2, 2, 1, 2, 1, 12}));
+    EXPECT_EQ(value(QStringLiteral("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 2"), {s}).toInt(), 7);
+
+    // Editing the first line again updates it in place.
+    rows.setText(0, colQty, QStringLiteral("4"));
+    h.totalQuantity = 11;
+    ASSERT_EQ(SaveSingleLine(saver, h, rows, 0).result.Code, CM_OK);
+    EXPECT_EQ(state(s), (std::vector<qint64>{1, 2, 2, 1, 2, 1, 11}));
+
+    // A failure at any statement of a new sheet leaves nothing and gives the number back.
+    THeaderValues fresh = header();
+    TSheetRows one;
+    addLine(one, Line{});
+    one.setText(0, colOrderSeq, QStringLiteral("1"));
+    fresh.totalQuantity = 5;
+    const qint64 sheets = count(QStringLiteral("SBBSHEET")), arrivals = count(QStringLiteral("SBBINWAT"));
+    for (int failAt = 1;; ++failAt) {
+        TSheetSave failing(*dm);
+        bool thrown = false;
+        failing.beforeStatement = [&](int i, const QString&) {
+            if (i == failAt) {
+                thrown = true;
+                throw vln::db::DbError(QStringLiteral("injected"));
+            }
+        };
+        const TSaveOutcome f = SaveSingleLine(failing, fresh, one, 0);
+        if (!thrown) {
+            EXPECT_EQ(f.result.Code, CM_OK);
+            break;
+        }
+        EXPECT_LT(f.result.Code, CM_OK) << failAt;
+        EXPECT_FALSE(f.result.Message.isEmpty()) << failAt; // shown, also for the reservation
+        EXPECT_TRUE(f.numbersGivenBack) << failAt;
+        ASSERT_EQ(count(QStringLiteral("SBBSHEET")), sheets) << failAt;
+        ASSERT_EQ(count(QStringLiteral("SBBINWAT")), arrivals) << failAt;
+    }
+}
+
+TEST(LinePanelCheck, EveryCheckInOrderWithItsTextAndField)
+{
+    TPanelLine good;
+    good.mjKb = QStringLiteral("1");
+    good.shipCd = QStringLiteral("100001");
+    good.shipNm = u("김영수");
+    good.item = QStringLiteral("110101");
+    good.norm = u("규격");
+    good.stdFlag = QStringLiteral("1");
+    good.weight = QStringLiteral("1,0.5");
+    good.unit = QStringLiteral("kg");
+    good.unitCode = QStringLiteral("2");
+    good.pack = u("상자");
+    good.packCode = QStringLiteral("01");
+    good.size = u("대");
+    good.sizeCode = QStringLiteral("02");
+    good.qual = u("특");
+    good.qualCode = QStringLiteral("1");
+    good.qty = 5;
+    good.lineNo = QStringLiteral("2");
+    good.firstLineNo = 1;
+    good.firstUnload = 300;
+    good.firstFreight = 200;
+    const TDeniedInfos none(DeniedListSize);
+    ASSERT_TRUE(CheckPanelLine(good, none).ok()) << CheckPanelLine(good, none).message.toStdString();
+
+    using F = TPanelField;
+    struct Case {
+        std::function<void(TPanelLine&)> change;
+        F field;
+        QString text;
+    };
+    const Case cases[] = {
+        {[](TPanelLine& l) { l.mjKb = QStringLiteral(" "); }, F::MjKb, u("매장구분이 입력되지않았습니다.")},
+        {[](TPanelLine& l) { l.shipCd.clear(); }, F::Chul, u("출하자명이 입력되지않았습니다.")},
+        {[](TPanelLine& l) { l.shipNm.clear(); }, F::Chul_V, u("출하자명이 입력되지않았습니다.")},
+        {[](TPanelLine& l) { l.item = QStringLiteral("11-01"); }, F::Item,
+         u("품목이 입력되지 않았거나 유효하지 않은 값입니다.\r품종코드(6): 11-01")},
+        {[](TPanelLine& l) { l.autoUnload = true; l.stdFlag = QStringLiteral("0"); }, F::Norm,
+         u("하역비 자동계산품목은 표준규격으로 입력하셔야 합니다.")},
+        {[](TPanelLine& l) { l.norm.clear(); }, F::Norm, u("표준규격이 입렵되지 않았습니다.")},
+        {[](TPanelLine& l) { l.pack.clear(); }, F::PoJa, u("포장코드가 입력되지 않았습니다.")},
+        {[](TPanelLine& l) { l.qualCode = QStringLiteral("01"); }, F::Dunk,
+         u("등급이 입력되지 않았거나 유효하지 않은 값입니다.\r코드(1): 01\r코드명 : 특")},
+        {[](TPanelLine& l) { l.weight = QStringLiteral("0"); }, F::Weit, u("중량이 입력되지 않았습니다.")},
+        {[](TPanelLine& l) { l.unit = QStringLiteral(" "); }, F::DanWi,
+         u("단위가 입력되지 않았거나 유효하지 않은 값입니다.\r코드(1): 2\r코드명 :  ")},
+        {[](TPanelLine& l) { l.packCode = QStringLiteral("001"); }, F::PoJa,
+         u("포장코드가 입력되지 않았거나 유효하지 않은 값입니다.\r코드(2): 001\r코드명 : 상자")},
+        {[](TPanelLine& l) { l.sizeCode = QStringLiteral("002"); }, F::Size,
+         u("크기코드가 입력되지 않았거나 유효하지 않은 값입니다.\r코드(2): 002\r코드명 : 대")},
+        {[](TPanelLine& l) { l.qty = 0; }, F::Qnty, u("수량이 입력되지 않았습니다.")},
+        {[](TPanelLine& l) { l.unload = 100; }, F::HaCa, u("하역비는 첫번째 줄에만 입력해 주십시오.")},
+        {[](TPanelLine& l) { l.freight = 100; }, F::UnIm, u("운임은 첫번째 줄에만 입력해 주십시오.")},
+    };
+    for (const Case& c : cases) {
+        TPanelLine l = good;
+        c.change(l);
+        const TPanelCheck r = CheckPanelLine(l, none);
+        EXPECT_EQ(r.field, c.field) << c.text.toStdString();
+        EXPECT_EQ(r.message, c.text);
+    }
+    // The first line itself, or a first line without fees, may carry them.
+    for (auto change : {std::function<void(TPanelLine&)>([](TPanelLine& l) { l.lineNo = QStringLiteral("1"); }),
+                        std::function<void(TPanelLine&)>([](TPanelLine& l) { l.firstUnload = l.firstFreight = 0; })}) {
+        TPanelLine l = good;
+        change(l);
+        l.unload = l.freight = 100;
+        EXPECT_TRUE(CheckPanelLine(l, none).ok());
+    }
+    // A denied item.
+    TDeniedInfos denied(DeniedListSize);
+    denied[0].GoodS = QStringLiteral("110101");
+    const TPanelCheck d = CheckPanelLine(good, denied);
+    EXPECT_EQ(d.field, F::Item);
+    EXPECT_EQ(d.message, u("부적합 농산물로 등록된 품종입니다.\r품종코드: 110101"));
 }
 
 } // namespace

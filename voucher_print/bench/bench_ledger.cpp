@@ -45,9 +45,9 @@ void clearLedger(vln::db::Database& db)
 void bench(const char* name, const QString& conn, const QString& dir, int runs)
 {
     vln::db::Database db;
-    vln::db::OpenOptions options;
-    options.createMissingFile = true; // a new SQLite file of the run
-    db.open(conn, QStringLiteral("bench_ledger"), dir, options);
+    vln::db::OpenOptions create;
+    create.createMissingFile = true;  // the SQLite run starts on a new file
+    db.open(conn, QStringLiteral("bench_ledger"), dir, create);
     {
         vln::db::Transaction tx(db);
         ledgerseed::Seeder seeder(db);

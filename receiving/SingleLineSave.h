@@ -1,0 +1,11 @@
+// One-line mode: the line just committed from the item-input panel is stored
+// at once together with the sheet header (the sheet's number reserved first
+// when the sheet is new), by the sheet save of SheetSave restricted to that
+// one grid row.
+#pragma once
+#include "receiving/SheetSave.h"
+
+// Saves the header h and grid row `row` of rows. The outcome's rows refer to
+// the grid (writtenRows and lineNumbers carry `row`). A failed reservation
+// reports its own message (result 0) like the grid mode's save.
+TSaveOutcome SaveSingleLine(TSheetSave& saver, const THeaderValues& h, const TSheetRows& rows, int row);

@@ -1,0 +1,482 @@
+// The registration form's commands around the sheet, driven by keys and buttons
+// on a seeded database (SQLite and PostgreSQL): navigation and its ends, the
+// line and sheet deletes with the database before and after, the dialog
+// libraries through stand-ins, the number repair and the sheet lookups.
+#include "SheetFixture.h"
+
+#include "common/GpLib.h"
+#include "platform/Cp949.h"
+#include "receiving/EntryGrid.h"
+#include "receiving/calldll.h"
+#include "receiving/uIpHa001.h"
+#include "receiving/uIpHa005.h"
+#include "receiving/uIpHa006.h"
+#include "receiving/uIpHa010.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <deque>
+
+using namespace sheettest;
+
+namespace {
+
+const QString kStubDir = QStringLiteral(VLN_STUB_DIR);
+const QString kDashes = QString(50, QLatin1Char('-'));
+const char* const kLibraries[] = {VLN550_FILE, VLN501_FILE, VLN008_FILE};
+
+class FrmOps : public SheetTest {
+protected:
+    void SetUp() override
+    {
+        SheetTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        vln::setMessageHandler([this](const vln::MsgRequest& r) {
+            boxes.push_back(r);
+            if (answers.empty())
+                return int(vln::MsgOk);
+            const int a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+        vln::setInputHandler([this](const QString& caption, const QString& prompt, QString& value) {
+            inputs << caption + QLatin1Char('|') + prompt + QLatin1Char('|') + value;
+            if (inputAnswers.isEmpty())
+                return false;
+            const QString a = inputAnswers.takeFirst();
+            if (a == QLatin1String("<cancel>"))
+                return false;
+            value = a;
+            return true;
+        });
+        ASSERT_TRUE(tmp.isValid());
+        record = tmp.filePath(QStringLiteral("record.txt"));
+        qputenv("VLN_DIALOG_STUB_RECORD", QFile::encodeName(record));
+        removeLibraries();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        vln::setInputHandler(nullptr);
+        qunsetenv("VLN_DIALOG_STUB_RECORD");
+        removeLibraries();
+        SheetTest::TearDown();
+    }
+    static void removeLibraries()
+    {
+        for (const char* f : kLibraries)
+            QFile::remove(HostFolder() + QLatin1String(f));
+    }
+    QStringList recordLines() const
+    {
+        QFile f(record);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return vln::fromCp949(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    void open()
+    {
+        form = std::make_unique<TfrmIpHa>(*dm);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        boxes.clear();
+    }
+    QWidget* focus() const { return QApplication::focusWidget(); }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QWidget* target = focus() && focus()->window() == form.get() ? focus() : form.get();
+        QTest::keyClick(target, Qt::Key(k), m);
+    }
+    QStringList boxTexts() const
+    {
+        QStringList l;
+        for (const auto& b : boxes)
+            l << b.text;
+        return l;
+    }
+
+    // A saved sheet of the given quantities (a fee of 300 on the first line).
+    QString saveSheet(const std::vector<QString>& quantities)
+    {
+        THeaderValues h = header();
+        TSheetRows rows;
+        for (const QString& q : quantities) {
+            Line l;
+            l.qty = q;
+            l.unload = rows.count() == 0 ? QStringLiteral("300") : QStringLiteral("0");
+            addLine(rows, l);
+        }
+        h.totalUnloading = 300;
+        TMstPart mst;
+        std::vector<TRecBuff> snaps;
+        const TSaveOutcome o = saveAll(*dm, h, rows, mst, snaps);
+        EXPECT_EQ(o.result.Code, CM_OK) << o.result.Message.toStdString();
+        return h.sheetNo;
+    }
+    // A further header of the day under another number (no lines).
+    void copyHeader(const QString& from, const QString& to, int inWareNo)
+    {
+        run(QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO, PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_NO, CAR_NO, UPT_CNT) "
+                           "SELECT :P1, PLACE_CD, DT_IN_WARE, ") +
+                QString::number(inWareNo) + QStringLiteral(", SHIP_NO, CAR_NO, 0 FROM SBBSHEET WHERE SHEET_NO = :P2"),
+            {to, from});
+    }
+    void load(const QString& sheet)
+    {
+        form->FPendingSheetNo = sheet;
+        form->cmdSearchClick();
+        ASSERT_EQ(form->txtWon_No->text(), sheet);
+        boxes.clear();
+    }
+    qint64 lines(const QString& s) { return count(QStringLiteral("SBBSHETT"), QStringLiteral("SHEET_NO = :P1"), {s}); }
+    qint64 flags(const QString& s) { return count(QStringLiteral("SBBSALEFLAG"), QStringLiteral("SHEET_NO = :P1"), {s}); }
+    qint64 headers(const QString& s) { return count(QStringLiteral("SBBSHEET"), QStringLiteral("SHEET_NO = :P1"), {s}); }
+
+    std::unique_ptr<TfrmIpHa> form;
+    std::deque<int> answers;
+    QStringList inputs, inputAnswers;
+    QString record;
+};
+
+TEST_P(FrmOps, NavigationButtonsWalkTheDayAndStopAtItsEnds)
+{
+    const QString a = saveSheet({QStringLiteral("5")});
+    const QString b = saveSheet({QStringLiteral("6")});
+    const QString far = kDate + QStringLiteral("5001"); // arrival number 2001
+    copyHeader(b, far, 2001);
+    open();
+    auto click = [&](QToolButton* button) {
+        boxes.clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    // From a new sheet: previous and next find nothing.
+    click(form->cmdPre);
+    EXPECT_EQ(boxTexts(), QStringList{u("첫번째 원장 입니다.")});
+    EXPECT_EQ(boxes.front().icon, vln::MsgIcon::Information);
+    click(form->cmdNext);
+    EXPECT_EQ(boxTexts(), QStringList{u("마지막 원장 입니다.")});
+
+    click(form->cmdFirst);
+    EXPECT_EQ(form->txtWon_No->text(), a);
+    EXPECT_EQ(form->SS->cellText(0, colQty).trimmed(), QStringLiteral("5"));
+    click(form->cmdPre);
+    EXPECT_EQ(boxTexts(), QStringList{u("첫번째 원장 입니다.")});
+    EXPECT_EQ(form->txtWon_No->text(), a);
+    click(form->cmdNext);
+    EXPECT_EQ(form->txtWon_No->text(), b);
+    click(form->cmdNext);
+    EXPECT_EQ(form->txtWon_No->text(), far);
+    click(form->cmdNext);
+    EXPECT_EQ(boxTexts(), QStringList{u("마지막 원장 입니다.")});
+    EXPECT_EQ(form->txtWon_No->text(), far);
+    click(form->cmdPre);
+    EXPECT_EQ(form->txtWon_No->text(), b);
+    click(form->cmdLast);
+    EXPECT_EQ(form->txtWon_No->text(), far);
+
+    // A day without sheets: first and last show an empty new sheet.
+    form->mskDate->setDate(QDate(2024, 1, 9));
+    click(form->cmdFirst);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(form->txtWon_No->text(), QString());
+    EXPECT_EQ(form->txtChul->text(), QString());
+}
+
+TEST_P(FrmOps, F8DeletesTheCurrentLineThenTheLastLineTakesTheSheet)
+{
+    const QString s = saveSheet({QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("9")});
+    open();
+    load(s);
+    ASSERT_EQ(form->SS->rowCount(), 3);
+    form->SS->setFocus();
+    form->SS->goTo(1, colQty);
+    const QString question = u("2024-01-05에 입력한\r원장번호 ") + s + u(" 의 내용 중\r순번이 2 인 내역을 삭제하시겠습니까?");
+
+    answers = {vln::MsgNo};
+    key(Qt::Key_F8);
+    ASSERT_EQ(boxTexts(), QStringList{question});
+    EXPECT_EQ(boxes.front().icon, vln::MsgIcon::Question);
+    EXPECT_EQ(boxes.front().buttons, vln::MsgYes | vln::MsgNo);
+    EXPECT_EQ(boxes.front().defaultButton, int(vln::MsgNo));
+    EXPECT_EQ(lines(s), 3);
+
+    boxes.clear();
+    answers = {vln::MsgYes};
+    key(Qt::Key_F8);
+    EXPECT_EQ(boxTexts(), QStringList{question});
+    EXPECT_EQ(lines(s), 2);
+    EXPECT_EQ(flags(s), 2);
+    EXPECT_EQ(count(QStringLiteral("SBBINWTT")), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT TOT_IN_QTY FROM SBBSHEET WHERE SHEET_NO = :P1"), {s}).toInt(), 14);
+    ASSERT_EQ(form->SS->rowCount(), 2);
+    EXPECT_EQ(form->SS->cellText(1, colOrderSeq).trimmed(), QStringLiteral("3"));
+    EXPECT_EQ(form->mskTotQnty->Value(), 14);
+    EXPECT_EQ(form->txtWon_No->text(), s);
+
+    // The change detection sees the stored state: F5 finds nothing to save.
+    boxes.clear();
+    key(Qt::Key_F5);
+    EXPECT_EQ(boxTexts(), QStringList{u("변경된 내역이 없습니다.")});
+
+    // An unsaved line of the grid has no line number.
+    form->SS->setFocus();
+    form->SS->goTo(0, colQty);
+    for (int seq : {1, 3}) {
+        boxes.clear();
+        answers = {vln::MsgYes};
+        form->SS->goTo(0, colQty);
+        key(Qt::Key_F8);
+        EXPECT_EQ(boxes.size(), 1u) << seq;
+    }
+    // The last line took the header, the deduction row and the grid along.
+    EXPECT_EQ(headers(s), 0);
+    EXPECT_EQ(lines(s), 0);
+    EXPECT_EQ(flags(s), 0);
+    EXPECT_EQ(count(QStringLiteral("SHEET_GONGJE")), 0);
+    EXPECT_EQ(form->txtWon_No->text(), QString());
+    EXPECT_EQ(form->txtChul->text(), QString());
+    EXPECT_TRUE(form->SS->cellText(0, colGoodS).trimmed().isEmpty());
+    // F1 afterwards writes nothing back.
+    boxes.clear();
+    key(Qt::Key_F1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(count(QStringLiteral("SBBSHEET")), 0);
+}
+
+TEST_P(FrmOps, F8RefusalsAndTheUnsavedLine)
+{
+    const QString s = saveSheet({QStringLiteral("5")});
+    open();
+    // A new sheet: nothing at all.
+    key(Qt::Key_F8);
+    key(Qt::Key_F7);
+    EXPECT_TRUE(boxes.empty());
+
+    load(s);
+    // A line typed but not saved has no line number yet.
+    form->SS->gridModel()->change([](TSheetRows& rows) {
+        const int r = rows.append();
+        InitGridLine(rows, r, defaults());
+        rows.setText(r, colGoodS, QStringLiteral("110101"));
+    });
+    form->SS->setFocus();
+    form->SS->goTo(1, colQty);
+    key(Qt::Key_F8);
+    EXPECT_EQ(boxTexts(), QStringList{u("원하는 순번을 선택하시오.")});
+    EXPECT_EQ(boxes.back().icon, vln::MsgIcon::Warning);
+
+    // Another desk deleted the line: not saved (any more).
+    boxes.clear();
+    run(QStringLiteral("DELETE FROM SBBSHETT WHERE SHEET_NO = :P1"), {s});
+    form->SS->goTo(0, colQty);
+    key(Qt::Key_F8);
+    EXPECT_EQ(boxTexts(), QStringList{u("아직 저장되지 않은 데이터이거나\r존재하지 않는 데이터 입니다.")});
+    EXPECT_EQ(headers(s), 1);
+}
+
+TEST_P(FrmOps, F7DeletesTheSheetAndF1WritesNothingBack)
+{
+    const QString s = saveSheet({QStringLiteral("5"), QStringLiteral("7")});
+    const QString other = saveSheet({QStringLiteral("3")});
+    open();
+    load(s);
+    const QString question = u("2024-01-05 에 입력한 원장번호 ") + s + u(" 를 삭제하시겠습니까?\r\r원장 정보도 함께 삭제됩니다.");
+    answers = {vln::MsgNo};
+    key(Qt::Key_F7);
+    ASSERT_EQ(boxTexts(), QStringList{question});
+    EXPECT_EQ(boxes.front().defaultButton, int(vln::MsgNo));
+    EXPECT_EQ(headers(s), 1);
+
+    // Lines edited on the screen would make F1 save them: the delete clears the form first.
+    form->SS->setCellText(0, colQty, QStringLiteral("8"));
+    boxes.clear();
+    answers = {vln::MsgYes};
+    key(Qt::Key_F7);
+    EXPECT_EQ(boxTexts(), QStringList{question});
+    EXPECT_EQ(headers(s), 0);
+    EXPECT_EQ(lines(s), 0);
+    EXPECT_EQ(flags(s), 0);
+    EXPECT_EQ(count(QStringLiteral("SBBINWTT")), 1);
+    EXPECT_EQ(count(QStringLiteral("SHEET_GONGJE"), QStringLiteral("SHEET_NO = :P1"), {s}), 0);
+    EXPECT_EQ(headers(other), 1);
+    EXPECT_EQ(form->txtWon_No->text(), QString());
+    EXPECT_EQ(focus(), form->txtChul);
+    boxes.clear();
+    key(Qt::Key_F1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(headers(s), 0);
+}
+
+TEST_P(FrmOps, AuctionOnAnotherDeskLockedSheetAndClosedDay)
+{
+    const QString s = saveSheet({QStringLiteral("5"), QStringLiteral("7")});
+    open();
+    load(s);
+    // The auction begins after the sheet was loaded: nothing goes, the sheet comes back locked.
+    run(QStringLiteral("UPDATE SBBSALEFLAG SET NOTS = '1' WHERE SHEET_NO = :P1 AND ORDER_SEQ = 2"), {s});
+    answers = {vln::MsgYes};
+    key(Qt::Key_F7);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, u("삭제 중 장애가 발생하였습니다.\r") + kDashes + u("\r경매가 진행된 원장번호 입니다."));
+    EXPECT_EQ(boxes[1].icon, vln::MsgIcon::Error);
+    EXPECT_EQ(headers(s), 1);
+    EXPECT_EQ(lines(s), 2);
+    EXPECT_TRUE(form->FLocked);
+    EXPECT_EQ(form->txtWon_No->text(), s);
+    // Locked now: refused before any question.
+    for (int k : {Qt::Key_F7, Qt::Key_F8}) {
+        boxes.clear();
+        key(k);
+        EXPECT_EQ(boxTexts(), QStringList{u("경매 진행된 원장번호 입니다.")});
+        EXPECT_EQ(boxes.front().icon, vln::MsgIcon::Warning);
+    }
+
+    // F8 meets the auction inside its transaction.
+    run(QStringLiteral("UPDATE SBBSALEFLAG SET NOTS = '0' WHERE SHEET_NO = :P1"), {s});
+    load(s);
+    ASSERT_FALSE(form->FLocked);
+    run(QStringLiteral("UPDATE SBBSALEFLAG SET NOTS = '1' WHERE SHEET_NO = :P1 AND ORDER_SEQ = 2"), {s});
+    form->SS->setFocus();
+    form->SS->goTo(0, colQty);
+    answers = {vln::MsgYes};
+    key(Qt::Key_F8);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, u("원장 내용을 삭제하는 중 오류가 발생했습니다.\r") + kDashes + u("\r경매가 진행된 원장번호 입니다."));
+    EXPECT_EQ(lines(s), 2);
+    EXPECT_TRUE(form->FLocked);
+
+    // A closed day shows only its own message.
+    run(QStringLiteral("UPDATE SBBSALEFLAG SET NOTS = '0' WHERE SHEET_NO = :P1"), {s});
+    load(s);
+    {
+        vln::db::Query q(db(), QStringLiteral("INSERT INTO SAACLOST (DT_WORK, PLACE_CD, DS_PLACE_C) VALUES (:D, '01', 'Y')"));
+        q.bindDate(QStringLiteral(":D"), kDate);
+        q.exec();
+    }
+    for (int k : {Qt::Key_F7, Qt::Key_F8}) {
+        boxes.clear();
+        form->SS->setFocus();
+        key(k);
+        EXPECT_EQ(boxTexts(), QStringList{u("마감된 일자입니다.")});
+    }
+    EXPECT_EQ(lines(s), 2);
+}
+
+TEST_P(FrmOps, LibraryCallsMissingFileMissingEntryAndTheirArguments)
+{
+    open();
+    // No libraries beside the program.
+    key(Qt::Key_F10);
+    ASSERT_EQ(boxTexts(), QStringList{u("해당 파일이 존재하지 않습니다\r\r파일명 : ") + DialogLibraryPath(VLN501_FILE)});
+    // F11 wants a resolved shipper first.
+    boxes.clear();
+    form->txtChul->setText(QStringLiteral("100001"));
+    key(Qt::Key_F11);
+    EXPECT_EQ(boxTexts(), QStringList{u("먼저, 화면상에 \r출하처코드가 입력되어 있어야 합니다.")});
+    EXPECT_EQ(focus(), form->txtChul);
+
+    for (const char* f : kLibraries)
+        ASSERT_TRUE(QFile::copy(kStubDir + QStringLiteral("/stub_noentry.so"), HostFolder() + QLatin1String(f)));
+    boxes.clear();
+    key(Qt::Key_F10);
+    inputAnswers = {QStringLiteral("7")};
+    key(Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(recordLines().isEmpty());
+
+    removeLibraries();
+    for (const char* f : kLibraries)
+        ASSERT_TRUE(QFile::copy(kStubDir + QStringLiteral("/stub_dialogs.so"), HostFolder() + QLatin1String(f)));
+    key(Qt::Key_F10);
+    // Ctrl+F2: the answer becomes two digits; "00" and cancel call nothing.
+    form->cmbSect->setCurrentText(QStringLiteral("03"));
+    inputs.clear();
+    inputAnswers = {QStringLiteral("7"), QStringLiteral(" 123 "), QStringLiteral("-3"), QStringLiteral("25"),
+                    QStringLiteral("abc"), QString(), QStringLiteral("<cancel>")};
+    for (int i = 0; i < 7; ++i)
+        key(Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_EQ(inputs.size(), 7);
+    EXPECT_EQ(inputs.value(0), u("경매순서조정|섹터?|03"));
+    // F11 with the shipper loaded: the library, then the shipper's producers.
+    form->txtChul->setFocus();
+    key(Qt::Key_Return);
+    ASSERT_EQ(form->txtChul_V->text(), u("김영수"));
+    key(Qt::Key_F11);
+    EXPECT_EQ(focus(), form->txtCHCD);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(recordLines(), (QStringList{
+                                 QStringLiteral("MK_REPORT\t1\t1\t1"),
+                                 QStringLiteral("CHANGE_ORDER\t1\t1\t1\t07\t20240105"),
+                                 QStringLiteral("CHANGE_ORDER\t1\t1\t1\t23\t20240105"),
+                                 QStringLiteral("CHANGE_ORDER\t1\t1\t1\t03\t20240105"),
+                                 QStringLiteral("CHANGE_ORDER\t1\t1\t1\t25\t20240105"),
+                                 u("vbVLN008\t1\t100001\t김영수"),
+                             }));
+}
+
+TEST_P(FrmOps, NumberRepairHidesItsButtonAfterSuccess)
+{
+    open();
+    form->btnFixNo->show();
+    QTest::mouseClick(form->btnFixNo, Qt::LeftButton);
+    EXPECT_EQ(boxTexts(), QStringList{u("처리 하였습니다.\r\n다시 저장해 보십시오.")});
+    EXPECT_FALSE(form->btnFixNo->isVisible());
+}
+
+// Runs a command; once its dialog's loop runs the script drives the dialog.
+void whileModal(const std::function<void()>& command, std::function<void()> script)
+{
+    QTimer::singleShot(0, [script] {
+        script();
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dlg->reject();
+    });
+    command();
+}
+
+TEST_P(FrmOps, SheetLookupsOfF2F3F4LoadTheChosenSheet)
+{
+    const QString a = saveSheet({QStringLiteral("5")});
+    const QString b = saveSheet({QStringLiteral("6")});
+    open();
+    whileModal([&] { key(Qt::Key_F2); }, [] {
+        ASSERT_TRUE(frmMaster);
+        QTest::keyClicks(frmMaster->edtNo, QStringLiteral("2"));
+        QTest::keyClick(frmMaster->edtNo, Qt::Key_Return);
+        QTest::keyClick(frmMaster->DBGrid1, Qt::Key_Return);
+    });
+    EXPECT_EQ(form->txtWon_No->text(), b);
+    EXPECT_EQ(form->SS->cellText(0, colQty).trimmed(), QStringLiteral("6"));
+
+    whileModal([&] { key(Qt::Key_F3); }, [] {
+        ASSERT_TRUE(frmDetail);
+        QTest::keyClick(frmDetail->edtName, Qt::Key_Return);
+        QTest::keyClick(frmDetail->DBGrid1, Qt::Key_Return);
+    });
+    EXPECT_EQ(form->txtWon_No->text(), a);
+
+    whileModal([&] { form->txtChul->setFocus(); key(Qt::Key_F4); }, [] {
+        ASSERT_TRUE(frmSavedShip);
+        QTest::keyClick(frmSavedShip->DBGrid1, Qt::Key_Down);
+        QTest::keyClick(frmSavedShip->DBGrid1, Qt::Key_Return);
+    });
+    EXPECT_EQ(form->txtWon_No->text(), b);
+
+    // Cancelled: the sheet stays.
+    whileModal([&] { key(Qt::Key_F3); }, [] {});
+    EXPECT_EQ(form->txtWon_No->text(), b);
+}
+
+} // namespace
+
+VLN_DB_TEST_SUITE(FrmOps);

@@ -1,0 +1,343 @@
+// The registration form's commands around the sheet: navigation, the deletes
+// of a line (F8) and of a sheet (F7), the dialog libraries (F10, F11, Ctrl+F2),
+// the arrival-number repair and the lookups of the program. The work is done
+// by the plain modules (SheetNavigation, SheetDelete, calldll, the lookup
+// launchers); this file moves values between them and the controls.
+#include "receiving/uIpHa001.h"
+
+#include "db/DbError.h"
+#include "platform/Dialogs.h"
+#include "receiving/EntryGrid.h"
+#include "receiving/SheetDelete.h"
+#include "receiving/SheetNavigation.h"
+#include "receiving/calldll.h"
+#include "receiving/uIpHa002.h"
+#include "receiving/uIpHa003.h"
+#include "receiving/uIpHa004.h"
+#include "receiving/uIpHa005.h"
+#include "receiving/uIpHa006.h"
+#include "receiving/uIpHa009.h"
+#include "receiving/uIpHa010.h"
+
+#include <QComboBox>
+#include <cmath>
+#include <cstdlib>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+const QString kDashes = QString(50, QLatin1Char('-'));
+
+void box(TfrmIpHa* f, vln::MsgIcon icon, const QString& text)
+{
+    vln::messageBox(vln::MsgRequest{f->windowTitle(), icon, vln::MsgOk, vln::MsgOk, text}, f);
+}
+
+bool yesNo(TfrmIpHa* f, const QString& text)
+{
+    return vln::messageBox(vln::MsgRequest{f->windowTitle(), vln::MsgIcon::Question, vln::MsgYes | vln::MsgNo,
+                                           vln::MsgNo, text}, f) == vln::MsgYes;
+}
+
+// A database step of a command; a database error goes to the platform's box.
+template <class F>
+bool guarded(F&& f)
+{
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        const auto* db = dynamic_cast<const vln::db::DbError*>(&e);
+        ShowError(db ? db->message() : QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+QString dateOf(const QDateEdit* d) { return d->date().toString(QStringLiteral("yyyyMMdd")); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Navigation
+
+void TfrmIpHa::navigate(int step)
+{
+    const auto s = TNavStep(step);
+    QString found;
+    if (!guarded([&] { found = FindSheetNo(m_dm, dateOf(mskDate), txtWon_No->text(), s); }))
+        return;
+    if (!found.isEmpty()) {
+        FPendingSheetNo = found;
+        cmdSearchClick();
+        return;
+    }
+    switch (s) {
+    case TNavStep::First:
+    case TNavStep::Last:
+        ClearItemArea();
+        ClearHeader();
+        break;
+    case TNavStep::Previous: box(this, vln::MsgIcon::Information, u("첫번째 원장 입니다.")); break;
+    case TNavStep::Next: box(this, vln::MsgIcon::Information, u("마지막 원장 입니다.")); break;
+    }
+}
+
+void TfrmIpHa::cmdFirstClick() { navigate(int(TNavStep::First)); }
+void TfrmIpHa::cmdPreClick() { navigate(int(TNavStep::Previous)); }
+void TfrmIpHa::cmdNextClick() { navigate(int(TNavStep::Next)); }
+void TfrmIpHa::cmdLastClick() { navigate(int(TNavStep::Last)); }
+
+// ---------------------------------------------------------------------------
+// Deletes
+
+// After a delete: the item field when the line panel shows, else the grid.
+void TfrmIpHa::afterDelete(bool reload, const QString& sheetNo)
+{
+    if (reload) {
+        FPendingSheetNo = sheetNo;
+        cmdSearchClick();
+    } else if (ItemInputPanel->isVisible()) {
+        txtITEM->setFocus();
+    } else {
+        SS->setFocus();
+    }
+}
+
+// The deleted sheet's lines are still on the screen: the new sheet starts
+// without F1's automatic save, which would otherwise write them back.
+void TfrmIpHa::startNewAfterDelete()
+{
+    m_addNewTag = 1;
+    ClearHeader();
+    ClearItemArea();
+    txtChul->setFocus();
+}
+
+void TfrmIpHa::cmdDel_DetailClick()
+{
+    const QString s = txtWon_No->text().trimmed();
+    if (s.isEmpty())
+        return;
+    if (FLocked) {
+        box(this, vln::MsgIcon::Warning, u("경매 진행된 원장번호 입니다."));
+        return;
+    }
+    if (CheckDayClosed())
+        return;
+    // The line: the one in the line panel, in grid mode the grid's current row.
+    const int row = SS->currentRow();
+    int n = 0;
+    if (ItemInputPanel->isVisible())
+        n = int(txtSerl->Value());
+    else if (row >= 0)
+        n = SS->cellText(row, colOrderSeq).trimmed().toInt();
+    if (n <= 0) {
+        box(this, vln::MsgIcon::Warning, u("원하는 순번을 선택하시오."));
+        return;
+    }
+    const QString notSaved = u("아직 저장되지 않은 데이터이거나") + QStringLiteral("\r") + u("존재하지 않는 데이터 입니다.");
+    TSheetDelete del(m_dm);
+    bool saved = false;
+    if (!guarded([&] { saved = del.LineIsSaved(s, n); }))
+        return;
+    if (!saved) {
+        box(this, vln::MsgIcon::Warning, notSaved);
+        afterDelete(false, s);
+        return;
+    }
+    const QString q = mskDate->date().toString(QStringLiteral("yyyy-MM-dd")) + u("에 입력한") + QStringLiteral("\r") +
+                      u("원장번호 ") + s + u(" 의 내용 중") + QStringLiteral("\r") + u("순번이 ") + QString::number(n) +
+                      u(" 인 내역을 삭제하시겠습니까?");
+    if (!yesNo(this, q)) {
+        afterDelete(false, s);
+        return;
+    }
+    const TDeleteOutcome o = del.DeleteLine(dateOf(mskDate), s, n);
+    switch (o.result.Code) {
+    case CM_OK:
+        if (o.sheetDeleted) {
+            startNewAfterDelete();
+            return;
+        }
+        {
+            // The grid row of that line goes; the rest stays as typed.
+            int r = -1;
+            for (int i = 0; i < SS->rowCount() && r < 0; ++i)
+                if (SS->cellText(i, colOrderSeq).trimmed().toInt() == n)
+                    r = i;
+            if (r >= 0) {
+                SS->postEdit();
+                SS->gridModel()->change([&](TSheetRows& rows) { rows.remove(r); });
+                if (r < int(FRowSnapshot.size()))
+                    FRowSnapshot.erase(FRowSnapshot.begin() + r);
+            }
+        }
+        LoadLineIntoInput(-1);
+        UpdateTotals();
+        // The stored header now carries the totals of the stored lines.
+        FMstPart.TotalQuantity = int(std::llround(amountOf(mskTotQnty)));
+        FMstPart.TotalUnloading = CurrencyUnits(amountOf(mskTotHaca));
+        FMstPart.TotalFreight = CurrencyUnits(amountOf(mskTotUnim));
+        afterDelete(false, s);
+        return;
+    case CM_NONE:
+        box(this, vln::MsgIcon::Warning, notSaved);
+        afterDelete(false, s);
+        return;
+    case CM_DAY_CLOSED:
+        box(this, vln::MsgIcon::Error, o.result.Message);
+        return;
+    default:
+        box(this, vln::MsgIcon::Error, u("원장 내용을 삭제하는 중 오류가 발생했습니다.") + QStringLiteral("\r") + kDashes +
+                                           QStringLiteral("\r") + o.result.Message);
+        afterDelete(o.result.Code == CM_AUCTION_STARTED, s);
+        return;
+    }
+}
+
+void TfrmIpHa::cmdDel_MasterClick()
+{
+    const QString s = txtWon_No->text().trimmed();
+    if (s.isEmpty())
+        return;
+    if (FLocked) {
+        box(this, vln::MsgIcon::Warning, u("경매 진행된 원장번호 입니다."));
+        return;
+    }
+    if (CheckDayClosed())
+        return;
+    TSheetDelete del(m_dm);
+    bool saved = false;
+    if (!guarded([&] { saved = del.SheetIsSaved(s); }))
+        return;
+    if (!saved) {
+        afterDelete(false, s);
+        return;
+    }
+    const QString q = mskDate->date().toString(QStringLiteral("yyyy-MM-dd")) + u(" 에 입력한 원장번호 ") +
+                      txtWon_No->text() + u(" 를 삭제하시겠습니까?") + QStringLiteral("\r\r") +
+                      u("원장 정보도 함께 삭제됩니다.");
+    if (!yesNo(this, q)) {
+        afterDelete(false, s);
+        return;
+    }
+    const TDeleteOutcome o = del.DeleteSheet(dateOf(mskDate), s);
+    switch (o.result.Code) {
+    case CM_OK:
+        startNewAfterDelete();
+        return;
+    case CM_NONE: // another desk deleted it meanwhile
+        startNewAfterDelete();
+        return;
+    case CM_DAY_CLOSED:
+        box(this, vln::MsgIcon::Error, o.result.Message);
+        return;
+    default:
+        box(this, vln::MsgIcon::Error, u("삭제 중 장애가 발생하였습니다.") + QStringLiteral("\r") + kDashes +
+                                           QStringLiteral("\r") + o.result.Message);
+        afterDelete(o.result.Code == CM_AUCTION_STARTED, s);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Dialog libraries and the number repair
+
+void TfrmIpHa::cmdPrintClick()
+{
+    CallMkReport(m_dm.PlaceNo, m_dm.PlaceCode);
+}
+
+void TfrmIpHa::cmdProdClick()
+{
+    if (txtChul->text().trimmed().isEmpty() || txtChul_V->text().trimmed().isEmpty()) {
+        box(this, vln::MsgIcon::Error, u("먼저, 화면상에 ") + QStringLiteral("\r") + u("출하처코드가 입력되어 있어야 합니다."));
+        txtChul->setFocus();
+        return;
+    }
+    QString answer; // not used
+    CallVLN008(txtChul->text(), txtChul_V->text(), answer);
+    guarded([&] { m_dm.LoadProducersOfShipper(txtChul->text().trimmed()); });
+    txtCHCD->setFocus();
+}
+
+namespace {
+// The input box's answer as a sector: the absolute value of the number (0 when
+// it is none) after "0000", its last two characters.
+QString SectorOfAnswer(const QString& answer)
+{
+    bool ok = false;
+    const qint64 v = answer.trimmed().toLongLong(&ok);
+    const QString t = QStringLiteral("0000") + QString::number(ok ? std::llabs(v) : 0);
+    return t.right(2);
+}
+} // namespace
+
+void TfrmIpHa::ChangeOrderKey()
+{
+    QString answer = cmbSect->currentText();
+    if (!vln::inputQuery(u("경매순서조정"), u("섹터?"), answer, this))
+        return;
+    const QString sector = SectorOfAnswer(answer);
+    if (sector == QLatin1String("00"))
+        return;
+    CallChangeOrder(m_dm.PlaceNo, m_dm.PlaceCode, sector, dateOf(mskDate));
+}
+
+void TfrmIpHa::btnFixNoClick()
+{
+    if (!m_dm.FixInWareNumbers(QStringLiteral("0") + m_dm.PlaceCode, FWorkDate))
+        return;
+    btnFixNo->hide();
+    ShowInformation(u("처리 하였습니다.") + QStringLiteral("\r\n") + u("다시 저장해 보십시오."));
+}
+
+// ---------------------------------------------------------------------------
+// Lookups of the program
+
+TPopResult TfrmIpHa::ShowShipperLookup()
+{
+    return ::ShowShipperLookup(m_dm, this);
+}
+
+TPopResult TfrmIpHa::ShowProducerLookup(const QString& name)
+{
+    TPopResult r;
+    guarded([&] {
+        r = ::ShowProducerLookup(m_dm, this, txtChul->text(), txtChul_V->text(), name, dateOf(mskDate), FDeniedList);
+    });
+    return r;
+}
+
+TPopResult TfrmIpHa::ShowItemLookup()
+{
+    return ::ShowItemLookup(m_dm, this, dateOf(mskDate), txtITEM_V->text().trimmed());
+}
+
+TPopResult TfrmIpHa::ShowCodeHelp(int kind)
+{
+    return ::ShowCodeHelp(m_dm, this, kind);
+}
+
+TPopResult TfrmIpHa::ShowSheetLookup()
+{
+    return ::ShowSheetLookup(m_dm, this, dateOf(mskDate));
+}
+
+void TfrmIpHa::cmdSearch_CHULClick()
+{
+    const QString number = ::ShowProducerSheetLookup(m_dm, this, dateOf(mskDate)).Code.trimmed();
+    if (!number.isEmpty())
+        searchAndLoad(number, true);
+}
+
+void TfrmIpHa::cmdSearch_SHIPClick()
+{
+    const QString number = ::ShowShipperSheetLookup(m_dm, this, dateOf(mskDate)).Code.trimmed();
+    if (!number.isEmpty())
+        searchAndLoad(number, true);
+}
