@@ -96,20 +96,24 @@ qint64 TLedgerWalker::next(const TLedgerRow& row)
 
 QString LedgerSelectionSql(const TLedgerRequest& r)
 {
+    // One row per current line: a line is the key of SBBSHETT, so the lines
+    // are joined flat, without grouping.
     const bool fixed = isFixedPrice(r);
-    QString sql = QStringLiteral("SELECT A.SHIP_NO, A.SNO, A.SEQ1, A.SEQ2, ");
-    sql += fixed ? QStringLiteral("NULL AS SECT") : QStringLiteral("B.SECT");
+    QString sql = QStringLiteral("SELECT A.SHIP_NO, B.SHEET_NO, B.SEQ, B.ORDER_SEQ, ");
+    sql += fixed ? QStringLiteral("NULL AS SECT") : QStringLiteral("F.SECT");
     if (r.split)
         sql += QStringLiteral(", T.KMCD, T.RECORDER");
-    sql += QStringLiteral(
-        " FROM (SELECT A.SHIP_NO, B.SHEET_NO SNO, B.SEQ SEQ1, B.ORDER_SEQ SEQ2,"
-        " MAX(A.SHIP_NO) CHNO, MAX(B.GOOD_S) PNO, MAX(A.PLACE_CD) PLCD");
+    sql += QStringLiteral(" FROM SBBSHEET A INNER JOIN SBBSHETT B ON B.SHEET_NO = A.SHEET_NO AND B.SEQ = A.UPT_CNT");
     if (!fixed)
-        sql += QStringLiteral(", MIN(CASE WHEN B.TRUST_AMT IS NULL THEN -1 ELSE 0 END) RREADY");
-    sql += QStringLiteral(
-        " FROM SBBSHEET A, SBBSHETT B"
-        " WHERE A.DT_IN_WARE = :DT_IN_WARE AND A.PLACE_CD = :PLACE_CD"
-        " AND A.SHEET_NO = B.SHEET_NO AND A.UPT_CNT = B.SEQ");
+        sql += QStringLiteral(" INNER JOIN SBBSALEFLAG F ON F.SHEET_NO = B.SHEET_NO AND F.ORDER_SEQ = B.ORDER_SEQ");
+    if (r.split) {
+        // One recorder row per sheet, so that each line is numbered once.
+        sql += QStringLiteral(
+            " INNER JOIN SBBRCDER T ON T.SHEET_NO = A.SHEET_NO"
+            " AND NOT EXISTS (SELECT 1 FROM SBBRCDER T2 WHERE T2.SHEET_NO = T.SHEET_NO"
+            " AND (T2.KMCD < T.KMCD OR (T2.KMCD = T.KMCD AND T2.RECORDER < T.RECORDER)))");
+    }
+    sql += QStringLiteral(" WHERE A.DT_IN_WARE = :DT_IN_WARE AND A.PLACE_CD = :PLACE_CD");
     sql += fixed ? QStringLiteral(" AND A.DS_AUCT = '2'") : QStringLiteral(" AND NVL(A.DS_AUCT, '0') <> '2'");
     // A line that has a row for the date is never selected again for it.
     sql += QStringLiteral(
@@ -119,27 +123,18 @@ QString LedgerSelectionSql(const TLedgerRequest& r)
         sql += QStringLiteral(" AND A.SHEET_NO >= :FIRST_SHEET");
     if (!r.lastSheet.trimmed().isEmpty())
         sql += QStringLiteral(" AND A.SHEET_NO <= :LAST_SHEET");
-    sql += QStringLiteral(" GROUP BY A.SHIP_NO, B.SHEET_NO, B.SEQ, B.ORDER_SEQ) A");
-    if (!fixed)
-        sql += QStringLiteral(" INNER JOIN SBBSALEFLAG B ON A.SNO = B.SHEET_NO AND A.SEQ2 = B.ORDER_SEQ");
-    if (r.split) {
-        // One recorder row per sheet, so that each line is numbered once.
-        sql += QStringLiteral(
-            " INNER JOIN SBBRCDER T ON T.SHEET_NO = A.SNO"
-            " AND NOT EXISTS (SELECT 1 FROM SBBRCDER T2 WHERE T2.SHEET_NO = T.SHEET_NO"
-            " AND (T2.KMCD < T.KMCD OR (T2.KMCD = T.KMCD AND T2.RECORDER < T.RECORDER)))");
-    }
     if (!fixed) {
+        // The job's own sale flag, '1', '5', '6', or '4' with a trust amount.
         sql += QStringLiteral(
-            " WHERE (B.NOTS = :NOTS OR B.NOTS = '1' OR B.NOTS = '5' OR B.NOTS = '6'"
-            " OR (B.NOTS = '4' AND A.RREADY = 0))");
+            " AND (F.NOTS = :NOTS OR F.NOTS = '1' OR F.NOTS = '5' OR F.NOTS = '6'"
+            " OR (F.NOTS = '4' AND B.TRUST_AMT IS NOT NULL))");
         if (!r.sector.isEmpty())
-            sql += QStringLiteral(" AND B.SECT = :SECT");
+            sql += QStringLiteral(" AND F.SECT = :SECT");
     }
     sql += QStringLiteral(" ORDER BY A.SHIP_NO NULLS LAST");
     if (r.split)
         sql += QStringLiteral(", T.KMCD, T.RECORDER");
-    sql += QStringLiteral(", A.SNO, A.SEQ1, A.SEQ2");
+    sql += QStringLiteral(", B.SHEET_NO, B.SEQ, B.ORDER_SEQ");
     return sql;
 }
 

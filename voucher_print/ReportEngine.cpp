@@ -215,8 +215,13 @@ std::vector<TPage> TReportLayout::run(const TDataSource& src) const
 
 void PaintPage(QPainter& p, const TPage& page)
 {
+    TFontCache fonts;
+    PaintPage(p, page, fonts);
+}
+
+void PaintPage(QPainter& p, const TPage& page, TFontCache& fonts)
+{
     const TField* current = nullptr;
-    QHash<const TField*, QFont> fonts;
     for (const TPlacedItem& it : page.items) {
         if (it.field->whiteBackground)
             p.fillRect(it.rect, Qt::white);
@@ -248,10 +253,11 @@ bool WritePdf(const QString& path, const QString& title, const std::vector<TPage
     QPainter p;
     if (!p.begin(&pdf))
         return false;
+    TFontCache fonts;
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0)
             pdf.newPage();
-        PaintPage(p, pages[i]);
+        PaintPage(p, pages[i], fonts);
     }
     return p.end();
 }

@@ -109,7 +109,11 @@ private:
     mutable QHash<const TField*, QHash<QString, bool>> m_fits; // texts measured so far
 };
 
+// Fonts of the fields, made once for many pages.
+using TFontCache = QHash<const TField*, QFont>;
+
 // Paints one page; the painter's units are the template's pixels.
+void PaintPage(QPainter& p, const TPage& page, TFontCache& fonts);
 void PaintPage(QPainter& p, const TPage& page);
 
 // Writes the pages to a PDF file of A4 pages; false when it cannot be written.

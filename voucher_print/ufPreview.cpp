@@ -179,10 +179,11 @@ void TfrmfPreview::Print()
     QPainter p;
     if (!p.begin(&printer))
         return;
+    rpt::TFontCache fonts;
     for (int i = from; i <= to; ++i) {
         if (i > from)
             printer.newPage();
-        rpt::PaintPage(p, m_pages[size_t(i - 1)]);
+        rpt::PaintPage(p, m_pages[size_t(i - 1)], fonts);
     }
     p.end();
 }

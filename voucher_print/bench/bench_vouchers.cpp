@@ -2,16 +2,23 @@
 // template and written to a PDF file, beside Qt painting the same text items
 // straight to a QPdfWriter in the same run.
 //
-//   bench_vouchers [--pages N] [--runs N] [--out <folder>]
+//   bench_vouchers [--pages N] [--runs N] [--preview N] [--out <folder>]
+//
+// Then the preview pages through N pages (default 1000), painting each, and
+// prints the resident memory before and after.
 //
 // The PDF files stay in the output folder (default: the program's folder):
 // vouchers.pdf (the report) and vouchers_bare.pdf (the bare painting).
 #include "voucher_print/ReportEngine.h"
 #include "voucher_print/VoucherReport.h"
+#include "voucher_print/ufPreview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QToolButton>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -23,6 +30,15 @@
 namespace {
 
 constexpr int kRowsPerPage = 12;
+
+long residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
+}
 
 double median(std::vector<double> v)
 {
@@ -114,12 +130,14 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    int pages = 3000, runs = 3;
+    int pages = 3000, runs = 3, previewPages = 1000;
     QString out = QCoreApplication::applicationDirPath();
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--pages") && i + 1 < args.size())
             pages = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--preview") && i + 1 < args.size())
+            previewPages = std::max(21, args[++i].toInt());
         else if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             runs = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--out") && i + 1 < args.size())
@@ -153,6 +171,27 @@ int main(int argc, char** argv)
     std::printf("%d pages, median of %d runs: layout %.0f ms + PDF %.0f ms = %.0f ms; bare painting %.0f ms; "
                 "ratio %.2f%s\n",
                 int(laid.size()), runs, l, w, l + w, b, (l + w) / b, ok ? "" : " (PDF not written)");
+    // The preview paints a page when it is shown: memory stays flat however
+    // many pages the clerk pages through.
+    {
+        TfrmfPreview preview(laid, QStringLiteral("bench"), nullptr);
+        preview.resize(1000, 1200);
+        QImage canvas(preview.frPreview1->size(), QImage::Format_ARGB32);
+        const int shown = std::min<int>(previewPages, int(laid.size()));
+        auto paintPages = [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                preview.BB_NextPG->click();
+                preview.frPreview1->render(&canvas);
+            }
+        };
+        paintPages(0, std::min(20, shown)); // warm up
+        const long before = residentKb();
+        QElapsedTimer t;
+        t.start();
+        paintPages(20, shown);
+        std::printf("preview: %d pages painted in %.0f ms, resident memory %ld kB before, %ld kB after\n", shown - 20,
+                    t.nsecsElapsed() / 1e6, before, residentKb());
+    }
     std::printf("PDF: %s (%lld bytes)\n", qPrintable(reportPdf), static_cast<long long>(QFileInfo(reportPdf).size()));
     return ok ? 0 : 1;
 }

@@ -361,6 +361,16 @@ TEST(VoucherLayout, NumberFormatsTitlesAndComments)
     EXPECT_EQ(LedgerFilterText("x", 1, "1"), "");
     EXPECT_EQ(LedgerFilterText("", 2, "2"), "");
     EXPECT_EQ(LedgerFilterText("3", 2, "2"), "200000000003");
+
+    // Printer calibration from gp.ini; none without the section.
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("gp.ini");
+    EXPECT_EQ(PrintOffset(ini), QPointF(0, 0));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[VOUCHERPRINT]\r\nOFFSETX=4.5\r\nOFFSETY=-3\r\n");
+    f.close();
+    EXPECT_EQ(PrintOffset(ini), QPointF(4.5, -3));
 }
 
 // The words of a PDF as pdftotext -bbox reports them (points, top-left origin).
