@@ -288,6 +288,7 @@ private:
     void installLinePanel();
     bool panelKey(QObject* w, QKeyEvent* k);
     void panelFocus(QObject* w, bool in);
+    void gridLineClicked(int row);
     QLineEdit* pickField(int kind) const;
     void showPickList(int kind);
     void pickListChoose();

@@ -70,6 +70,11 @@ void TfrmIpHa::installLinePanel()
     SS_SEARCH->setColumnWidth(1, 135);
     SS_SEARCH->setStyleSheet(QStringLiteral("QTableView { selection-background-color: rgb(192,192,255); }"));
     connect(SS_SEARCH, &QTableView::doubleClicked, this, [this] { pickListChoose(); });
+    // One-line mode: a click on a line of the grid takes it into the panel.
+    connect(SS, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+        if (ItemInputPanel->isVisible() && i.isValid())
+            gridLineClicked(i.row());
+    });
     connect(txtITEM, &QLineEdit::textEdited, this, [this] { txtITEM_V->clear(); });
     new TfrmItemHistory(this); // lives as long as the form
     installNavigationHints();
@@ -278,6 +283,23 @@ bool TfrmIpHa::panelKey(QObject* w, QKeyEvent* k)
         return true;
     }
     return false;
+}
+
+// A grid line clicked in one-line mode: a saved line of an open sheet comes
+// into the panel to be changed; any other line empties the panel.
+void TfrmIpHa::gridLineClicked(int row)
+{
+    if (SS->cellText(row, colOrderSeq).trimmed().isEmpty()) {
+        ClearItemInput();
+        return;
+    }
+    FLineLocked = FLocked;
+    if (FLocked || SS->cellText(row, colSaved).trimmed().toInt() == 0) {
+        ClearItemInput();
+        return;
+    }
+    LoadLineIntoInput(row);
+    setSaveStage(0);
 }
 
 // ---------------------------------------------------------------------------

@@ -556,6 +556,24 @@ TEST_P(FrmOps, OneLineModeSavesEachLineFromTypingToTheStoredRow)
     EXPECT_EQ(value("SELECT TOT_IN_QTY FROM SBBSHEET WHERE SHEET_NO = :P1", {s}).toInt(), 12);
     EXPECT_EQ(form->SS->rowCount(), 2);
 
+    // A click on the first line takes it into the panel; its commit changes it in place.
+    const QRect cellRect = form->SS->visualRect(form->SS->gridModel()->index(0, colQty));
+    QTest::mouseClick(form->SS->viewport(), Qt::LeftButton, {}, cellRect.center());
+    EXPECT_EQ(form->txtSerl->Value(), 1);
+    EXPECT_EQ(form->mskQnty->text().trimmed(), QStringLiteral("5"));
+    form->mskQnty->setFocus();
+    form->mskQnty->selectAll();
+    enter(QStringLiteral("6"));
+    enter();
+    enter();
+    enter();
+    QApplication::processEvents();
+    ASSERT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines(s), 2);
+    EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1", {s}).toInt(), 6);
+    EXPECT_EQ(value("SELECT TOT_IN_QTY FROM SBBSHEET WHERE SHEET_NO = :P1", {s}).toInt(), 13);
+    EXPECT_EQ(form->SS->rowCount(), 2);
+
     // A line that fails its checks: the "입력오류" box and the field.
     form->txtITEM->clear();
     form->txtNorm->setFocus();
