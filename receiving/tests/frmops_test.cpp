@@ -503,6 +503,14 @@ TEST_P(FrmOps, OneLineModeSavesEachLineFromTypingToTheStoredRow)
             type(text);
         key(Qt::Key_Return);
     };
+    // The quantity typed, then Enter through the fees and the standard: committed and saved.
+    auto commitQuantity = [&](const QString& qty) {
+        enter(qty);
+        for (int i = 0; i < 3; ++i)
+            enter();
+        QApplication::processEvents();
+        ASSERT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    };
     form->txtChul->setFocus();
     enter(QStringLiteral("100001"));
     for (int i = 0; i < 6; ++i)
@@ -544,12 +552,7 @@ TEST_P(FrmOps, OneLineModeSavesEachLineFromTypingToTheStoredRow)
     for (int i = 0; i < 6; ++i)
         enter();
     ASSERT_EQ(focus(), form->mskQnty);
-    enter(QStringLiteral("7"));
-    enter();
-    enter();
-    enter();
-    QApplication::processEvents();
-    ASSERT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    commitQuantity(QStringLiteral("7"));
     EXPECT_EQ(lines(s), 2);
     EXPECT_EQ(count(QStringLiteral("SBBINWAT")), 1);
     EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 2", {s}).toInt(), 7);
@@ -563,12 +566,7 @@ TEST_P(FrmOps, OneLineModeSavesEachLineFromTypingToTheStoredRow)
     EXPECT_EQ(form->mskQnty->text().trimmed(), QStringLiteral("5"));
     form->mskQnty->setFocus();
     form->mskQnty->selectAll();
-    enter(QStringLiteral("6"));
-    enter();
-    enter();
-    enter();
-    QApplication::processEvents();
-    ASSERT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    commitQuantity(QStringLiteral("6"));
     EXPECT_EQ(lines(s), 2);
     EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1", {s}).toInt(), 6);
     EXPECT_EQ(value("SELECT TOT_IN_QTY FROM SBBSHEET WHERE SHEET_NO = :P1", {s}).toInt(), 13);
