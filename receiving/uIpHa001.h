@@ -289,6 +289,8 @@ private:
     bool panelKey(QObject* w, QKeyEvent* k);
     void panelFocus(QObject* w, bool in);
     void gridLineClicked(int row);
+    void ColourItemInput(bool autoUnload);
+    void recolourPackage();
     QLineEdit* pickField(int kind) const;
     void showPickList(int kind);
     void pickListChoose();

@@ -51,6 +51,13 @@ private:
 
 double numberOf(const QLineEdit* e) { return NumberOfText(e->text()); }
 
+void setBackground(QWidget* w, const QColor& c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, c);
+    w->setPalette(p);
+}
+
 } // namespace
 
 void TfrmIpHa::installLinePanel()
@@ -92,6 +99,7 @@ void TfrmIpHa::ClearItemInput()
     FQualCode.clear();
     FStdFlag = QStringLiteral("0");
     FAutoUnload = false;
+    setBackground(txtPoJa, txtDanWi->palette().color(QPalette::Base));
 }
 
 void TfrmIpHa::LoadLineIntoInput(int row)
@@ -127,6 +135,35 @@ void TfrmIpHa::LoadLineIntoInput(int row)
 }
 
 // ---------------------------------------------------------------------------
+// Colours of the panel
+
+void TfrmIpHa::ColourItemInput(bool autoUnload)
+{
+    const QColor c = autoUnload ? QColor(255, 230, 230) : QColor(255, 255, 255);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtSerl, txtCHCD, txtITEM, txtITEM_V, txtNorm, mskWeit, txtDanWi,
+                                                      txtPoJa, txtSize, txtDUNK, mskQnty, mskHaCa, mskUnIm})
+        setBackground(w, c);
+}
+
+// The package field shows whether the package is the item's standard package.
+void TfrmIpHa::recolourPackage()
+{
+    const QColor unitColour = txtDanWi->palette().color(QPalette::Base);
+    QColor c;
+    const double weight = NumberOfText(NumericTextOnly(mskWeit->text()));
+    if (ItemInputPanel->isVisible() && weight > 0 && !txtDanWi->text().isEmpty() && !txtPoJa->text().isEmpty()) {
+        TSheetRows one;
+        one.append();
+        one.setText(0, colGoodS, txtITEM->text());
+        one.setText(0, colUnitCd, FUnitCode);
+        one.setText(0, colPackCd, FPackCode);
+        one.setText(0, colWeight, QString::number(weight));
+        c = packageColour(one, 0);
+    }
+    setBackground(txtPoJa, c.isValid() ? c : unitColour);
+}
+
+// ---------------------------------------------------------------------------
 // Keys of the panel's fields; true when the key is swallowed.
 
 bool TfrmIpHa::panelKey(QObject* w, QKeyEvent* k)
@@ -157,6 +194,8 @@ bool TfrmIpHa::panelKey(QObject* w, QKeyEvent* k)
         txtITEM->setText(code);
         txtITEM_V->setText(name);
         FAutoUnload = autoUnload;
+        ColourItemInput(FAutoUnload);
+        recolourPackage();
         mskWeit->setFocus();
     };
     auto lookupItem = [&] {
@@ -251,6 +290,7 @@ bool TfrmIpHa::panelKey(QObject* w, QKeyEvent* k)
             return true;
         }
         f.field->setText(name);
+        recolourPackage();
         return back(f.next);
     }
     if (w == mskQnty) {
@@ -321,8 +361,10 @@ void TfrmIpHa::panelFocus(QObject* w, bool in)
     if (!ItemInputPanel->isVisible() || w == SS_SEARCH)
         return;
     if (!in) {
-        if (w == mskWeit)
+        if (w == mskWeit) {
+            recolourPackage();
             mskWeit->setText(FormatWeightText(NumericTextOnly(mskWeit->text())));
+        }
         return;
     }
     for (int kind = 4; kind <= 7; ++kind)
@@ -362,8 +404,8 @@ void TfrmIpHa::pickListChoose()
     const QString code = SS_SEARCH->model()->index(i.row(), 0).data().toString().trimmed();
     const QString name = SS_SEARCH->model()->index(i.row(), 1).data().toString().trimmed();
     switch (m_pickKind) {
-    case 4: FUnitCode = code; txtDanWi->setText(name); txtPoJa->setFocus(); break;
-    case 5: FPackCode = code; txtPoJa->setText(name); txtSize->setFocus(); break;
+    case 4: FUnitCode = code; txtDanWi->setText(name); recolourPackage(); txtPoJa->setFocus(); break;
+    case 5: FPackCode = code; txtPoJa->setText(name); recolourPackage(); txtSize->setFocus(); break;
     case 6: FSizeCode = code; txtSize->setText(PickedName(name)); txtDUNK->setFocus(); break;
     case 7: FQualCode = code; txtDUNK->setText(name); mskQnty->setFocus(); break;
     default: break;
@@ -603,5 +645,6 @@ void TfrmIpHa::ItemHistoryKey()
     FProdPlace = v.ProdPlace;
     FAutoUnload = v.AutoUnload;
     FStdFlag = v.StdFlag;
+    recolourPackage();
     (m_dm.PlaceNo == 1 ? txtPoJa : mskWeit)->setFocus();
 }

@@ -522,7 +522,15 @@ TEST_P(FrmOps, OneLineModeSavesEachLineFromTypingToTheStoredRow)
     ASSERT_EQ(focus(), form->txtITEM);
     EXPECT_EQ(form->txtSerl->Value(), 1);
 
+    // An item whose unloading is calculated colours the whole line.
+    run(QStringLiteral("UPDATE SAAGOOST SET GOOD_S_UN = '1' WHERE GOOD_S = '110102'"));
+    ASSERT_TRUE(dm->LoadGoods(kDate));
+    enter(QStringLiteral("110102"));
+    EXPECT_EQ(form->mskQnty->palette().color(QPalette::Base), QColor(255, 230, 230));
+    form->txtITEM->setFocus();
+    form->txtITEM->clear();
     enter(QStringLiteral("110101"));
+    EXPECT_EQ(form->mskQnty->palette().color(QPalette::Base), QColor(255, 255, 255));
     EXPECT_EQ(form->txtITEM_V->text(), u("사과(부사)"));
     ASSERT_EQ(focus(), form->mskWeit);
     for (const char* t : {"10", "2", "1", "2", "1"})
