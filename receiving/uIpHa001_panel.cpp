@@ -373,6 +373,12 @@ void TfrmIpHa::panelFocus(QObject* w, bool in)
             return;
         }
     SS_SEARCH->hide();
+    if (w == mskWeit) // the number without its separators, ready to be typed over
+        mskWeit->setText(NumericTextOnly(mskWeit->text()));
+    if (w == mskWeit || w == mskQnty || w == mskHaCa || w == mskUnIm)
+        static_cast<QLineEdit*>(w)->selectAll();
+    if (w == txtNorm && txtNorm->text() != u("규격") && txtNorm->text() != u("비규격"))
+        txtNorm->clear();
 }
 
 void TfrmIpHa::showPickList(int kind)

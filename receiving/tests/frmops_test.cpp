@@ -612,6 +612,13 @@ TEST_P(FrmOps, OneLineModeSavesEachLineFromTypingToTheStoredRow)
     form->mskQnty->setFocus();
     EXPECT_FALSE(form->SS_SEARCH->isVisible());
     EXPECT_TRUE(boxes.empty());
+    // A weight keeps one decimal once the field is left; entering it again shows it bare.
+    form->mskWeit->setFocus();
+    type(QStringLiteral("1234.35"));
+    form->txtDanWi->setFocus();
+    EXPECT_EQ(form->mskWeit->text(), QStringLiteral("1,234.4"));
+    form->mskWeit->setFocus();
+    EXPECT_EQ(form->mskWeit->text(), QStringLiteral("1234.4"));
     // An unknown unit keeps the focus with its message.
     boxes.clear();
     form->txtDanWi->setFocus();
