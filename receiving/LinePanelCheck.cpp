@@ -47,7 +47,9 @@ TPanelCheck CheckPanelLine(const TPanelLine& l, const TDeniedInfos& denied)
         return {F::Norm, u("표준규격이 입렵되지 않았습니다.")};
     if (l.pack.isEmpty())
         return {F::PoJa, u("포장코드가 입력되지 않았습니다.")};
-    if (blank(l.qual) || l.qualCode.trimmed().size() > 1)
+    // Grade codes are two characters wide in this schema (SAAQUALT.QUAL_CD), so
+    // the width check allows two; the message keeps its text.
+    if (blank(l.qual) || l.qualCode.trimmed().size() > 2)
         return {F::Dunk, codeText("등급이 입력되지 않았거나 유효하지 않은 값입니다.", "코드(1): ", l.qualCode, l.qual)};
     if (NumberOfText(NumericTextOnly(l.weight)) <= 0)
         return {F::Weit, u("중량이 입력되지 않았습니다.")};

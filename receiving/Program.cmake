@@ -25,7 +25,7 @@ add_library(vln_receiving_ui STATIC
   ProgramStart.cpp ProgramStart.h
   uIpHa000.cpp uIpHa000.h
   uIpHa001.cpp uIpHa001.h uIpHa001_sheet.cpp uIpHa001_grid.cpp
-  uIpHa001_ops.cpp
+  uIpHa001_ops.cpp uIpHa001_panel.cpp
   EntryGrid.cpp EntryGrid.h
   calldll.cpp calldll.h
   CEdit.cpp CEdit.h

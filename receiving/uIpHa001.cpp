@@ -133,6 +133,7 @@ TfrmIpHa::TfrmIpHa(TdmIpHa& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     buildCommandBar();
     buildHeader();
     buildLinePanel();
+    installLinePanel();
     SS = new TEntryGrid(this);
     SS->setObjectName(QStringLiteral("SS"));
     SS_SEARCH = new QTableView(this);
@@ -779,11 +780,4 @@ void TfrmIpHa::ClearLineAmounts()
     mskUnIm->setText(QStringLiteral("0"));
 }
 
-void TfrmIpHa::ClearItemInput() {}
 
-void TfrmIpHa::LoadLineIntoInput(int) {}
-
-// ---------------------------------------------------------------------------
-// Commands (filled in with the sheet entry).
-
-void TfrmIpHa::ItemHistoryKey() {}

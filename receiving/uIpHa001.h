@@ -25,6 +25,7 @@ class QLineEdit;
 class QTableView;
 class QKeyEvent;
 class TEntryGrid;
+class TfrmItemHistory;
 
 
 // A command button whose caption is kept exactly as the system defines it (CR LF
@@ -162,6 +163,10 @@ public:
     TMstPart FMstPart;
     std::vector<TRecBuff> FRowSnapshot;
     bool FLineLocked = false;
+    // The line being entered in the item-input panel.
+    QString FUnitCode, FPackCode, FSizeCode, FQualCode;
+    QString FStdFlag = QStringLiteral("0");
+    bool FAutoUnload = false;
 
     // Tag of cmdAddNew: NewSheetTag while F1 saves the sheet before clearing it.
     static constexpr int NewSheetTag = 1024;
@@ -276,8 +281,19 @@ private:
 
     // Navigation and deletes (uIpHa001_ops.cpp).
     void navigate(int step);
+    void installNavigationHints();
     void afterDelete(bool reload, const QString& sheetNo);
     void startNewAfterDelete();
+    // The item-input panel (uIpHa001_panel.cpp).
+    void installLinePanel();
+    bool panelKey(QObject* w, QKeyEvent* k);
+    void CommitPanelLine();
+    void SaveSingleRow(int row);
+    // The item history: created with the form; lines recorded from row `first` on.
+    TfrmItemHistory* itemHistory() const;
+    void RecordItemHistory(int first);
+    int m_serlTag = 0; // -1: the panel's line number was given by this commit
+    int m_saveTag = 0; // outcome of the one-line save: 0 saved, negative failed
 
     int m_addNewTag = 1;
     bool m_saving = false;      // a save runs: no second one starts

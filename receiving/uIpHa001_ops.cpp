@@ -24,6 +24,8 @@
 #include <cstdlib>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -84,6 +86,35 @@ void TfrmIpHa::navigate(int step)
     case TNavStep::Previous: box(this, vln::MsgIcon::Information, u("첫번째 원장 입니다.")); break;
     case TNavStep::Next: box(this, vln::MsgIcon::Information, u("마지막 원장 입니다.")); break;
     }
+}
+
+namespace {
+// Moving the mouse over a navigation button shows its hint under the buttons;
+// over the rest of the box the hint goes.
+class NavigationHints : public QObject {
+public:
+    NavigationHints(QLabel* label, QObject* parent) : QObject(parent), m_label(label) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove || event->type() == QEvent::HoverMove) {
+            const auto* b = qobject_cast<QToolButton*>(watched);
+            m_label->setText(b ? b->toolTip() : QString());
+        }
+        return false;
+    }
+
+private:
+    QLabel* m_label;
+};
+} // namespace
+
+void TfrmIpHa::installNavigationHints()
+{
+    auto* hints = new NavigationHints(lblAllowHint, this);
+    GroupBox2->setMouseTracking(true);
+    GroupBox2->installEventFilter(hints);
+    for (QToolButton* b : {cmdFirst, cmdPre, cmdNext, cmdLast})
+        b->installEventFilter(hints);
 }
 
 void TfrmIpHa::cmdFirstClick() { navigate(int(TNavStep::First)); }

@@ -460,6 +460,7 @@ void TfrmIpHa::LoadSheetLines()
             m_dm.LoadDeniedGoods(QString(), QString(), FDeniedList);
     });
     TakeRowSnapshot();
+    RecordItemHistory(0);
 }
 
 void TfrmIpHa::TakeRowSnapshot()
@@ -606,6 +607,7 @@ void TfrmIpHa::saveStage()
             return;
         }
         setSaveStage(1); // verified: the save stage follows at once
+        RecordItemHistory(0);
     }
 
     if (CheckDayClosed()) {

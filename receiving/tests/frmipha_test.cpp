@@ -201,12 +201,9 @@ TEST_F(RegistrationForm, KeysReachTheFocusedControlAfterTheForm)
     form->txtChul->removeEventFilter(&counter);
 }
 
-TEST_F(RegistrationForm, EnterMovesOnInsideTheHeaderOnly)
+// Enter on the form opens a lookup, which the clerk cancels; true when one opened.
+static bool enterCancelsALookup(QWidget* form)
 {
-    open();
-    // Enter in an empty shipper field is the shipper lookup: nothing chosen, the
-    // focus stays.
-    form->txtChul->setFocus();
     bool lookup = false;
     QTimer::singleShot(0, [&lookup] {
         if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -214,10 +211,19 @@ TEST_F(RegistrationForm, EnterMovesOnInsideTheHeaderOnly)
             dlg->reject();
         }
     });
-    pressKey(form.get(), Qt::Key_Return);
-    EXPECT_TRUE(lookup);
+    pressKey(form, Qt::Key_Return);
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+    return lookup;
+}
+
+TEST_F(RegistrationForm, EnterMovesOnInsideTheHeaderOnly)
+{
+    open();
+    // Enter in an empty shipper field is the shipper lookup: nothing chosen, the
+    // focus stays.
+    form->txtChul->setFocus();
+    EXPECT_TRUE(enterCancelsALookup(form.get()));
     EXPECT_EQ(QApplication::focusWidget(), form->txtChul);
     form->txtTeln->setFocus();
     pressKey(form.get(), Qt::Key_Return);
@@ -228,17 +234,7 @@ TEST_F(RegistrationForm, EnterMovesOnInsideTheHeaderOnly)
     // An empty item cell: the item lookup, cancelled here.
     form->SS->setFocus();
     EXPECT_FALSE(form->enterAsTabAttached());
-    lookup = false;
-    QTimer::singleShot(0, [&lookup] {
-        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            lookup = true;
-            dlg->reject();
-        }
-    });
-    pressKey(form.get(), Qt::Key_Return);
-    EXPECT_TRUE(lookup);
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_TRUE(enterCancelsALookup(form.get()));
     EXPECT_TRUE(form->SS->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == form->SS);
 }
 

@@ -10,11 +10,15 @@
 #include "receiving/calldll.h"
 #include "receiving/uIpHa001.h"
 #include "receiving/uIpHa005.h"
+#include "receiving/uIpHa008.h"
 #include "receiving/uIpHa006.h"
 #include "receiving/uIpHa010.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
@@ -183,6 +187,14 @@ TEST_P(FrmOps, NavigationButtonsWalkTheDayAndStopAtItsEnds)
     EXPECT_EQ(form->txtWon_No->text(), b);
     click(form->cmdLast);
     EXPECT_EQ(form->txtWon_No->text(), far);
+
+    // The hints under the buttons follow the mouse.
+    QTest::mouseMove(form->cmdNext);
+    QApplication::processEvents();
+    EXPECT_EQ(form->lblAllowHint->text(), u("다음번호"));
+    QTest::mouseMove(form->GroupBox2, QPoint(2, 2));
+    QApplication::processEvents();
+    EXPECT_EQ(form->lblAllowHint->text(), QString());
 
     // A day without sheets: first and last show an empty new sheet.
     form->mskDate->setDate(QDate(2024, 1, 9));
@@ -475,6 +487,182 @@ TEST_P(FrmOps, SheetLookupsOfF2F3F4LoadTheChosenSheet)
     // Cancelled: the sheet stays.
     whileModal([&] { key(Qt::Key_F3); }, [] {});
     EXPECT_EQ(form->txtWon_No->text(), b);
+}
+
+TEST_P(FrmOps, OneLineModeSavesEachLineFromTypingToTheStoredRow)
+{
+    open();
+    auto type = [&](const QString& text) {
+        for (const QChar ch : text)
+            QTest::keyClick(focus(), char(ch.unicode()));
+    };
+    auto enter = [&](const QString& text = QString()) {
+        if (!text.isEmpty())
+            type(text);
+        key(Qt::Key_Return);
+    };
+    form->txtChul->setFocus();
+    enter(QStringLiteral("100001"));
+    for (int i = 0; i < 6; ++i)
+        key(Qt::Key_Return);
+    ASSERT_FALSE(form->txtCHCD->text().isEmpty());
+    form->cbxSingle->setChecked(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(form->ItemInputPanel->isVisible());
+    ASSERT_EQ(focus(), form->txtITEM);
+    EXPECT_EQ(form->txtSerl->Value(), 1);
+
+    enter(QStringLiteral("110101"));
+    EXPECT_EQ(form->txtITEM_V->text(), u("사과(부사)"));
+    ASSERT_EQ(focus(), form->mskWeit);
+    for (const char* t : {"10", "2", "1", "2", "1"})
+        enter(QString::fromLatin1(t));
+    ASSERT_EQ(focus(), form->mskQnty);
+    key(Qt::Key_Return); // quantity 0: stays
+    ASSERT_EQ(focus(), form->mskQnty);
+    enter(QStringLiteral("5"));
+    enter(); // unloading fee
+    enter(); // freight
+    ASSERT_EQ(focus(), form->txtNorm);
+    enter(); // standard: commits and saves
+    QApplication::processEvents();
+    ASSERT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    const QString s = kDate + QStringLiteral("1001");
+    EXPECT_EQ(form->txtWon_No->text(), s);
+    EXPECT_EQ(form->txtIpNo->text(), QStringLiteral("001"));
+    EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1", {s}).toInt(), 5);
+    EXPECT_EQ(value("SELECT KYU_CHECK FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1", {s}).toString(), QStringLiteral("1"));
+    EXPECT_EQ(flags(s), 1);
+    EXPECT_EQ(count(QStringLiteral("SBBINWTT")), 1);
+    EXPECT_EQ(form->txtNorm->text(), u("규격"));
+    ASSERT_EQ(focus(), form->txtITEM);
+    EXPECT_EQ(form->txtSerl->Value(), 2);
+
+    // The next line keeps the codes: Enter through them, a new quantity.
+    for (int i = 0; i < 6; ++i)
+        enter();
+    ASSERT_EQ(focus(), form->mskQnty);
+    enter(QStringLiteral("7"));
+    enter();
+    enter();
+    enter();
+    QApplication::processEvents();
+    ASSERT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines(s), 2);
+    EXPECT_EQ(count(QStringLiteral("SBBINWAT")), 1);
+    EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 2", {s}).toInt(), 7);
+    EXPECT_EQ(value("SELECT TOT_IN_QTY FROM SBBSHEET WHERE SHEET_NO = :P1", {s}).toInt(), 12);
+    EXPECT_EQ(form->SS->rowCount(), 2);
+
+    // A line that fails its checks: the "입력오류" box and the field.
+    form->txtITEM->clear();
+    form->txtNorm->setFocus();
+    enter();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, u("입력오류"));
+    EXPECT_EQ(boxes[0].text, u("품목이 입력되지 않았거나 유효하지 않은 값입니다.\r품종코드(6): "));
+    EXPECT_EQ(focus(), form->txtITEM);
+    EXPECT_EQ(lines(s), 2);
+    // An unknown unit keeps the focus with its message.
+    boxes.clear();
+    form->txtDanWi->setFocus();
+    form->txtDanWi->clear();
+    enter(QStringLiteral("zz"));
+    EXPECT_EQ(boxTexts(), QStringList{u("찾는 단위코드가 없습니다.")});
+    EXPECT_EQ(focus(), form->txtDanWi);
+}
+
+TEST_P(FrmOps, OneLineSaveFailureTakesTheLineOutAndShowsTheText)
+{
+    open();
+    form->txtChul->setFocus();
+    QTest::keyClicks(focus(), QStringLiteral("100001"));
+    for (int i = 0; i < 7; ++i)
+        key(Qt::Key_Return);
+    form->cbxSingle->setChecked(true);
+    QApplication::processEvents();
+    ASSERT_EQ(focus(), form->txtITEM);
+    for (const char* t : {"110101", "10", "2", "1", "2", "1", "5", "", ""}) {
+        QTest::keyClicks(focus(), QString::fromLatin1(t));
+        key(Qt::Key_Return);
+    }
+    ASSERT_EQ(focus(), form->txtNorm);
+    // No arrival number can be taken: the reservation's failure is shown.
+    db().exec(QStringLiteral("DROP TABLE SBBINWAT"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith(u("원장 마스터 저장 중 에러가 발생했습니다.\r\n저장이 취소 되었습니다.\r\n")))
+        << boxes[0].text.toStdString();
+    EXPECT_TRUE(form->btnFixNo->isVisibleTo(form.get()));
+    EXPECT_EQ(form->txtWon_No->text(), QString());
+    EXPECT_EQ(form->txtSerl->Value(), 1); // given on entering the panel, not by the commit
+    EXPECT_TRUE(form->SS->cellText(0, colGoodS).trimmed().isEmpty());
+    EXPECT_EQ(focus(), form->txtNorm);
+    EXPECT_EQ(count(QStringLiteral("SBBSHEET")), 0);
+}
+
+TEST_P(FrmOps, F6TakesAHistoryEntryIntoTheGridRowOrThePanel)
+{
+    const QString s = saveSheet({QStringLiteral("5")});
+    open();
+    load(s); // the loaded lines go into the history
+    TfrmItemHistory* history = form->findChild<TfrmItemHistory*>();
+    ASSERT_TRUE(history);
+    ASSERT_TRUE(history->HasEntries());
+    load(s);
+    EXPECT_EQ(history->Entries().size(), 1u); // the same line twice: one entry
+
+    // A new sheet: shipper and producer, then F6 on the empty grid row.
+    key(Qt::Key_F1);
+    form->txtChul->setFocus();
+    QTest::keyClicks(focus(), QStringLiteral("100001"));
+    for (int i = 0; i < 7; ++i)
+        key(Qt::Key_Return);
+    ASSERT_TRUE(form->SS->isAncestorOf(focus()) || focus() == form->SS);
+    whileModal([&] { key(Qt::Key_F6); }, [history] {
+        ASSERT_TRUE(history->isVisible());
+        QTest::keyClick(history->grdHistory, Qt::Key_Return);
+    });
+    EXPECT_EQ(form->SS->cellText(0, colGoodS), QStringLiteral("110101"));
+    EXPECT_EQ(form->SS->cellText(0, colUnitCd), QStringLiteral("2"));
+    EXPECT_EQ(form->SS->cellText(0, colQty).trimmed(), QStringLiteral("5"));
+    EXPECT_EQ(form->SS->cellText(0, colOrderSeq).trimmed(), QStringLiteral("0"));
+    EXPECT_EQ(form->SS->currentColumn(), int(colPackage)); // fruit
+    form->activateWindow(); // the offscreen platform does not hand the activation back
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
+    // Closed without a pick: nothing changes; on a row that is not empty F6 does nothing.
+    form->SS->setFocus();
+    form->SS->goTo(0, colQty);
+    key(Qt::Key_F6);
+    EXPECT_FALSE(history->isVisible());
+
+    // One-line mode: the entry goes into the panel.
+    form->cbxSingle->setChecked(true);
+    QApplication::processEvents();
+    boxes.clear();
+    form->txtITEM->setFocus();
+    ASSERT_EQ(focus(), form->txtITEM);
+    bool shown = false;
+    whileModal([&] { key(Qt::Key_F6); }, [&] {
+        shown = history->isVisible();
+        QTest::keyClick(history->grdHistory, Qt::Key_Return);
+    });
+    EXPECT_TRUE(shown) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(form->txtITEM->text(), QStringLiteral("110101"));
+    EXPECT_EQ(form->txtDanWi->text(), QStringLiteral("kg"));
+    EXPECT_EQ(form->FPackCode, QStringLiteral("01"));
+    EXPECT_EQ(form->mskQnty->text(), QStringLiteral("0"));
+    EXPECT_EQ(form->focusWidget(), form->txtPoJa);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // After "내역삭제" there is nothing to pick and F6 in the panel shows nothing.
+    history->ClearHistory();
+    form->txtITEM->setFocus();
+    form->txtITEM->clear();
+    key(Qt::Key_F6);
+    EXPECT_FALSE(history->isVisible());
+    EXPECT_TRUE(form->txtITEM->text().isEmpty());
 }
 
 } // namespace

@@ -285,7 +285,7 @@ TEST(LinePanelCheck, EveryCheckInOrderWithItsTextAndField)
     good.size = u("대");
     good.sizeCode = QStringLiteral("02");
     good.qual = u("특");
-    good.qualCode = QStringLiteral("1");
+    good.qualCode = QStringLiteral("01");
     good.qty = 5;
     good.lineNo = QStringLiteral("2");
     good.firstLineNo = 1;
@@ -310,8 +310,8 @@ TEST(LinePanelCheck, EveryCheckInOrderWithItsTextAndField)
          u("하역비 자동계산품목은 표준규격으로 입력하셔야 합니다.")},
         {[](TPanelLine& l) { l.norm.clear(); }, F::Norm, u("표준규격이 입렵되지 않았습니다.")},
         {[](TPanelLine& l) { l.pack.clear(); }, F::PoJa, u("포장코드가 입력되지 않았습니다.")},
-        {[](TPanelLine& l) { l.qualCode = QStringLiteral("01"); }, F::Dunk,
-         u("등급이 입력되지 않았거나 유효하지 않은 값입니다.\r코드(1): 01\r코드명 : 특")},
+        {[](TPanelLine& l) { l.qualCode = QStringLiteral("001"); }, F::Dunk,
+         u("등급이 입력되지 않았거나 유효하지 않은 값입니다.\r코드(1): 001\r코드명 : 특")},
         {[](TPanelLine& l) { l.weight = QStringLiteral("0"); }, F::Weit, u("중량이 입력되지 않았습니다.")},
         {[](TPanelLine& l) { l.unit = QStringLiteral(" "); }, F::DanWi,
          u("단위가 입력되지 않았거나 유효하지 않은 값입니다.\r코드(1): 2\r코드명 :  ")},

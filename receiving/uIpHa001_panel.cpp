@@ -1,0 +1,480 @@
+// The registration form's item-input panel (one-line mode): each code field is
+// resolved on Enter against the base-code caches, Esc steps back, and Enter in
+// the standard field checks the line (LinePanelCheck), puts it into the grid
+// and saves it at once with the header (SingleLineSave).
+#include "receiving/uIpHa001.h"
+
+#include "common/GpLib.h"
+#include "platform/Dialogs.h"
+#include "receiving/EntryGrid.h"
+#include "receiving/LinePanelCheck.h"
+#include "receiving/SheetVerify.h"
+#include "receiving/SingleLineSave.h"
+#include "receiving/uIpHa008.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
+
+// Routes the key presses of the panel's fields to the form.
+class PanelKeys : public QObject {
+public:
+    using Handler = std::function<bool(QObject*, QKeyEvent*)>;
+    PanelKeys(Handler h, QObject* parent) : QObject(parent), m_handler(std::move(h)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            return m_handler(watched, static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::FocusOut)
+            m_handler(watched, nullptr); // leaving the field
+        return false;
+    }
+
+private:
+    Handler m_handler;
+};
+
+double numberOf(const QLineEdit* e) { return NumberOfText(e->text()); }
+
+} // namespace
+
+void TfrmIpHa::installLinePanel()
+{
+    auto* keys = new PanelKeys([this](QObject* w, QKeyEvent* k) { return panelKey(w, k); }, this);
+    for (QLineEdit* e : {static_cast<QLineEdit*>(txtITEM), txtITEM_V, mskWeit, txtDanWi, txtPoJa, txtSize, txtDUNK, mskQnty,
+                         mskUnIm, txtNorm})
+        e->installEventFilter(keys);
+    connect(txtITEM, &QLineEdit::textEdited, this, [this] { txtITEM_V->clear(); });
+    new TfrmItemHistory(this); // lives as long as the form
+    installNavigationHints();
+}
+
+void TfrmIpHa::ClearItemInput()
+{
+    txtSerl->setValue(0);
+    for (QLineEdit* e : {txtITEM, txtITEM_V, txtNorm, mskWeit, txtDanWi, txtPoJa, txtSize, txtDUNK})
+        e->clear();
+    ClearLineAmounts();
+    FUnitCode.clear();
+    FPackCode.clear();
+    FSizeCode.clear();
+    FQualCode.clear();
+    FStdFlag = QStringLiteral("0");
+    FAutoUnload = false;
+}
+
+void TfrmIpHa::LoadLineIntoInput(int row)
+{
+    if (row < 0) {
+        ClearItemInput();
+        mskWeit->setText(QStringLiteral("0"));
+        FDeclNo = QStringLiteral("0");
+        return;
+    }
+    const TSheetRows& rows = SS->rows();
+    auto t = [&](int c) { return rows.trimmed(row, c); };
+    txtSerl->setValue(t(colOrderSeq).toInt());
+    txtITEM->setText(t(colGoodS));
+    txtITEM_V->setText(t(colGoodName));
+    txtNorm->setText(t(colStdText));
+    mskWeit->setText(FormatWeightText(t(colWeight)));
+    txtDanWi->setText(t(colUnit));
+    txtPoJa->setText(t(colPackage));
+    txtSize->setText(t(colSize));
+    txtDUNK->setText(t(colQuality));
+    mskQnty->setText(t(colQty));
+    mskHaCa->setText(t(colUnload));
+    mskUnIm->setText(t(colFreight));
+    FUnitCode = t(colUnitCd);
+    FPackCode = t(colPackCd);
+    FSizeCode = t(colSizeCd);
+    FQualCode = t(colQualCd);
+    FProdPlace = t(colProdPlace);
+    FDeclNo = t(colDeclNo);
+    FAutoUnload = t(colAutoUnload) == QLatin1String("1");
+    FStdFlag = t(colStdFlag);
+}
+
+// ---------------------------------------------------------------------------
+// Keys of the panel's fields; true when the key is swallowed.
+
+bool TfrmIpHa::panelKey(QObject* w, QKeyEvent* k)
+{
+    auto error = [this](const QString& text) {
+        vln::messageBox(vln::MsgRequest{windowTitle(), vln::MsgIcon::Error, vln::MsgOk, vln::MsgOk, text}, this);
+    };
+    if (!k) { // leaving a field
+        if (w == mskWeit && ItemInputPanel->isVisible())
+            mskWeit->setText(FormatWeightText(NumericTextOnly(mskWeit->text())));
+        return false;
+    }
+    const bool enter = isEnter(k), esc = k->key() == Qt::Key_Escape;
+    const QString t = static_cast<QLineEdit*>(w)->text().trimmed();
+    auto back = [&](QWidget* to) {
+        to->setFocus();
+        return true;
+    };
+    auto itemChosen = [this](const QString& code, const QString& name, bool autoUnload) {
+        txtITEM->setText(code);
+        txtITEM_V->setText(name);
+        FAutoUnload = autoUnload;
+        mskWeit->setFocus();
+    };
+    auto lookupItem = [&] {
+        const TPopResult p = ShowItemLookup();
+        if (p.Found == 1)
+            itemChosen(p.Code, p.Name, p.Extra == QLatin1String("1"));
+        return true;
+    };
+
+    if (w == txtITEM) {
+        if (k->key() == Qt::Key_F9)
+            return lookupItem();
+        if (!enter)
+            return false;
+        if (t.isEmpty())
+            return lookupItem();
+        txtITEM->setText(PadLeftZeros(t, 6));
+        if (const TItemRow* r = m_dm.RS_ITEM.findCode(t)) {
+            itemChosen(r->GoodS, r->GoodSNm2, r->GoodSUn == QLatin1String("1"));
+            return true;
+        }
+        return lookupItem();
+    }
+    if (w == txtITEM_V) {
+        if (esc)
+            return back(txtITEM);
+        if (!enter)
+            return false;
+        if (!t.isEmpty())
+            if (const TItemRow* r = m_dm.RS_ITEM.findName(t)) {
+                itemChosen(r->GoodS, r->GoodSNm2, r->GoodSUn == QLatin1String("1"));
+                return true;
+            }
+        return lookupItem();
+    }
+    if (w == mskWeit) {
+        if (esc)
+            return back(txtITEM);
+        if (!enter)
+            return false;
+        if (NumberOfText(NumericTextOnly(mskWeit->text())) <= 0)
+            mskWeit->setText(QStringLiteral("0"));
+        return back(txtDanWi);
+    }
+    // The four code fields: code or name against the cache.
+    struct CodeField {
+        QLineEdit* field;
+        QWidget* prev;
+        QWidget* next;
+        const char* missing;
+    };
+    const CodeField codes[] = {
+        {txtDanWi, mskWeit, txtPoJa, "찾는 단위코드가 없습니다."},
+        {txtPoJa, txtDanWi, txtSize, "찾는 포장 코드가 없습니다."},
+        {txtSize, txtPoJa, txtDUNK, "찾는 크기 코드가 없습니다."},
+        {txtDUNK, txtSize, mskQnty, "찾는 품질 코드가 없습니다."},
+    };
+    for (const CodeField& f : codes) {
+        if (w != f.field)
+            continue;
+        if (esc)
+            return back(f.prev);
+        if (!enter)
+            return false;
+        if (t.isEmpty())
+            return true;
+        QString code, name;
+        if (f.field == txtDanWi) {
+            if (const TUnitRow* r = m_dm.RS_DANWI.find(t))
+                code = r->SpecCd, name = r->SpecNm, FUnitCode = code;
+        } else if (f.field == txtPoJa) {
+            if (const TPackageRow* r = m_dm.RS_POJA.find(t))
+                code = r->PacgCd, name = r->PacgNm, FPackCode = code;
+        } else if (f.field == txtSize) {
+            if (const TSizeRow* r = m_dm.RS_SIZE.find(t))
+                code = r->SizeCd, name = r->SizeNm, FSizeCode = code;
+        } else if (const TGradeRow* r = m_dm.RS_DUNK.find(t)) {
+            code = r->QualCd, name = r->QualNm, FQualCode = code;
+        }
+        if (code.isEmpty()) {
+            error(u(f.missing));
+            return true;
+        }
+        f.field->setText(name);
+        return back(f.next);
+    }
+    if (w == mskQnty) {
+        if (esc)
+            return back(txtDUNK);
+        if (!enter)
+            return false;
+        if (numberOf(mskQnty) <= 0)
+            mskQnty->setText(QStringLiteral("0"));
+        if (numberOf(mskQnty) != 0)
+            mskHaCa->setFocus();
+        return true;
+    }
+    if (w == mskUnIm) {
+        if (esc)
+            return back(mskHaCa);
+        if (!enter)
+            return false;
+        if (numberOf(mskUnIm) <= 0)
+            mskUnIm->setText(QStringLiteral("0"));
+        UpdateTotals();
+        return back(txtNorm);
+    }
+    if (w == txtNorm) {
+        if (esc)
+            return back(mskUnIm);
+        if (!enter)
+            return false;
+        CommitPanelLine();
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Committing a line
+
+namespace {
+// Grid columns a panel line writes, and the column's text.
+using Cells = std::vector<std::pair<int, QString>>;
+} // namespace
+
+void TfrmIpHa::CommitPanelLine()
+{
+    // The standard text: empty, "1" or "규격" is standard.
+    const QString norm = txtNorm->text().trimmed();
+    const bool standard = norm.isEmpty() || norm == QLatin1String("1") || norm == u("규격");
+    txtNorm->setText(standard ? u("규격") : u("비규격"));
+    FStdFlag = standard ? QStringLiteral("1") : QStringLiteral("0");
+
+    TPanelLine l;
+    l.mjKb = cmbMjKb->text();
+    l.shipCd = txtChul->text();
+    l.shipNm = txtChul_V->text();
+    l.item = txtITEM->text();
+    l.norm = txtNorm->text();
+    l.weight = mskWeit->text();
+    l.unit = txtDanWi->text();
+    l.unitCode = FUnitCode;
+    l.pack = txtPoJa->text();
+    l.packCode = FPackCode;
+    l.size = txtSize->text();
+    l.sizeCode = FSizeCode;
+    l.qual = txtDUNK->text();
+    l.qualCode = FQualCode;
+    l.qty = NumberOfText(mskQnty->text());
+    l.unload = NumberOfText(mskHaCa->text());
+    l.freight = NumberOfText(mskUnIm->text());
+    l.autoUnload = FAutoUnload;
+    l.stdFlag = FStdFlag;
+    l.lineNo = txtSerl->text();
+    if (SS->rowCount() > 0) {
+        l.firstLineNo = SS->cellText(0, colOrderSeq).trimmed().toInt();
+        l.firstUnload = NumberOfText(SS->cellText(0, colUnload));
+        l.firstFreight = NumberOfText(SS->cellText(0, colFreight));
+    }
+    const TPanelCheck c = CheckPanelLine(l, FDeniedList);
+    if (!c.ok()) {
+        vln::messageBox(vln::MsgRequest{u("입력오류"), vln::MsgIcon::Error, vln::MsgOk, vln::MsgOk, c.message}, this);
+        QWidget* const fields[] = {nullptr, cmbMjKb, txtChul, txtChul_V, txtITEM, txtNorm, txtPoJa, txtDUNK,
+                                   mskWeit, txtDanWi, txtSize, mskQnty, mskHaCa, mskUnIm};
+        if (QWidget* f = fields[int(c.field)])
+            f->setFocus();
+        return;
+    }
+    m_serlTag = 0;
+    if (txtSerl->Value() <= 0) {
+        m_serlTag = -1;
+        txtSerl->setValue(m_dm.NextOrderSeq(txtWon_No->text(), true));
+    }
+    m_saveTag = 0;
+    if (FLineLocked) {
+        vln::messageBox(vln::MsgRequest{windowTitle(), vln::MsgIcon::Error, vln::MsgOk, vln::MsgOk,
+                                        u("경매 진행된 자료는 수정할 수 없습니다.")}, this);
+        m_saveTag = -1;
+        txtNorm->setFocus();
+        return;
+    }
+    if (CheckDayClosed()) {
+        m_saveTag = -1;
+        return;
+    }
+    const QString serl = QString::number(qint64(txtSerl->Value()));
+    int row = -1;
+    for (int r = 0; r < SS->rowCount() && row < 0; ++r)
+        if (SS->cellText(r, colOrderSeq) == serl)
+            row = r;
+    const bool added = row < 0;
+    const Cells cells{{colOrderSeq, serl}, {colProdName, txtCHCD->text().trimmed()}, {colGoodS, txtITEM->text().trimmed()},
+                      {colGoodName, txtITEM_V->text().trimmed()}, {colStdText, txtNorm->text().trimmed()},
+                      {colWeight, NumericTextOnly(mskWeit->text())}, {colUnit, txtDanWi->text().trimmed()},
+                      {colPackage, txtPoJa->text().trimmed()}, {colSize, txtSize->text().trimmed()},
+                      {colQuality, txtDUNK->text().trimmed()}, {colQty, QString::number(NumberOfText(mskQnty->text()))},
+                      {colUnload, QString::number(NumberOfText(mskHaCa->text()))},
+                      {colFreight, QString::number(NumberOfText(mskUnIm->text()))}, {colUnitCd, FUnitCode},
+                      {colPackCd, FPackCode}, {colSizeCd, FSizeCode}, {colQualCd, FQualCode}, {colProdPlace, FProdPlace},
+                      {colFeeRate, QString::number(amountOf(mskSuyl))}, {colDeclNo, FDeclNo.isEmpty() ? txtChulaja_ID->text() : FDeclNo},
+                      {colAutoUnload, FAutoUnload ? QStringLiteral("1") : QStringLiteral("0")}, {colStdFlag, FStdFlag}};
+    QStringList before; // the row as it was, to undo a failed save
+    if (added) {
+        if (m_dm.NextOrderSeq(txtWon_No->text(), true) <= 0)
+            return;
+        FLineLocked = false;
+        SS->gridModel()->change([&](TSheetRows& rows) {
+            row = (rows.count() == 1 && rows.blank(0, colOrderSeq)) ? 0 : rows.append();
+            for (int c = 0; c < GridColumnCount; ++c)
+                rows.setText(row, c, QString());
+            for (const auto& [c, v] : cells)
+                rows.setText(row, c, v);
+            rows.setText(row, colSaleFlag, QStringLiteral("0"));
+            rows.setText(row, colSaved, QStringLiteral("0"));
+        });
+        RecordItemHistory(row);
+    } else {
+        for (int c = 0; c < GridColumnCount; ++c)
+            before << SS->cellText(row, c);
+        SS->gridModel()->change([&](TSheetRows& rows) {
+            for (const auto& [c, v] : cells)
+                if (c != colAutoUnload && c != colStdFlag)
+                    rows.setText(row, c, v);
+        });
+    }
+    UpdateTotals();
+    SaveSingleRow(row);
+    if (m_saveTag < 0) {
+        SS->gridModel()->change([&](TSheetRows& rows) {
+            if (added)
+                rows.remove(row);
+            else
+                for (int c = 0; c < GridColumnCount; ++c)
+                    rows.setText(row, c, before.value(c));
+            if (rows.count() == 0)
+                rows.append();
+        });
+        UpdateTotals();
+        if (m_saveTag == CM_AUCTION_STARTED && !txtWon_No->text().trimmed().isEmpty()) {
+            FPendingSheetNo = txtWon_No->text().trimmed();
+            cmdSearchClick();
+        }
+        return;
+    }
+    ClearLineAmounts();
+    FLineLocked = false;
+    btnFixNo->hide();
+    FSaveOutcome = 1;
+    txtSerl->setFocus(); // next line number, then the item field
+}
+
+void TfrmIpHa::SaveSingleRow(int row)
+{
+    m_saveTag = 0;
+    if (FLineLocked) {
+        vln::messageBox(vln::MsgRequest{u("저장오류"), vln::MsgIcon::Error, vln::MsgOk, vln::MsgOk,
+                                        u("경매 진행된 자료는 수정할 수 없습니다.")}, this);
+        m_saveTag = -1;
+        txtNorm->setFocus();
+        return;
+    }
+    const bool reserving = txtWon_No->text().trimmed().size() != 12;
+    TSheetSave saver(m_dm);
+    const TSaveOutcome o = SaveSingleLine(saver, headerValues(), SS->rows(), row);
+    if (o.result.Code == CM_OK) {
+        txtWon_No->setText(o.sheetNo);
+        txtIpNo->setText(o.inWareNo);
+        SS->gridModel()->change([&](TSheetRows& rows) { ApplySaveOutcome(rows, o); });
+        m_serlTag = 0;
+        return;
+    }
+    m_saveTag = o.result.Code == CM_AUCTION_STARTED ? CM_AUCTION_STARTED : std::min(o.result.Code, -1);
+    // A number given in this commit goes with it; an existing sheet keeps its numbers.
+    if (m_serlTag < 0) {
+        txtSerl->setValue(0);
+        if (reserving) {
+            txtWon_No->clear();
+            txtIpNo->clear();
+        }
+    }
+    // Shown as the grid mode shows it, the failed reservation included.
+    if (!o.result.Message.isEmpty())
+        vln::messageBox(vln::MsgRequest{windowTitle(), vln::MsgIcon::Error, vln::MsgOk, vln::MsgOk, o.result.Message}, this);
+    btnFixNo->show();
+    txtNorm->setFocus();
+}
+
+// ---------------------------------------------------------------------------
+// Item history (F6)
+
+TfrmItemHistory* TfrmIpHa::itemHistory() const
+{
+    return findChild<TfrmItemHistory*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void TfrmIpHa::RecordItemHistory(int first)
+{
+    const TSheetRows& rows = SS->rows();
+    std::vector<QStringList> grid;
+    for (int r = std::max(first, 0); r < rows.count(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < GridColumnCount; ++c)
+            cells << rows.text(r, c);
+        grid.push_back(cells);
+    }
+    itemHistory()->RecordRows(grid, txtCHCD->text());
+}
+
+void TfrmIpHa::ItemHistoryKey()
+{
+    TfrmItemHistory* h = itemHistory();
+    const bool panel = ItemInputPanel->isVisible() && ItemInputPanel->isAncestorOf(QApplication::focusWidget());
+    const int row = SS->currentRow();
+    const bool grid = !panel && !FLocked && (SS->hasFocus() || SS->isAncestorOf(QApplication::focusWidget())) &&
+                      row >= 0 && IsRowEmpty(SS->rows(), row);
+    if (!panel && !grid)
+        return;
+    if (panel && !h->HasEntries())
+        return;
+    h->RememberedCol = m_dm.PlaceNo == 1 ? 5 : 1;
+    h->exec();
+    const QStringList e = h->PickedEntry();
+    if (e.isEmpty())
+        return;
+    if (grid) {
+        const TLineDefaults d = lineDefaults();
+        SS->gridModel()->change([&](TSheetRows& rows) {
+            CopyHistoryToGridRow(e, [&](int c, const QString& v) { rows.setText(row, c, v); });
+            InitGridLine(rows, row, d);
+        });
+        UpdateTotals();
+        SS->goTo(row, m_dm.PlaceNo == 1 ? colPackage : colWeight);
+        return;
+    }
+    const THistoryPanelValues v = HistoryPanelValues(e);
+    txtITEM->setText(v.Item);
+    txtITEM_V->setText(v.ItemName);
+    mskWeit->setText(v.Weight);
+    txtDanWi->setText(v.UnitName);
+    txtPoJa->setText(v.PackName);
+    txtSize->setText(v.SizeName);
+    txtDUNK->setText(v.QualName);
+    mskQnty->setText(QStringLiteral("0"));
+    FUnitCode = v.UnitCode;
+    FPackCode = v.PackCode;
+    FSizeCode = v.SizeCode;
+    FQualCode = v.QualCode;
+    FProdPlace = v.ProdPlace;
+    FAutoUnload = v.AutoUnload;
+    FStdFlag = v.StdFlag;
+    (m_dm.PlaceNo == 1 ? txtPoJa : mskWeit)->setFocus();
+}
