@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTableView>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -165,22 +166,31 @@ void TfrmOrder::buildLists()
     auto* buttons = new QVBoxLayout(Panel2);
     buttons->setContentsMargins(2, 2, 2, 2);
     buttons->addStretch(1);
-    auto moveButton = [&](QToolButton*& b, const char* name, const char* caption, const char* hint) {
+    // Picture buttons: the picture shows the direction, the caption the key.
+    // The caption's font is small enough for "Ctrl+↑" within the 41 pixels.
+    QFont captionFont = font();
+    captionFont.setPixelSize(10);
+    auto moveButton = [&](QToolButton*& b, const char* name, const char* caption, const char* hint,
+                          QStyle::StandardPixmap picture) {
         b = new QToolButton(Panel2);
         b->setObjectName(QLatin1String(name));
         b->setText(u(caption));
         b->setToolTip(u(hint));
+        b->setIcon(style()->standardIcon(picture));
+        b->setIconSize(QSize(16, 16));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setFont(captionFont);
         b->setFocusPolicy(Qt::NoFocus); // picture buttons: the grid keeps the focus
         b->setFixedSize(41, 41);
         buttons->addWidget(b);
     };
-    moveButton(cmdToRightAll, "cmdToRightAll", "(F5)", "오른쪽으로 전체 이동");
-    moveButton(cmdToRightSlts, "cmdToRightSlts", "(F6)", "선택된 자료 오른쪽으로 이동");
-    moveButton(cmdToLeftSlts, "cmdToLeftSlts", "(F7)", "선택된 자료 왼쪽으로 이동");
-    moveButton(cmdToLeftAll, "cmdToLeftAll", "(F8)", "왼쪽으로 전체 이동");
+    moveButton(cmdToRightAll, "cmdToRightAll", "(F5)", "오른쪽으로 전체 이동", QStyle::SP_MediaSeekForward);
+    moveButton(cmdToRightSlts, "cmdToRightSlts", "(F6)", "선택된 자료 오른쪽으로 이동", QStyle::SP_ArrowRight);
+    moveButton(cmdToLeftSlts, "cmdToLeftSlts", "(F7)", "선택된 자료 왼쪽으로 이동", QStyle::SP_ArrowLeft);
+    moveButton(cmdToLeftAll, "cmdToLeftAll", "(F8)", "왼쪽으로 전체 이동", QStyle::SP_MediaSeekBackward);
     buttons->addSpacing(20);
-    moveButton(cmdUp, "cmdUp", "Ctrl+↑", "선택된 자료 위로 이동");
-    moveButton(cmdDown, "cmdDown", "Ctrl+↓", "선택된 자료 아래로 이동");
+    moveButton(cmdUp, "cmdUp", "Ctrl+↑", "선택된 자료 위로 이동", QStyle::SP_ArrowUp);
+    moveButton(cmdDown, "cmdDown", "Ctrl+↓", "선택된 자료 아래로 이동", QStyle::SP_ArrowDown);
     buttons->addStretch(1);
     rightLay->addWidget(Panel2);
 

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QPointer>
 
 namespace vln {
@@ -120,6 +122,19 @@ private:
     bool m_noEscape;
 };
 
+// The desktop's message box is at least as wide as its caption: a short text
+// under a long caption ("저장하였습니다." under "입하내역등록") must not leave
+// the window manager to elide the caption. Room is left for the title bar's
+// icon and buttons.
+void fitCaption(QMessageBox* box)
+{
+    constexpr int titleBarControls = 120;
+    const int width = box->fontMetrics().horizontalAdvance(box->windowTitle()) + titleBarControls;
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 } // namespace
 
 QString standardCaption(MsgIcon icon)
@@ -185,6 +200,7 @@ int messageBox(const MsgRequest& r, QWidget* parent)
         box->setEscapeButton(QMessageBox::Cancel);
     else if (r.buttons == MsgOk)
         box->setEscapeButton(QMessageBox::Ok);
+    fitCaption(box);
     standInFront(box);
     const int res = box->exec();
     delete box.data();

@@ -416,7 +416,8 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
     m_dm.PendingInWareNo = 0;
     out.result = TCMResult{CM_OK, QString()};
     out.sheetNo = sheetNo;
-    out.inWareNo = inWareText;
+    // A saved sheet keeps the arrival number as the screen shows it (as loaded).
+    out.inWareNo = isNew ? inWareText : h.inWareNo;
     out.lineNumbers = std::move(numbers);
     out.writtenRows = std::move(written);
     return out;

@@ -234,6 +234,26 @@ void PaintPage(QPainter& p, const TPage& page, TFontCache& fonts)
                 f = fonts.insert(current, FieldFont(*current));
             p.setFont(*f);
         }
+        if (!it.text.contains(QLatin1Char('\n')) && !it.text.contains(QLatin1Char('\r'))) {
+            // The pre-printed forms were laid out for narrower fonts than the
+            // ones at hand: a text that does not fit its box even when wrapped
+            // (a declaration number has no place to break) is squeezed
+            // horizontally into the box rather than cut off at its edge.
+            const QFontMetricsF fm(p.font(), p.device());
+            const double w = fm.horizontalAdvance(it.text);
+            const bool overflows = w > it.rect.width()
+                && (it.oneLine || !it.field->wordWrap
+                    || fm.boundingRect(QRectF(0, 0, it.rect.width(), 1e6), flagsOf(*it.field), it.text).width()
+                        > it.rect.width() + 0.5);
+            if (overflows) {
+                p.save();
+                p.translate(it.rect.left(), it.rect.top());
+                p.scale(it.rect.width() / w, 1.0);
+                p.drawText(QRectF(0, 0, w, it.rect.height()), TextFlags(*it.field, true), it.text);
+                p.restore();
+                continue;
+            }
+        }
         if (it.oneLine) {
             p.drawText(it.rect, TextFlags(*it.field, true), it.text);
             continue;

@@ -150,6 +150,9 @@ TEST_P(OrderWindow, CaptionsHintsTitlesAndPresetCriteria)
         EXPECT_EQ(b->text() + QLatin1Char('|') + b->toolTip(), u(text));
         EXPECT_FALSE(b->isEnabled()) << text;
         EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+        // A picture for the direction, and the caption whole under it.
+        EXPECT_FALSE(b->icon().isNull()) << text;
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width() - 4) << text;
     }
     auto titles = [](QTableView* g) {
         QStringList t;

@@ -76,6 +76,21 @@ TEST(DialogsShown, EscAnswersCancelOrOkButNeverAYesNoQuestion)
     }
 }
 
+// A short message under the registration form's caption: the box is wide
+// enough for the whole caption and the title bar's buttons beside it.
+TEST(DialogsShown, ShortTextUnderALongCaptionKeepsTheCaptionWhole)
+{
+    const QString caption = QString::fromUtf8("입하내역등록");
+    int width = 0, needed = 0;
+    WhenBoxOpens([&](QMessageBox* box) {
+        width = box->width();
+        needed = box->fontMetrics().horizontalAdvance(caption) + 100;
+        box->button(QMessageBox::Ok)->click();
+    });
+    messageBox({caption, MsgIcon::Information, MsgOk, MsgOk, QString::fromUtf8("저장하였습니다.")});
+    EXPECT_GE(width, needed);
+}
+
 TEST(DialogsShown, BoxWithoutParentBelongsToTheWindowInSight)
 {
     // A window that stays on top (the market choice): the box is its own and

@@ -77,11 +77,13 @@ TEST_P(SheetSaveTest, ResaveWritesOnlyTheChangedLineAndReloadsAsSaved)
 {
     Sheet s = twoLines();
     ASSERT_EQ(saveAll(*dm, s.h, s.rows, s.mst, s.snaps).result.Code, CM_OK);
+    s.h.inWareNo = QStringLiteral("0001"); // as a loaded sheet shows it
     s.rows.setText(1, colQty, QStringLiteral("9"));
     s.rows.setEdited(1, true);
     TSheetSave saver(*dm);
     const TSaveOutcome o = saveAll(*dm, s.h, s.rows, s.mst, s.snaps, &saver);
     ASSERT_EQ(o.result.Code, CM_OK) << o.result.Message.toStdString();
+    EXPECT_EQ(o.inWareNo, QStringLiteral("0001")); // the re-save leaves the shown number alone
     EXPECT_EQ(o.writtenRows, std::vector<int>{1});
     EXPECT_EQ(saver.stats.commits, 1);
     EXPECT_EQ(count("SBBSHETT", "ORDER_SEQ = 2 AND CART = 9"), 1);

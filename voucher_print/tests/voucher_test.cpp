@@ -448,6 +448,36 @@ TEST(VoucherLayout, PrintedPdfPutsEveryFieldAtItsTemplatePlace)
     EXPECT_GE(checked, 20);
 }
 
+// The pre-printed form gives the 12-digit declaration number a box laid out
+// for a narrow font; in the fonts of this desktop it is wider than its box. It
+// must still be printed whole, inside the box, and not run into the item name.
+TEST(VoucherLayout, TextWiderThanItsBoxIsSqueezedIntoItNotCut)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    std::vector<TReportRow> rows{row("1 - No. 1", "100001", QString::fromUtf8("김영수"), 60)};
+    rows[0].CHULHAJA_ID = "110510000001";
+    THeaderSum g{"1 - No. 1", "100001", 60, {}, {}, {}};
+    const TVoucherSource src(rows, {g}, TVoucherVariables{"2026", "12", "12", {}});
+    const auto pages = rpt::TReportLayout(VoucherTemplate(true)).run(src);
+    const rpt::TPlacedItem* id = nullptr;
+    for (const auto& item : pages[0].items)
+        if (item.field->name.contains("CHULHAJA_ID"))
+            id = &item;
+    ASSERT_NE(id, nullptr);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("v.pdf");
+    ASSERT_TRUE(rpt::WritePdf(pdf, "SRF_261212_test", pages));
+    const double pt = 0.75;
+    const Word* w = nullptr;
+    for (const Word& c : pdfWords(pdf))
+        if (c.text == "110510000001")
+            w = &c;
+    ASSERT_NE(w, nullptr) << "the declaration number is not printed whole";
+    EXPECT_NEAR(w->xMin, id->rect.left() * pt, 1.0);
+    EXPECT_LE(w->xMax, id->rect.right() * pt + 1.0) << "runs past its box into the item name";
+}
+
 } // namespace
 
 VLN_DB_TEST_SUITE(VoucherTest);
