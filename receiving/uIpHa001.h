@@ -284,6 +284,8 @@ private:
     void installNavigationHints();
     void afterDelete(bool reload, const QString& sheetNo);
     void startNewAfterDelete();
+    QString sheetToDelete();
+    void deleteFailed(const TCMResult& result, const QString& caption, const QString& sheetNo);
     // The item-input panel (uIpHa001_panel.cpp).
     void installLinePanel();
     bool panelKey(QObject* w, QKeyEvent* k);

@@ -18,6 +18,7 @@
 #include "receiving/uIpHa006.h"
 #include "receiving/uIpHa009.h"
 #include "receiving/uIpHa010.h"
+#include "receiving/uIpHa001_guard.h"
 
 #include <QComboBox>
 #include <cmath>
@@ -43,20 +44,6 @@ bool yesNo(TfrmIpHa* f, const QString& text)
 {
     return vln::messageBox(vln::MsgRequest{f->windowTitle(), vln::MsgIcon::Question, vln::MsgYes | vln::MsgNo,
                                            vln::MsgNo, text}, f) == vln::MsgYes;
-}
-
-// A database step of a command; a database error goes to the platform's box.
-template <class F>
-bool guarded(F&& f)
-{
-    try {
-        f();
-        return true;
-    } catch (const std::exception& e) {
-        const auto* db = dynamic_cast<const vln::db::DbError*>(&e);
-        ShowError(db ? db->message() : QString::fromUtf8(e.what()));
-        return false;
-    }
 }
 
 QString dateOf(const QDateEdit* d) { return d->date().toString(QStringLiteral("yyyyMMdd")); }
@@ -148,16 +135,39 @@ void TfrmIpHa::startNewAfterDelete()
     txtChul->setFocus();
 }
 
-void TfrmIpHa::cmdDel_DetailClick()
+// The sheet number a delete works on; empty when there is none, the sheet is
+// locked by the auction (with its message) or the day is closed.
+QString TfrmIpHa::sheetToDelete()
 {
     const QString s = txtWon_No->text().trimmed();
     if (s.isEmpty())
-        return;
+        return {};
     if (FLocked) {
         box(this, vln::MsgIcon::Warning, u("경매 진행된 원장번호 입니다."));
-        return;
+        return {};
     }
     if (CheckDayClosed())
+        return {};
+    return s;
+}
+
+// A delete that did not go through: a closed day shows its own message, any
+// other failure the command's caption above it; a sheet the auction has
+// started on is loaded again.
+void TfrmIpHa::deleteFailed(const TCMResult& result, const QString& caption, const QString& sheetNo)
+{
+    if (result.Code == CM_DAY_CLOSED) {
+        box(this, vln::MsgIcon::Error, result.Message);
+        return;
+    }
+    box(this, vln::MsgIcon::Error, caption + QStringLiteral("\r") + kDashes + QStringLiteral("\r") + result.Message);
+    afterDelete(result.Code == CM_AUCTION_STARTED, sheetNo);
+}
+
+void TfrmIpHa::cmdDel_DetailClick()
+{
+    const QString s = sheetToDelete();
+    if (s.isEmpty())
         return;
     // The line: the one in the line panel, in grid mode the grid's current row.
     const int row = SS->currentRow();
@@ -219,27 +229,16 @@ void TfrmIpHa::cmdDel_DetailClick()
         box(this, vln::MsgIcon::Warning, notSaved);
         afterDelete(false, s);
         return;
-    case CM_DAY_CLOSED:
-        box(this, vln::MsgIcon::Error, o.result.Message);
-        return;
     default:
-        box(this, vln::MsgIcon::Error, u("원장 내용을 삭제하는 중 오류가 발생했습니다.") + QStringLiteral("\r") + kDashes +
-                                           QStringLiteral("\r") + o.result.Message);
-        afterDelete(o.result.Code == CM_AUCTION_STARTED, s);
+        deleteFailed(o.result, u("원장 내용을 삭제하는 중 오류가 발생했습니다."), s);
         return;
     }
 }
 
 void TfrmIpHa::cmdDel_MasterClick()
 {
-    const QString s = txtWon_No->text().trimmed();
+    const QString s = sheetToDelete();
     if (s.isEmpty())
-        return;
-    if (FLocked) {
-        box(this, vln::MsgIcon::Warning, u("경매 진행된 원장번호 입니다."));
-        return;
-    }
-    if (CheckDayClosed())
         return;
     TSheetDelete del(m_dm);
     bool saved = false;
@@ -264,13 +263,8 @@ void TfrmIpHa::cmdDel_MasterClick()
     case CM_NONE: // another desk deleted it meanwhile
         startNewAfterDelete();
         return;
-    case CM_DAY_CLOSED:
-        box(this, vln::MsgIcon::Error, o.result.Message);
-        return;
     default:
-        box(this, vln::MsgIcon::Error, u("삭제 중 장애가 발생하였습니다.") + QStringLiteral("\r") + kDashes +
-                                           QStringLiteral("\r") + o.result.Message);
-        afterDelete(o.result.Code == CM_AUCTION_STARTED, s);
+        deleteFailed(o.result, u("삭제 중 장애가 발생하였습니다."), s);
         return;
     }
 }

@@ -13,6 +13,7 @@
 #include "receiving/SheetLoad.h"
 #include "receiving/SheetSave.h"
 #include "receiving/SheetVerify.h"
+#include "receiving/uIpHa001_guard.h"
 
 #include <QComboBox>
 #include <QCheckBox>
@@ -28,20 +29,6 @@ namespace {
 QString u(const char* s) { return QString::fromUtf8(s); }
 bool isBlank(const QLineEdit* e) { return e->text().trimmed().isEmpty(); }
 bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
-
-// Runs a database step of the form; a database error goes to the platform's box.
-template <class F>
-bool guarded(F&& f)
-{
-    try {
-        f();
-        return true;
-    } catch (const std::exception& e) {
-        const auto* db = dynamic_cast<const vln::db::DbError*>(&e);
-        ShowError(db ? db->message() : QString::fromUtf8(e.what()));
-        return false;
-    }
-}
 
 } // namespace
 
