@@ -96,6 +96,27 @@ protected:
         return o;
     }
 
+    // A saved sheet of the given quantities (unloading fee 300 on the first line).
+    QString saveSheet(const std::vector<QString>& quantities, THeaderValues* out = nullptr)
+    {
+        THeaderValues h = header();
+        TSheetRows rows;
+        for (const QString& q : quantities) {
+            Line l;
+            l.qty = q;
+            l.unload = rows.count() == 0 ? QStringLiteral("300") : QStringLiteral("0");
+            addLine(rows, l);
+        }
+        h.totalUnloading = 300;
+        TMstPart mst;
+        std::vector<TRecBuff> snaps;
+        const TSaveOutcome o = saveAll(*dm, h, rows, mst, snaps);
+        EXPECT_EQ(o.result.Code, CM_OK) << o.result.Message.toStdString();
+        if (out)
+            *out = h;
+        return h.sheetNo;
+    }
+
     qint64 count(const QString& table, const QString& where = QString(), const QStringList& params = {})
     {
         return value(QStringLiteral("SELECT COUNT(*) FROM ") + table + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),

@@ -111,24 +111,6 @@ protected:
         return l;
     }
 
-    // A saved sheet of the given quantities (a fee of 300 on the first line).
-    QString saveSheet(const std::vector<QString>& quantities)
-    {
-        THeaderValues h = header();
-        TSheetRows rows;
-        for (const QString& q : quantities) {
-            Line l;
-            l.qty = q;
-            l.unload = rows.count() == 0 ? QStringLiteral("300") : QStringLiteral("0");
-            addLine(rows, l);
-        }
-        h.totalUnloading = 300;
-        TMstPart mst;
-        std::vector<TRecBuff> snaps;
-        const TSaveOutcome o = saveAll(*dm, h, rows, mst, snaps);
-        EXPECT_EQ(o.result.Code, CM_OK) << o.result.Message.toStdString();
-        return h.sheetNo;
-    }
     // A further header of the day under another number (no lines).
     void copyHeader(const QString& from, const QString& to, int inWareNo)
     {

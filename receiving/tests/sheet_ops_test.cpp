@@ -17,27 +17,6 @@ class SheetOps : public SheetTest {
 protected:
     void addHeader(const QString& sheetNo) { run(QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO) VALUES (:P1)"), {sheetNo}); }
 
-    // A saved sheet of the given quantities (unloading fee 300 on the first line).
-    QString saveSheet(const std::vector<QString>& quantities, THeaderValues* out = nullptr)
-    {
-        THeaderValues h = header();
-        TSheetRows rows;
-        for (const QString& q : quantities) {
-            Line l;
-            l.qty = q;
-            l.unload = rows.count() == 0 ? QStringLiteral("300") : QStringLiteral("0");
-            addLine(rows, l);
-        }
-        h.totalUnloading = 300;
-        TMstPart mst;
-        std::vector<TRecBuff> snaps;
-        const TSaveOutcome o = saveAll(*dm, h, rows, mst, snaps);
-        EXPECT_EQ(o.result.Code, CM_OK) << o.result.Message.toStdString();
-        if (out)
-            *out = h;
-        return h.sheetNo;
-    }
-
     // Rows of every table a delete touches, for the sheet.
     std::vector<qint64> state(const QString& s)
     {
