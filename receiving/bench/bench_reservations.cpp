@@ -15,6 +15,7 @@
 // was handed out twice.
 #include "receiving/udmIpHa.h"
 
+#include "bench/support/PgScratchSchema.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -47,37 +48,17 @@ struct RunResult {
 // Reservations per day stay below the fruit market's limit of 4999.
 constexpr qint64 kPerDay = 4000;
 
-RunResult runDesks(const QString& connStr, const QString& workDir, int desks, double seconds, int runNo)
+// One worker per desk: each sets itself up, waits at the latch for the others
+// and works until the time is up; the counts and the time measured.
+template <class Worker>
+RunResult timedRun(int desks, double seconds, Worker&& work)
 {
     std::atomic<qint64> total{0}, failures{0};
     std::latch ready(desks + 1);
     std::atomic<bool> stop{false};
-    const QDate base(2030 + runNo, 1, 1);
     std::vector<std::thread> threads;
-    for (int i = 0; i < desks; ++i) {
-        threads.emplace_back([&] {
-            TdmIpHa::Options o;
-            o.iniPath = workDir + QStringLiteral("/gp.ini");
-            o.programDir = workDir;
-            TdmIpHa dm(o);
-            dm.ConnStr = connStr;
-            dm.PlaceNo = 1;
-            dm.PlaceCode = QStringLiteral("1");
-            const bool ok = dm.ConnectDatabase(dm.ConnStr);
-            ready.arrive_and_wait();
-            while (ok && !stop.load()) {
-                const QString day = base.addDays(int(total.load() / kPerDay)).toString(QStringLiteral("yyyyMMdd"));
-                TCMResult r;
-                dm.ReserveInWareNo(day, r);
-                if (r.Code == 1) {
-                    ++total;
-                    dm.PendingInWareNo = 0;
-                } else {
-                    ++failures;
-                }
-            }
-        });
-    }
+    for (int i = 0; i < desks; ++i)
+        threads.emplace_back([&, i] { work(i, ready, stop, total, failures); });
     ready.arrive_and_wait();
     QElapsedTimer timer;
     timer.start();
@@ -88,6 +69,34 @@ RunResult runDesks(const QString& connStr, const QString& workDir, int desks, do
     return RunResult{total.load(), failures.load(), timer.nsecsElapsed() / 1e9};
 }
 
+RunResult runDesks(const QString& connStr, const QString& workDir, int desks, double seconds, int runNo)
+{
+    const QDate base(2030 + runNo, 1, 1);
+    return timedRun(desks, seconds, [&](int, std::latch& ready, const std::atomic<bool>& stop,
+                                         std::atomic<qint64>& total, std::atomic<qint64>& failures) {
+        TdmIpHa::Options o;
+        o.iniPath = workDir + QStringLiteral("/gp.ini");
+        o.programDir = workDir;
+        TdmIpHa dm(o);
+        dm.ConnStr = connStr;
+        dm.PlaceNo = 1;
+        dm.PlaceCode = QStringLiteral("1");
+        const bool ok = dm.ConnectDatabase(dm.ConnStr);
+        ready.arrive_and_wait();
+        while (ok && !stop.load()) {
+            const QString day = base.addDays(int(total.load() / kPerDay)).toString(QStringLiteral("yyyyMMdd"));
+            TCMResult r;
+            dm.ReserveInWareNo(day, r);
+            if (r.Code == 1) {
+                ++total;
+                dm.PendingInWareNo = 0;
+            } else {
+                ++failures;
+            }
+        }
+    });
+}
+
 // The baseline: the reservation's statements prepared once per connection and
 // run straight on QtSql, no data module and no database layer in between.
 // With syncNormal the SQLite connections run with synchronous=NORMAL (what a
@@ -95,75 +104,62 @@ RunResult runDesks(const QString& connStr, const QString& workDir, int desks, do
 RunResult runBare(const QString& connStr, const QString& workDir, int desks, double seconds, int runNo,
                   bool syncNormal = false)
 {
-    std::atomic<qint64> total{0}, failures{0};
-    std::latch ready(desks + 1);
-    std::atomic<bool> stop{false};
     const QDate base(2030 + runNo, 1, 1);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < desks; ++i) {
-        threads.emplace_back([&, i] {
-            vln::db::Database db;  // connection set-up only
-            bool ok = true;
-            try {
-                db.open(connStr, QStringLiteral("bench_bare_%1").arg(i), workDir);
-                if (syncNormal)
-                    db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-            } catch (const vln::db::DbError&) {
-                ok = false;
+    return timedRun(desks, seconds, [&](int i, std::latch& ready, const std::atomic<bool>& stop,
+                                         std::atomic<qint64>& total, std::atomic<qint64>& failures) {
+        vln::db::Database db;  // connection set-up only
+        bool ok = true;
+        try {
+            db.open(connStr, QStringLiteral("bench_bare_%1").arg(i), workDir);
+            if (syncNormal)
+                db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        } catch (const vln::db::DbError&) {
+            ok = false;
+        }
+        const bool pg = db.backend() == vln::db::Backend::PostgreSQL;
+        {
+            QSqlDatabase sql = db.sql();
+            QSqlQuery begin(sql), commit(sql), rollback(sql), lock(sql), next(sql), ins(sql);
+            if (ok) {
+                lock.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:KEY))"));
+                next.prepare(QStringLiteral("SELECT COALESCE(MAX(IN_WARE_NO), 0) + 1 FROM SBBINWAT "
+                                            "WHERE PLACE_CD = :PLACE_CD AND DT_IN_WARE = :DT_IN_WARE"));
+                ins.prepare(QStringLiteral("INSERT INTO SBBINWAT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD, "
+                                           "TOT_IN_QTY, DSTR_AMT, REG_SABUN) VALUES (:PLACE_CD, :DT_IN_WARE, "
+                                           ":IN_WARE_NO, '000000', 0, 0, '02000001')"));
             }
-            const bool pg = db.backend() == vln::db::Backend::PostgreSQL;
-            {
-                QSqlDatabase sql = db.sql();
-                QSqlQuery begin(sql), commit(sql), rollback(sql), lock(sql), next(sql), ins(sql);
-                if (ok) {
-                    lock.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(:KEY))"));
-                    next.prepare(QStringLiteral("SELECT COALESCE(MAX(IN_WARE_NO), 0) + 1 FROM SBBINWAT "
-                                                "WHERE PLACE_CD = :PLACE_CD AND DT_IN_WARE = :DT_IN_WARE"));
-                    ins.prepare(QStringLiteral("INSERT INTO SBBINWAT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD, "
-                                               "TOT_IN_QTY, DSTR_AMT, REG_SABUN) VALUES (:PLACE_CD, :DT_IN_WARE, "
-                                               ":IN_WARE_NO, '000000', 0, 0, '02000001')"));
+            ready.arrive_and_wait();
+            while (ok && !stop.load()) {
+                const QDate day = base.addDays(int(total.load() / kPerDay));
+                bool done = begin.exec(pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+                if (done && pg) {
+                    lock.bindValue(QStringLiteral(":KEY"), QStringLiteral("SBBINWAT/01/") + day.toString(QStringLiteral("yyyyMMdd")));
+                    done = lock.exec();
+                    lock.finish();
                 }
-                ready.arrive_and_wait();
-                while (ok && !stop.load()) {
-                    const QDate day = base.addDays(int(total.load() / kPerDay));
-                    bool done = begin.exec(pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
-                    if (done && pg) {
-                        lock.bindValue(QStringLiteral(":KEY"), QStringLiteral("SBBINWAT/01/") + day.toString(QStringLiteral("yyyyMMdd")));
-                        done = lock.exec();
-                        lock.finish();
-                    }
-                    qint64 n = 0;
-                    if (done) {
-                        next.bindValue(QStringLiteral(":PLACE_CD"), QStringLiteral("01"));
-                        next.bindValue(QStringLiteral(":DT_IN_WARE"), day);
-                        done = next.exec() && next.next();
-                        n = done ? next.value(0).toLongLong() : 0;
-                        next.finish();
-                    }
-                    if (done) {
-                        ins.bindValue(QStringLiteral(":PLACE_CD"), QStringLiteral("01"));
-                        ins.bindValue(QStringLiteral(":DT_IN_WARE"), day);
-                        ins.bindValue(QStringLiteral(":IN_WARE_NO"), n);
-                        done = ins.exec() && commit.exec(QStringLiteral("COMMIT"));
-                    }
-                    if (done) {
-                        ++total;
-                    } else {
-                        rollback.exec(QStringLiteral("ROLLBACK"));
-                        ++failures;
-                    }
+                qint64 n = 0;
+                if (done) {
+                    next.bindValue(QStringLiteral(":PLACE_CD"), QStringLiteral("01"));
+                    next.bindValue(QStringLiteral(":DT_IN_WARE"), day);
+                    done = next.exec() && next.next();
+                    n = done ? next.value(0).toLongLong() : 0;
+                    next.finish();
+                }
+                if (done) {
+                    ins.bindValue(QStringLiteral(":PLACE_CD"), QStringLiteral("01"));
+                    ins.bindValue(QStringLiteral(":DT_IN_WARE"), day);
+                    ins.bindValue(QStringLiteral(":IN_WARE_NO"), n);
+                    done = ins.exec() && commit.exec(QStringLiteral("COMMIT"));
+                }
+                if (done) {
+                    ++total;
+                } else {
+                    rollback.exec(QStringLiteral("ROLLBACK"));
+                    ++failures;
                 }
             }
-        });
-    }
-    ready.arrive_and_wait();
-    QElapsedTimer timer;
-    timer.start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(qint64(seconds * 1000)));
-    stop = true;
-    for (auto& t : threads)
-        t.join();
-    return RunResult{total.load(), failures.load(), timer.nsecsElapsed() / 1e9};
+        }
+    });
 }
 
 // Arrival numbers of the runs, each exactly once per market and day.
@@ -275,20 +271,14 @@ int main(int argc, char** argv)
         if (pg.isEmpty()) {
             out << "PostgreSQL  skipped (no --pg and no VLN_TEST_PG_CONN)\n";
         } else {
-            vln::db::Database admin;
-            admin.open(pg, QStringLiteral("bench_admin"), QString());
-            const QString schema = QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid());
-            admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
-            const QString conn = pg + QStringLiteral(";Search Path=") + schema;
+            const vln::bench::PgScratchSchema schema(pg, QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid()), true);
             {
                 vln::db::Database db;
-                db.open(conn, QStringLiteral("bench_pg"), QString());
-                vln::db::createSchema(db, true);
+                db.open(schema.conn(), QStringLiteral("bench_pg"), QString());
                 for (int desks : deskCounts)
-                    allUnique = compare(out, db, QStringLiteral("PostgreSQL"), conn, work.path(), desks, seconds, runNo)
+                    allUnique = compare(out, db, QStringLiteral("PostgreSQL"), schema.conn(), work.path(), desks, seconds, runNo)
                         && allUnique;
             }
-            admin.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
         }
     } catch (const vln::db::DbError& e) {
         err << "bench_receiving: " << e.message() << "\n";
