@@ -12,6 +12,7 @@
 #include "producer_reg/XlsxExport.h"
 #include "producer_reg/udmVLN008.h"
 
+#include "bench/support/PgScratchSchema.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -22,6 +23,9 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -234,24 +238,18 @@ int main(int argc, char** argv)
             out << "PostgreSQL: skipped (no --pg and no VLN_TEST_PG_CONN)\n";
             return 0;
         }
-        vln::db::Database admin;
-        admin.open(pg, QStringLiteral("bench_admin"), QString());
+        std::vector<std::unique_ptr<vln::bench::PgScratchSchema>> schemas;
         QStringList conns;
         for (const char* suffix : {"a", "b", "c"}) {
-            const QString schema = QStringLiteral("bench_bulk_%1_%2").arg(QCoreApplication::applicationPid()).arg(QLatin1String(suffix));
-            admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
-            conns << pg + QStringLiteral(";Search Path=") + schema;
-            vln::db::Database db;
-            db.open(conns.last(), QStringLiteral("bench_create"), QString());
-            vln::db::createSchema(db, true);
+            schemas.push_back(std::make_unique<vln::bench::PgScratchSchema>(
+                pg, QStringLiteral("bench_bulk_%1_%2").arg(QCoreApplication::applicationPid()).arg(QLatin1String(suffix)), true));
+            conns << schemas.back()->conn();
         }
         try {
             benchBackend(QStringLiteral("PostgreSQL"), conns, workbook, work.path(), w);
         } catch (const vln::db::DbError& e) {
             out << "bench_bulk_import: " << e.message() << "\n";
         }
-        for (const char* suffix : {"a", "b", "c"})
-            admin.exec(QStringLiteral("DROP SCHEMA bench_bulk_%1_%2 CASCADE").arg(QCoreApplication::applicationPid()).arg(QLatin1String(suffix)));
     } catch (const vln::db::DbError& e) {
         out << "bench_bulk_import: " << e.message() << "\n";
         return 1;

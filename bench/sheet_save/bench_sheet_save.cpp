@@ -16,6 +16,7 @@
 #include "receiving/SheetSave.h"
 #include "receiving/SheetVerify.h"
 
+#include "bench/support/PgScratchSchema.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -380,27 +381,17 @@ int main(int argc, char** argv)
         if (pg.isEmpty()) {
             out << "PostgreSQL  skipped (no --pg, no --pg-cluster and no VLN_TEST_PG_CONN)\n";
         } else {
-            vln::db::Database admin;
-            admin.open(pg, QStringLiteral("bench_admin"), QString());
+            vln::bench::PgScratchSchema schema(pg, QStringLiteral("bench_save_%1").arg(QCoreApplication::applicationPid()), true);
             {
-                vln::db::Query q(admin, QStringLiteral("SELECT current_setting('fsync')"));
+                vln::db::Query q(schema.admin(), QStringLiteral("SELECT current_setting('fsync')"));
                 out << "PostgreSQL  fsync " << q.scalar().toString() << "\n";
             }
-            const QString schema = QStringLiteral("bench_save_%1").arg(QCoreApplication::applicationPid());
-            admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
-            const QString conn = pg + QStringLiteral(";Search Path=") + schema;
             try {
-                {
-                    vln::db::Database db;
-                    db.open(conn, QStringLiteral("bench_pg"), QString());
-                    vln::db::createSchema(db, true);
-                }
-                benchBackend(out, QStringLiteral("PostgreSQL"), conn, work.path(), n);
+                benchBackend(out, QStringLiteral("PostgreSQL"), schema.conn(), work.path(), n);
             } catch (const vln::db::DbError& e) {
                 err << "bench_sheet_save: " << e.message() << "\n";
                 rc = 1;
             }
-            admin.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
         }
     } catch (const vln::db::DbError& e) {
         err << "bench_sheet_save: " << e.message() << "\n";

@@ -10,6 +10,7 @@
 #include "voucher_print/LedgerNumbers.h"
 #include "voucher_print/tests/LedgerSeed.h"
 
+#include "bench/support/PgScratchSchema.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -135,24 +136,9 @@ int main(int argc, char** argv)
             std::printf("PostgreSQL  skipped (no --pg and no VLN_TEST_PG_CONN)\n");
             return 0;
         }
-        vln::db::Database admin;
-        admin.open(pg, QStringLiteral("bench_admin"), QString());
-        const QString schema = QStringLiteral("vb_%1_%2").arg(QCoreApplication::applicationPid())
-                                   .arg(QRandomGenerator::global()->generate() % 1000000);
-        admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
-        const QString conn = pg + QStringLiteral(";Search Path=") + schema;
-        try {
-            {
-                vln::db::Database db;
-                db.open(conn, QStringLiteral("bench_schema"), QString());
-                vln::db::createSchema(db, false);
-            }
-            bench("PostgreSQL", conn, QString(), runs);
-        } catch (...) {
-            admin.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
-            throw;
-        }
-        admin.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+        const vln::bench::PgScratchSchema schema(pg, QStringLiteral("vb_%1_%2").arg(QCoreApplication::applicationPid())
+                                                         .arg(QRandomGenerator::global()->generate() % 1000000), false);
+        bench("PostgreSQL", schema.conn(), QString(), runs);
     } catch (const vln::db::DbError& e) {
         std::fprintf(stderr, "bench_ledger: %s\n", e.what());
         return 1;
