@@ -1,5 +1,6 @@
 // Start-up benchmark: connect -> registration form shown, on a large market.
 //   bench_receiving_startup [runs]
+#include "bench/support/DeskModule.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/Schema.h"
@@ -72,10 +73,7 @@ struct Breakdown {
 // One start: click on the market button until the registration form is shown.
 double timeOneStart(const QString& conn, const QString& folder, int* items)
 {
-    TdmIpHa::Options o;
-    o.iniPath = folder + QStringLiteral("/gp.ini");
-    o.programDir = folder;
-    TdmIpHa dm(o);
+    TdmIpHa dm(vln::bench::deskOptions(folder));
     dm.ConnStr = conn;
     TfrmSelectKind window(dm);
     window.pcDate = [&dm] { return dm.WorkDate; }; // same clock: no date question
@@ -97,10 +95,7 @@ double timeOneStart(const QString& conn, const QString& folder, int* items)
 
 Breakdown timeSteps(const QString& conn, const QString& folder)
 {
-    TdmIpHa::Options o;
-    o.iniPath = folder + QStringLiteral("/gp.ini");
-    o.programDir = folder;
-    TdmIpHa dm(o);
+    TdmIpHa dm(vln::bench::deskOptions(folder));
     Breakdown b;
     QElapsedTimer t;
     t.start();

@@ -16,6 +16,7 @@
 #include "receiving/SheetSave.h"
 #include "receiving/SheetVerify.h"
 
+#include "bench/support/DeskModule.h"
 #include "bench/support/PgScratchSchema.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -296,14 +297,8 @@ void report(QTextStream& out, const QString& backend, const QString& what, const
 
 void benchBackend(QTextStream& out, const QString& backend, const QString& conn, const QString& workDir, int n)
 {
-    TdmIpHa::Options o;
-    o.iniPath = workDir + QStringLiteral("/gp.ini");
-    o.programDir = workDir;
-    TdmIpHa dm(o);
-    dm.ConnStr = conn;
-    dm.PlaceNo = 1;
-    dm.PlaceCode = QStringLiteral("1");
-    if (!dm.ConnectDatabase(conn))
+    TdmIpHa dm(vln::bench::deskOptions(workDir));
+    if (!vln::bench::connectDesk(dm, conn))
         throw vln::db::DbError(QStringLiteral("no connection"));
     // Save and bare take turns, so that the load of the machine meets both alike;
     // the first of each warms the statement caches.

@@ -15,6 +15,7 @@
 // was handed out twice.
 #include "receiving/udmIpHa.h"
 
+#include "bench/support/DeskModule.h"
 #include "bench/support/PgScratchSchema.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -74,14 +75,8 @@ RunResult runDesks(const QString& connStr, const QString& workDir, int desks, do
     const QDate base(2030 + runNo, 1, 1);
     return timedRun(desks, seconds, [&](int, std::latch& ready, const std::atomic<bool>& stop,
                                          std::atomic<qint64>& total, std::atomic<qint64>& failures) {
-        TdmIpHa::Options o;
-        o.iniPath = workDir + QStringLiteral("/gp.ini");
-        o.programDir = workDir;
-        TdmIpHa dm(o);
-        dm.ConnStr = connStr;
-        dm.PlaceNo = 1;
-        dm.PlaceCode = QStringLiteral("1");
-        const bool ok = dm.ConnectDatabase(dm.ConnStr);
+        TdmIpHa dm(vln::bench::deskOptions(workDir));
+        const bool ok = vln::bench::connectDesk(dm, connStr);
         ready.arrive_and_wait();
         while (ok && !stop.load()) {
             const QString day = base.addDays(int(total.load() / kPerDay)).toString(QStringLiteral("yyyyMMdd"));
