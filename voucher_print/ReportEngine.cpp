@@ -213,12 +213,6 @@ std::vector<TPage> TReportLayout::run(const TDataSource& src) const
     return pages;
 }
 
-void PaintPage(QPainter& p, const TPage& page)
-{
-    TFontCache fonts;
-    PaintPage(p, page, fonts);
-}
-
 void PaintPage(QPainter& p, const TPage& page, TFontCache& fonts)
 {
     const TField* current = nullptr;

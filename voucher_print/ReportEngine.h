@@ -114,7 +114,6 @@ using TFontCache = QHash<const TField*, QFont>;
 
 // Paints one page; the painter's units are the template's pixels.
 void PaintPage(QPainter& p, const TPage& page, TFontCache& fonts);
-void PaintPage(QPainter& p, const TPage& page);
 
 // Writes the pages to a PDF file of A4 pages; false when it cannot be written.
 bool WritePdf(const QString& path, const QString& title, const std::vector<TPage>& pages);

@@ -46,7 +46,7 @@ void TPreviewPage::paintEvent(QPaintEvent*)
     p.scale(m_zoom / 100, m_zoom / 100);
     p.fillRect(QRectF(0, 0, kPageW, kPageH), Qt::white);
     if (m_page < int(m_pages.size()))
-        rpt::PaintPage(p, m_pages[size_t(m_page)]);
+        rpt::PaintPage(p, m_pages[size_t(m_page)], m_fonts);
 }
 
 TfrmfPreview::TfrmfPreview(const std::vector<rpt::TPage>& pages, const QString& title, QWidget* parent)

@@ -32,6 +32,7 @@ private:
     const std::vector<rpt::TPage>& m_pages;
     int m_page = 0;
     double m_zoom = 100;
+    rpt::TFontCache m_fonts; // the fields' fonts, made once and not on every paint
 };
 
 class TfrmfPreview : public QDialog {
