@@ -133,13 +133,13 @@ TfrmIpHa::TfrmIpHa(TdmIpHa& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     buildCommandBar();
     buildHeader();
     buildLinePanel();
-    installLinePanel();
     SS = new TEntryGrid(this);
     SS->setObjectName(QStringLiteral("SS"));
     SS_SEARCH = new QTableView(this);
     SS_SEARCH->setObjectName(QStringLiteral("SS_SEARCH"));
     SS_SEARCH->setFixedSize(250, 327);
     SS_SEARCH->hide();
+    installLinePanel();
     StatusBar1 = new TStatusPanels(this);
     root->addWidget(Panel1);
     root->addWidget(Panel2);

@@ -287,6 +287,14 @@ private:
     // The item-input panel (uIpHa001_panel.cpp).
     void installLinePanel();
     bool panelKey(QObject* w, QKeyEvent* k);
+    void panelFocus(QObject* w, bool in);
+    void gridLineClicked(int row);
+    void ColourItemInput(bool autoUnload);
+    void recolourPackage();
+    QLineEdit* pickField(int kind) const;
+    void showPickList(int kind);
+    void pickListChoose();
+    int m_pickKind = 0; // FPickKind: 4 unit, 5 package, 6 size, 7 quality
     void CommitPanelLine();
     void SaveSingleRow(int row);
     // The item history: created with the form; lines recorded from row `first` on.

@@ -11,9 +11,14 @@
 #include "receiving/SheetVerify.h"
 #include "receiving/SingleLineSave.h"
 #include "receiving/uIpHa008.h"
+#include "receiving/uIpHa009.h"
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -23,34 +28,60 @@ namespace {
 QString u(const char* s) { return QString::fromUtf8(s); }
 bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
-// Routes the key presses of the panel's fields to the form.
+// Routes the key presses of the panel's fields (and of its pick list) to the
+// form, and tells it when a field is entered or left.
 class PanelKeys : public QObject {
 public:
     using Handler = std::function<bool(QObject*, QKeyEvent*)>;
-    PanelKeys(Handler h, QObject* parent) : QObject(parent), m_handler(std::move(h)) {}
+    using Focus = std::function<void(QObject*, bool in)>;
+    PanelKeys(Handler h, Focus f, QObject* parent) : QObject(parent), m_handler(std::move(h)), m_focus(std::move(f)) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress)
             return m_handler(watched, static_cast<QKeyEvent*>(event));
-        if (event->type() == QEvent::FocusOut)
-            m_handler(watched, nullptr); // leaving the field
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            m_focus(watched, event->type() == QEvent::FocusIn);
         return false;
     }
 
 private:
     Handler m_handler;
+    Focus m_focus;
 };
 
 double numberOf(const QLineEdit* e) { return NumberOfText(e->text()); }
+
+void setBackground(QWidget* w, const QColor& c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, c);
+    w->setPalette(p);
+}
 
 } // namespace
 
 void TfrmIpHa::installLinePanel()
 {
-    auto* keys = new PanelKeys([this](QObject* w, QKeyEvent* k) { return panelKey(w, k); }, this);
+    auto* keys = new PanelKeys([this](QObject* w, QKeyEvent* k) { return panelKey(w, k); },
+                               [this](QObject* w, bool in) { panelFocus(w, in); }, this);
     for (QLineEdit* e : {static_cast<QLineEdit*>(txtITEM), txtITEM_V, mskWeit, txtDanWi, txtPoJa, txtSize, txtDUNK, mskQnty,
-                         mskUnIm, txtNorm})
+                         mskHaCa, mskUnIm, txtNorm})
         e->installEventFilter(keys);
+    SS_SEARCH->installEventFilter(keys);
+    SS_SEARCH->setModel(new QStandardItemModel(0, 2, SS_SEARCH));
+    SS_SEARCH->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SS_SEARCH->setSelectionMode(QAbstractItemView::SingleSelection);
+    SS_SEARCH->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SS_SEARCH->verticalHeader()->setDefaultSectionSize(20);
+    SS_SEARCH->setColumnWidth(0, 70);
+    SS_SEARCH->setColumnWidth(1, 135);
+    SS_SEARCH->setStyleSheet(QStringLiteral("QTableView { selection-background-color: rgb(192,192,255); }"));
+    connect(SS_SEARCH, &QTableView::doubleClicked, this, [this] { pickListChoose(); });
+    // One-line mode: a click on a line of the grid takes it into the panel.
+    connect(SS, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+        if (ItemInputPanel->isVisible() && i.isValid())
+            gridLineClicked(i.row());
+    });
     connect(txtITEM, &QLineEdit::textEdited, this, [this] { txtITEM_V->clear(); });
     new TfrmItemHistory(this); // lives as long as the form
     installNavigationHints();
@@ -68,6 +99,7 @@ void TfrmIpHa::ClearItemInput()
     FQualCode.clear();
     FStdFlag = QStringLiteral("0");
     FAutoUnload = false;
+    setBackground(txtPoJa, txtDanWi->palette().color(QPalette::Base));
 }
 
 void TfrmIpHa::LoadLineIntoInput(int row)
@@ -103,6 +135,35 @@ void TfrmIpHa::LoadLineIntoInput(int row)
 }
 
 // ---------------------------------------------------------------------------
+// Colours of the panel
+
+void TfrmIpHa::ColourItemInput(bool autoUnload)
+{
+    const QColor c = autoUnload ? QColor(255, 230, 230) : QColor(255, 255, 255);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtSerl, txtCHCD, txtITEM, txtITEM_V, txtNorm, mskWeit, txtDanWi,
+                                                      txtPoJa, txtSize, txtDUNK, mskQnty, mskHaCa, mskUnIm})
+        setBackground(w, c);
+}
+
+// The package field shows whether the package is the item's standard package.
+void TfrmIpHa::recolourPackage()
+{
+    const QColor unitColour = txtDanWi->palette().color(QPalette::Base);
+    QColor c;
+    const double weight = NumberOfText(NumericTextOnly(mskWeit->text()));
+    if (ItemInputPanel->isVisible() && weight > 0 && !txtDanWi->text().isEmpty() && !txtPoJa->text().isEmpty()) {
+        TSheetRows one;
+        one.append();
+        one.setText(0, colGoodS, txtITEM->text());
+        one.setText(0, colUnitCd, FUnitCode);
+        one.setText(0, colPackCd, FPackCode);
+        one.setText(0, colWeight, QString::number(weight));
+        c = packageColour(one, 0);
+    }
+    setBackground(txtPoJa, c.isValid() ? c : unitColour);
+}
+
+// ---------------------------------------------------------------------------
 // Keys of the panel's fields; true when the key is swallowed.
 
 bool TfrmIpHa::panelKey(QObject* w, QKeyEvent* k)
@@ -110,9 +171,17 @@ bool TfrmIpHa::panelKey(QObject* w, QKeyEvent* k)
     auto error = [this](const QString& text) {
         vln::messageBox(vln::MsgRequest{windowTitle(), vln::MsgIcon::Error, vln::MsgOk, vln::MsgOk, text}, this);
     };
-    if (!k) { // leaving a field
-        if (w == mskWeit && ItemInputPanel->isVisible())
-            mskWeit->setText(FormatWeightText(NumericTextOnly(mskWeit->text())));
+    if (w == SS_SEARCH) {
+        if (isEnter(k)) {
+            pickListChoose();
+            return true;
+        }
+        if (k->key() == Qt::Key_Escape) {
+            SS_SEARCH->hide();
+            if (QWidget* f = pickField(m_pickKind))
+                f->setFocus();
+            return true;
+        }
         return false;
     }
     const bool enter = isEnter(k), esc = k->key() == Qt::Key_Escape;
@@ -125,6 +194,8 @@ bool TfrmIpHa::panelKey(QObject* w, QKeyEvent* k)
         txtITEM->setText(code);
         txtITEM_V->setText(name);
         FAutoUnload = autoUnload;
+        ColourItemInput(FAutoUnload);
+        recolourPackage();
         mskWeit->setFocus();
     };
     auto lookupItem = [&] {
@@ -185,12 +256,22 @@ bool TfrmIpHa::panelKey(QObject* w, QKeyEvent* k)
     for (const CodeField& f : codes) {
         if (w != f.field)
             continue;
-        if (esc)
+        if (esc) {
+            SS_SEARCH->hide();
             return back(f.prev);
+        }
+        if (k->key() == Qt::Key_Down) {
+            if (SS_SEARCH->isVisible())
+                SS_SEARCH->setFocus();
+            return true;
+        }
         if (!enter)
             return false;
-        if (t.isEmpty())
+        if (t.isEmpty()) {
+            if (SS_SEARCH->isVisible())
+                SS_SEARCH->setFocus();
             return true;
+        }
         QString code, name;
         if (f.field == txtDanWi) {
             if (const TUnitRow* r = m_dm.RS_DANWI.find(t))
@@ -209,6 +290,7 @@ bool TfrmIpHa::panelKey(QObject* w, QKeyEvent* k)
             return true;
         }
         f.field->setText(name);
+        recolourPackage();
         return back(f.next);
     }
     if (w == mskQnty) {
@@ -241,6 +323,99 @@ bool TfrmIpHa::panelKey(QObject* w, QKeyEvent* k)
         return true;
     }
     return false;
+}
+
+// A grid line clicked in one-line mode: a saved line of an open sheet comes
+// into the panel to be changed; any other line empties the panel.
+void TfrmIpHa::gridLineClicked(int row)
+{
+    if (SS->cellText(row, colOrderSeq).trimmed().isEmpty()) {
+        ClearItemInput();
+        return;
+    }
+    FLineLocked = FLocked;
+    if (FLocked || SS->cellText(row, colSaved).trimmed().toInt() == 0) {
+        ClearItemInput();
+        return;
+    }
+    LoadLineIntoInput(row);
+    setSaveStage(0);
+}
+
+// ---------------------------------------------------------------------------
+// The pick list under the code fields
+
+QLineEdit* TfrmIpHa::pickField(int kind) const
+{
+    switch (kind) {
+    case 4: return txtDanWi;
+    case 5: return txtPoJa;
+    case 6: return txtSize;
+    case 7: return txtDUNK;
+    default: return nullptr;
+    }
+}
+
+void TfrmIpHa::panelFocus(QObject* w, bool in)
+{
+    if (!ItemInputPanel->isVisible() || w == SS_SEARCH)
+        return;
+    if (!in) {
+        if (w == mskWeit) {
+            recolourPackage();
+            mskWeit->setText(FormatWeightText(NumericTextOnly(mskWeit->text())));
+        }
+        return;
+    }
+    for (int kind = 4; kind <= 7; ++kind)
+        if (w == pickField(kind)) {
+            showPickList(kind);
+            return;
+        }
+    SS_SEARCH->hide();
+    if (w == mskWeit) // the number without its separators, ready to be typed over
+        mskWeit->setText(NumericTextOnly(mskWeit->text()));
+    if (w == mskWeit || w == mskQnty || w == mskHaCa || w == mskUnIm)
+        static_cast<QLineEdit*>(w)->selectAll();
+    if (w == txtNorm && txtNorm->text() != u("규격") && txtNorm->text() != u("비규격"))
+        txtNorm->clear();
+}
+
+void TfrmIpHa::showPickList(int kind)
+{
+    QStringList titles;
+    const std::vector<TCodePickRow> rows = CodePickRows(m_dm, kind, &titles);
+    auto* model = static_cast<QStandardItemModel*>(SS_SEARCH->model());
+    model->removeRows(0, model->rowCount());
+    model->setHorizontalHeaderLabels(titles);
+    for (const TCodePickRow& r : rows)
+        model->appendRow({new QStandardItem(r.code), new QStandardItem(r.name)});
+    m_pickKind = kind;
+    const int n = std::clamp(int(rows.size()), 3, 15);
+    SS_SEARCH->setFixedSize(SS_SEARCH->width(), 20 * n + 27);
+    SS_SEARCH->move(pickField(kind)->mapTo(this, QPoint(0, 0)).x(), SS->mapTo(this, QPoint(0, 0)).y());
+    if (!rows.empty())
+        SS_SEARCH->selectRow(0);
+    SS_SEARCH->show();
+    SS_SEARCH->raise();
+    SS_SEARCH->repaint();
+}
+
+void TfrmIpHa::pickListChoose()
+{
+    const QModelIndex i = SS_SEARCH->currentIndex();
+    SS_SEARCH->hide();
+    if (!i.isValid())
+        return;
+    const QString code = SS_SEARCH->model()->index(i.row(), 0).data().toString().trimmed();
+    const QString name = SS_SEARCH->model()->index(i.row(), 1).data().toString().trimmed();
+    switch (m_pickKind) {
+    case 4: FUnitCode = code; txtDanWi->setText(name); recolourPackage(); txtPoJa->setFocus(); break;
+    case 5: FPackCode = code; txtPoJa->setText(name); recolourPackage(); txtSize->setFocus(); break;
+    case 6: FSizeCode = code; txtSize->setText(PickedName(name)); txtDUNK->setFocus(); break;
+    case 7: FQualCode = code; txtDUNK->setText(name); mskQnty->setFocus(); break;
+    default: break;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -476,5 +651,6 @@ void TfrmIpHa::ItemHistoryKey()
     FProdPlace = v.ProdPlace;
     FAutoUnload = v.AutoUnload;
     FStdFlag = v.StdFlag;
+    recolourPackage();
     (m_dm.PlaceNo == 1 ? txtPoJa : mskWeit)->setFocus();
 }

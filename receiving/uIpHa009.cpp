@@ -12,14 +12,10 @@ TfrmCodeHelp* frmCodeHelp = nullptr;
 
 namespace {
 
-struct TPickRow {
-    QString code, name;
-};
-
 template <class Row>
-std::vector<TPickRow> pickRows(const TCodeCache<Row>& cache, QString Row::*code, QString Row::*name)
+std::vector<TCodePickRow> pickRows(const TCodeCache<Row>& cache, QString Row::*code, QString Row::*name)
 {
-    std::vector<TPickRow> out;
+    std::vector<TCodePickRow> out;
     for (const Row& r : cache.rows())
         out.push_back({(r.*code).trimmed(), (r.*name).trimmed()});
     return out;
@@ -56,35 +52,52 @@ void TfrmCodeHelp::showEvent(QShowEvent* event)
     fill();
 }
 
-void TfrmCodeHelp::fill()
+std::vector<TCodePickRow> CodePickRows(const TdmIpHa& dm, int kind, QStringList* titles)
 {
-    std::vector<TPickRow> rows;
-    QStringList titles;
-    switch (Kind) {
+    std::vector<TCodePickRow> rows;
+    QStringList t;
+    switch (kind) {
     case 4:
-        rows = pickRows(m_dm.RS_DANWI, &TUnitRow::SpecCd, &TUnitRow::SpecNm);
-        titles = QStringList{u8text("단위코드"), u8text("단위명")};
+        rows = pickRows(dm.RS_DANWI, &TUnitRow::SpecCd, &TUnitRow::SpecNm);
+        t = QStringList{u8text("단위코드"), u8text("단위명")};
         break;
     case 5:
-        rows = pickRows(m_dm.RS_POJA, &TPackageRow::PacgCd, &TPackageRow::PacgNm);
-        titles = QStringList{u8text("포장코드"), u8text("포장코드명")};
+        rows = pickRows(dm.RS_POJA, &TPackageRow::PacgCd, &TPackageRow::PacgNm);
+        t = QStringList{u8text("포장코드"), u8text("포장코드명")};
         break;
     case 6:
-        rows = pickRows(m_dm.RS_SIZE, &TSizeRow::SizeCd, &TSizeRow::SizeNm);
+        rows = pickRows(dm.RS_SIZE, &TSizeRow::SizeCd, &TSizeRow::SizeNm);
         for (size_t i = 0; i < rows.size(); ++i) {
-            const QString ex = m_dm.RS_SIZE.rows()[i].SizeEx.trimmed();
+            const QString ex = dm.RS_SIZE.rows()[i].SizeEx.trimmed();
             if (!ex.isEmpty() && ex != rows[i].code)
                 rows[i].name += QStringLiteral("| ") + ex;
         }
-        titles = QStringList{u8text("코드명"), u8text("크기명")};
+        t = QStringList{u8text("코드명"), u8text("크기명")};
         break;
     case 7:
-        rows = pickRows(m_dm.RS_DUNK, &TGradeRow::QualCd, &TGradeRow::QualNm);
-        titles = QStringList{u8text("등급코드"), u8text("코드명")};
+        rows = pickRows(dm.RS_DUNK, &TGradeRow::QualCd, &TGradeRow::QualNm);
+        t = QStringList{u8text("등급코드"), u8text("코드명")};
         break;
     default:
-        return; // the grid stays as it is
+        break;
     }
+    if (titles)
+        *titles = t;
+    return rows;
+}
+
+QString PickedName(const QString& name)
+{
+    const qsizetype bar = name.indexOf(u'|');
+    return (bar < 0 ? name : name.left(bar)).trimmed();
+}
+
+void TfrmCodeHelp::fill()
+{
+    if (Kind < 4 || Kind > 7)
+        return; // the grid stays as it is
+    QStringList titles;
+    const std::vector<TCodePickRow> rows = CodePickRows(m_dm, Kind, &titles);
     SS_SEARCH->clearContents();
     SS_SEARCH->setRowCount(int(rows.size()));
     SS_SEARCH->setHorizontalHeaderLabels(titles);
@@ -105,8 +118,7 @@ void TfrmCodeHelp::pick()
         return item ? item->text() : QString();
     };
     Code = cell(0).trimmed();
-    const QString name = cell(1);
-    Name = name.left(name.indexOf(u'|') < 0 ? name.size() : name.indexOf(u'|')).trimmed();
+    Name = PickedName(cell(1));
     accept();
 }
 

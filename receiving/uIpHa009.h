@@ -4,6 +4,8 @@
 #include "receiving/udmIpHa.h"
 
 #include <QDialog>
+#include <QStringList>
+#include <vector>
 
 class QTableWidget;
 
@@ -30,6 +32,15 @@ private:
 };
 
 extern TfrmCodeHelp* frmCodeHelp;
+
+// The rows of a pick list of kind 4 to 7 (code, name; a size's name followed by
+// "| " and its extra text when that differs from the code), and its titles.
+struct TCodePickRow {
+    QString code, name;
+};
+std::vector<TCodePickRow> CodePickRows(const TdmIpHa& dm, int kind, QStringList* titles = nullptr);
+// A picked name: up to, not including, its first "|", trimmed.
+QString PickedName(const QString& name);
 
 // Shows the pick list of the kind; Code and Name of the chosen row.
 TPopResult ShowCodeHelp(TdmIpHa& dm, QWidget* owner, int kind);

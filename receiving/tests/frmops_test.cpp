@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTableView>
+#include <QAbstractItemModel>
 #include <QToolButton>
 
 #include <deque>
@@ -501,6 +503,14 @@ TEST_P(FrmOps, OneLineModeSavesEachLineFromTypingToTheStoredRow)
             type(text);
         key(Qt::Key_Return);
     };
+    // The quantity typed, then Enter through the fees and the standard: committed and saved.
+    auto commitQuantity = [&](const QString& qty) {
+        enter(qty);
+        for (int i = 0; i < 3; ++i)
+            enter();
+        QApplication::processEvents();
+        ASSERT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    };
     form->txtChul->setFocus();
     enter(QStringLiteral("100001"));
     for (int i = 0; i < 6; ++i)
@@ -512,7 +522,15 @@ TEST_P(FrmOps, OneLineModeSavesEachLineFromTypingToTheStoredRow)
     ASSERT_EQ(focus(), form->txtITEM);
     EXPECT_EQ(form->txtSerl->Value(), 1);
 
+    // An item whose unloading is calculated colours the whole line.
+    run(QStringLiteral("UPDATE SAAGOOST SET GOOD_S_UN = '1' WHERE GOOD_S = '110102'"));
+    ASSERT_TRUE(dm->LoadGoods(kDate));
+    enter(QStringLiteral("110102"));
+    EXPECT_EQ(form->mskQnty->palette().color(QPalette::Base), QColor(255, 230, 230));
+    form->txtITEM->setFocus();
+    form->txtITEM->clear();
     enter(QStringLiteral("110101"));
+    EXPECT_EQ(form->mskQnty->palette().color(QPalette::Base), QColor(255, 255, 255));
     EXPECT_EQ(form->txtITEM_V->text(), u("사과(부사)"));
     ASSERT_EQ(focus(), form->mskWeit);
     for (const char* t : {"10", "2", "1", "2", "1"})
@@ -542,16 +560,24 @@ TEST_P(FrmOps, OneLineModeSavesEachLineFromTypingToTheStoredRow)
     for (int i = 0; i < 6; ++i)
         enter();
     ASSERT_EQ(focus(), form->mskQnty);
-    enter(QStringLiteral("7"));
-    enter();
-    enter();
-    enter();
-    QApplication::processEvents();
-    ASSERT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    commitQuantity(QStringLiteral("7"));
     EXPECT_EQ(lines(s), 2);
     EXPECT_EQ(count(QStringLiteral("SBBINWAT")), 1);
     EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 2", {s}).toInt(), 7);
     EXPECT_EQ(value("SELECT TOT_IN_QTY FROM SBBSHEET WHERE SHEET_NO = :P1", {s}).toInt(), 12);
+    EXPECT_EQ(form->SS->rowCount(), 2);
+
+    // A click on the first line takes it into the panel; its commit changes it in place.
+    const QRect cellRect = form->SS->visualRect(form->SS->gridModel()->index(0, colQty));
+    QTest::mouseClick(form->SS->viewport(), Qt::LeftButton, {}, cellRect.center());
+    EXPECT_EQ(form->txtSerl->Value(), 1);
+    EXPECT_EQ(form->mskQnty->text().trimmed(), QStringLiteral("5"));
+    form->mskQnty->setFocus();
+    form->mskQnty->selectAll();
+    commitQuantity(QStringLiteral("6"));
+    EXPECT_EQ(lines(s), 2);
+    EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1", {s}).toInt(), 6);
+    EXPECT_EQ(value("SELECT TOT_IN_QTY FROM SBBSHEET WHERE SHEET_NO = :P1", {s}).toInt(), 13);
     EXPECT_EQ(form->SS->rowCount(), 2);
 
     // A line that fails its checks: the "입력오류" box and the field.
@@ -563,6 +589,36 @@ TEST_P(FrmOps, OneLineModeSavesEachLineFromTypingToTheStoredRow)
     EXPECT_EQ(boxes[0].text, u("품목이 입력되지 않았거나 유효하지 않은 값입니다.\r품종코드(6): "));
     EXPECT_EQ(focus(), form->txtITEM);
     EXPECT_EQ(lines(s), 2);
+    // The pick list drops under the code fields: Enter on an empty field enters it,
+    // Enter there takes the row.
+    boxes.clear();
+    form->txtDanWi->setFocus();
+    EXPECT_TRUE(form->SS_SEARCH->isVisible());
+    EXPECT_EQ(form->SS_SEARCH->model()->headerData(0, Qt::Horizontal).toString(), u("단위코드"));
+    form->txtDanWi->clear();
+    enter();
+    ASSERT_EQ(focus(), form->SS_SEARCH);
+    const QString code = form->SS_SEARCH->model()->index(1, 0).data().toString();
+    const QString name = form->SS_SEARCH->model()->index(1, 1).data().toString();
+    key(Qt::Key_Down);
+    enter();
+    EXPECT_EQ(form->FUnitCode, code);
+    EXPECT_EQ(form->txtDanWi->text(), name);
+    EXPECT_EQ(focus(), form->txtPoJa);
+    EXPECT_TRUE(form->SS_SEARCH->isVisible()); // now the packages
+    EXPECT_EQ(form->SS_SEARCH->model()->headerData(1, Qt::Horizontal).toString(), u("포장코드명"));
+    key(Qt::Key_Escape);
+    EXPECT_EQ(focus(), form->txtDanWi);
+    form->mskQnty->setFocus();
+    EXPECT_FALSE(form->SS_SEARCH->isVisible());
+    EXPECT_TRUE(boxes.empty());
+    // A weight keeps one decimal once the field is left; entering it again shows it bare.
+    form->mskWeit->setFocus();
+    type(QStringLiteral("1234.35"));
+    form->txtDanWi->setFocus();
+    EXPECT_EQ(form->mskWeit->text(), QStringLiteral("1,234.4"));
+    form->mskWeit->setFocus();
+    EXPECT_EQ(form->mskWeit->text(), QStringLiteral("1234.4"));
     // An unknown unit keeps the focus with its message.
     boxes.clear();
     form->txtDanWi->setFocus();
