@@ -166,7 +166,11 @@ void TfrmKW70RT01::buildLayout()
     btnSearch = makeButton(Panel1, "btnSearch", u("조회"));
     btnClose = makeButton(Panel1, "btnClose", u("종료"));
     for (QToolButton* b : {btnSearch, btnClose}) {
-        b->setStyleSheet(QStringLiteral("color: white;"));
+        // White captions on the teal title: the pointer's highlight stays dark
+        // enough for them (the desktop's own highlight is nearly white).
+        b->setStyleSheet(QStringLiteral("QToolButton { color: white; border: 1px solid transparent; }"
+                                        "QToolButton:hover { background: rgba(255, 255, 255, 40);"
+                                        " border: 1px solid white; border-radius: 3px; }"));
         b->resize(60, 43);
     }
     btnSearch->move(784 - 121, 1);

@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/DynLib.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -371,6 +372,24 @@ TEST(KW70RTWindow, TextsPicturesAndThePresetReadFromTheBlock)
             }
             const QImage cross = child<QToolButton>(w, "btnClose")->icon().pixmap(QSize(24, 24)).toImage();
             EXPECT_EQ(cross.pixelColor(12, 12), QColor(0xC0, 0x10, 0x10));
+            // Under the pointer the white caption of the title's buttons stays readable:
+            // the caption's row holds white text on a clearly darker ground.
+            for (const char* name : {"btnSearch", "btnClose"}) {
+                auto* button = child<QToolButton>(w, name);
+                button->setAttribute(Qt::WA_UnderMouse, true);
+                // As seen on the title: the button over its panel.
+                const QImage img = button->parentWidget()->grab(button->geometry()).toImage();
+                button->setAttribute(Qt::WA_UnderMouse, false);
+                const int y0 = img.height() - button->fontMetrics().height() - 4;
+                int lightest = 0, darkest = 255;
+                for (int y = std::max(0, y0); y < img.height() - 3; ++y)
+                    for (int x = 4; x < img.width() - 4; ++x) {
+                        const int l = img.pixelColor(x, y).lightness();
+                        lightest = std::max(lightest, l);
+                        darkest = std::min(darkest, l);
+                    }
+                EXPECT_GE(lightest - darkest, 100) << name;
+            }
         });
     }
     EXPECT_TRUE(mappedLibraries().isEmpty());
