@@ -8,6 +8,7 @@
 #include "receiving/EntryGrid.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -221,8 +222,16 @@ TfrmIpHa::TfrmIpHa(TdmIpHa& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
         // Typed into the field or picked from its calendar: a new sheet.
         QWidget* f = QApplication::focusWidget();
         QWidget* calendar = mskDate->calendarWidget();
-        if (f && (f == mskDate || mskDate->isAncestorOf(f) || (calendar && (f == calendar || calendar->isAncestorOf(f)))))
+        if (f && (f == mskDate || mskDate->isAncestorOf(f) || (calendar && (f == calendar || calendar->isAncestorOf(f))))) {
             addNewFromDate();
+            // A step by key selects its section after this signal; with the cursor already in
+            // the shipper field that highlight would mark the date as a second active field.
+            QTimer::singleShot(0, mskDate, [this] {
+                if (!mskDate->hasFocus())
+                    if (auto* text = mskDate->findChild<QLineEdit*>())
+                        text->deselect();
+            });
+        }
     });
     SS->keyHandler = [this](QKeyEvent* e) { return SSKeyDown(e); };
     connect(SS->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -429,6 +429,23 @@ TEST_P(FrmOps, NumberRepairHidesItsButtonAfterSuccess)
     EXPECT_FALSE(form->btnFixNo->isVisible());
 }
 
+TEST_P(FrmOps, ADateChangedByKeyStartsANewSheetAndLeavesTheDateFieldUnmarked)
+{
+    open();
+    form->mskDate->setFocus();
+    QApplication::processEvents();
+    const QDate before = form->mskDate->date();
+    key(Qt::Key_Down);
+    EXPECT_LT(form->mskDate->date(), before);
+    QApplication::processEvents();
+    EXPECT_EQ(focus(), form->txtChul);
+    // The stepped section must not stay highlighted once the shipper field has the cursor,
+    // or the clerk sees two fields marked as active.
+    auto* dateText = form->mskDate->findChild<QLineEdit*>();
+    ASSERT_NE(dateText, nullptr);
+    EXPECT_FALSE(dateText->hasSelectedText());
+}
+
 // Runs a command; once its dialog's loop runs the script drives the dialog.
 void whileModal(const std::function<void()>& command, std::function<void()> script)
 {
