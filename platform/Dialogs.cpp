@@ -96,9 +96,13 @@ void standInFront(QWidget* box)
 
 // A Yes/No question without Cancel has no Esc answer: Esc and the window's close
 // box do nothing; only a button ends it.
+// Like the desktop's boxes, a box's title bar holds its caption and a close
+// button only: no minimise, no maximise.
+constexpr Qt::WindowFlags kBoxFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
 class Box : public QMessageBox {
 public:
-    Box(QWidget* owner, bool noEscape) : QMessageBox(owner), m_noEscape(noEscape) {}
+    Box(QWidget* owner, bool noEscape) : QMessageBox(owner), m_noEscape(noEscape) { setWindowFlags(kBoxFlags); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
@@ -220,7 +224,7 @@ bool inputQuery(const QString& caption, const QString& prompt, QString& value, Q
     if (inputHandler())
         return inputHandler()(caption, prompt, value);
     QWidget* owner = boxOwner(parent);
-    QPointer<QInputDialog> dialog = new QInputDialog(owner);
+    QPointer<QInputDialog> dialog = new QInputDialog(owner, kBoxFlags);
     dialog->setWindowTitle(caption);
     dialog->setLabelText(displayText(prompt));
     dialog->setTextValue(value);

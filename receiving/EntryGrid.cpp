@@ -48,6 +48,9 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
         QStyledItemDelegate::setEditorData(editor, index);
+        const QVariant font = index.data(Qt::FontRole); // the cell's own font while it is edited
+        if (font.isValid())
+            editor->setFont(font.value<QFont>());
         if (auto* line = qobject_cast<QLineEdit*>(editor))
             line->selectAll();
     }
@@ -74,7 +77,13 @@ QString FormatGridNumber(double v, int maxDecimals)
 
 // ---------------------------------------------------------------------------
 
-TSheetModel::TSheetModel(QObject* parent) : QAbstractTableModel(parent) {}
+TSheetModel::TSheetModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    m_textFont.setFamily(QString::fromUtf8("굴림"));
+    m_textFont.setPixelSize(16);
+    m_amountFont.setFamily(QStringLiteral("Arial"));
+    m_amountFont.setPixelSize(15);
+}
 
 int TSheetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows.count(); }
 int TSheetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : GridColumnCount; }
@@ -109,12 +118,10 @@ QVariant TSheetModel::data(const QModelIndex& index, int role) const
             return int(Qt::AlignLeft | Qt::AlignVCenter);
         return int(isNumberColumn(c) && c != colWeight ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter);
     case Qt::FontRole:
-        if (c >= colQty && c <= colFreight) {
-            QFont f(QStringLiteral("Arial"));
-            f.setPixelSize(15);
-            return f;
-        }
-        return {};
+        // One font for every cell of a column, the empty row's defaults included.
+        if (c >= colQty && c <= colFreight)
+            return m_amountFont;
+        return GridColumns[size_t(c)].visible ? QVariant(m_textFont) : QVariant();
     default:
         return {};
     }

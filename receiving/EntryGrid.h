@@ -10,6 +10,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QTableView>
 #include <array>
@@ -52,6 +53,8 @@ private:
     std::vector<Colours> m_colours;
     const std::array<bool, GridColumnCount>* m_readOnly = nullptr;
     PackageColour m_packColour;
+    QFont m_textFont;   // the visible columns but the amounts: 굴림 16 px
+    QFont m_amountFont; // quantity, unloading fee, freight: Arial 15 px
 };
 
 // Number shown with thousands separators and at most maxDecimals decimals.

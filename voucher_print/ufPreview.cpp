@@ -3,10 +3,15 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollArea>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -14,6 +19,84 @@ namespace {
 
 constexpr double kPageW = 794, kPageH = 1123;
 constexpr double kZoomStep = 15, kZoomMax = 285, kZoomMin = 65;
+
+enum class TGlyph { First, Prior, Next, Last, ZoomIn, ZoomOut, Print, Close };
+
+// The buttons' pictures, drawn here: 16 x 16, navy on transparent.
+QIcon GlyphIcon(TGlyph g)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0, 0, 128);
+    p.setPen(QPen(ink, 1.5));
+    p.setBrush(ink);
+    auto triangle = [&](double tip, double base) { // pointing left when tip < base
+        p.drawPolygon(QPolygonF({QPointF(tip, 8), QPointF(base, 3), QPointF(base, 13)}));
+    };
+    auto magnifier = [&](bool plus) {
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+        p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
+        p.setPen(QPen(ink, 1.5));
+        p.drawLine(QPointF(3.5, 6), QPointF(8.5, 6));
+        if (plus)
+            p.drawLine(QPointF(6, 3.5), QPointF(6, 8.5));
+    };
+    switch (g) {
+    case TGlyph::First: p.fillRect(QRectF(2, 3, 2, 10), ink); triangle(5, 13); break;
+    case TGlyph::Prior: triangle(4, 12); break;
+    case TGlyph::Next: triangle(12, 4); break;
+    case TGlyph::Last: triangle(11, 3); p.fillRect(QRectF(12, 3, 2, 10), ink); break;
+    case TGlyph::ZoomIn: magnifier(true); break;
+    case TGlyph::ZoomOut: magnifier(false); break;
+    case TGlyph::Print:
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 1.5, 7, 5));                            // paper in
+        p.setBrush(ink);
+        p.drawRect(QRectF(1.5, 6.5, 13, 6));                           // body
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 10.5, 7, 4));                           // paper out
+        break;
+    case TGlyph::Close:
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(3.5, 1.5, 9, 13));                           // door frame
+        p.fillRect(QRectF(4, 2, 5, 12), ink);                          // the door, ajar
+        break;
+    }
+    p.end();
+    return QIcon(pm);
+}
+
+// A button with its picture right of the caption, laid out as the style lays
+// out a picture left of it: the caption at the frame, the picture next to it.
+class TPictureRightButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionToolButton opt;
+        initStyleOption(&opt);
+        const QString caption = opt.text;
+        const QIcon picture = opt.icon;
+        opt.text.clear();
+        opt.icon = QIcon();
+        p.drawComplexControl(QStyle::CC_ToolButton, opt); // the frame alone
+        const int fw = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, this);
+        const QRect inner = rect().adjusted(fw, fw, -fw, -fw);
+        const int textW = fontMetrics().horizontalAdvance(caption);
+        const QRect text(inner.left(), inner.top(), textW, inner.height());
+        style()->drawItemText(&p, text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, opt.palette,
+                              isEnabled(), caption, QPalette::ButtonText);
+        const QSize is = iconSize();
+        picture.paint(&p, QRect(QPoint(text.right() + 5, inner.center().y() - is.height() / 2), is));
+    }
+};
 
 } // namespace
 
@@ -69,8 +152,9 @@ TfrmfPreview::TfrmfPreview(const std::vector<rpt::TPage>& pages, const QString& 
     row->setContentsMargins(2, 0, 2, 0);
     QFont f(QString::fromUtf8("돋움"));
     f.setPointSize(9);
-    auto button = [&](const char* name, const QString& caption, const QString& hint, bool visible) {
-        auto* b = new QToolButton(bar);
+    auto button = [&](const char* name, const QString& caption, const QString& hint, bool visible,
+                      bool pictureRight = false) {
+        auto* b = pictureRight ? new TPictureRightButton(bar) : new QToolButton(bar);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(caption);
         b->setToolTip(hint);
@@ -87,14 +171,23 @@ TfrmfPreview::TfrmfPreview(const std::vector<rpt::TPage>& pages, const QString& 
                                   QString::fromLatin1(hidden[i - 1]), false);
     }
     frSpeedButton[2]->setCheckable(true);
-    BB_FirstPG = button("BB_FirstPG", QString::fromUtf8("첫장"), {}, true);
-    BB_PriorPG = button("BB_PriorPG", QString::fromUtf8("전장"), {}, true);
-    BB_NextPG = button("BB_NextPG", QString::fromUtf8("다음장"), {}, true);
-    BB_LastPG = button("BB_LastPG", QString::fromUtf8("끝장"), {}, true);
-    BB_ZoomIn = button("BB_ZoomIn", QString::fromUtf8("확대"), {}, true);
-    BB_ZoomOut = button("BB_ZoomOut", QString::fromUtf8("축소"), {}, true);
-    frSpeedButton[10] = button("frSpeedButton10", QString::fromUtf8("출력"), QStringLiteral("Print report"), true);
-    frSpeedButton[11] = button("frSpeedButton11", QString::fromUtf8("닫기"), QStringLiteral("Close preview"), true);
+    // A visible button shows its picture beside the caption; "다음장" and
+    // "끝장" have it on the right.
+    auto pictured = [&](const char* name, const char* caption, const QString& hint, TGlyph g, bool right = false) {
+        QToolButton* b = button(name, QString::fromUtf8(caption), hint, true, right);
+        b->setIcon(GlyphIcon(g));
+        b->setIconSize(QSize(16, 16));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        return b;
+    };
+    BB_FirstPG = pictured("BB_FirstPG", "첫장", {}, TGlyph::First);
+    BB_PriorPG = pictured("BB_PriorPG", "전장", {}, TGlyph::Prior);
+    BB_NextPG = pictured("BB_NextPG", "다음장", {}, TGlyph::Next, true);
+    BB_LastPG = pictured("BB_LastPG", "끝장", {}, TGlyph::Last, true);
+    BB_ZoomIn = pictured("BB_ZoomIn", "확대", {}, TGlyph::ZoomIn);
+    BB_ZoomOut = pictured("BB_ZoomOut", "축소", {}, TGlyph::ZoomOut);
+    frSpeedButton[10] = pictured("frSpeedButton10", "출력", QStringLiteral("Print report"), TGlyph::Print);
+    frSpeedButton[11] = pictured("frSpeedButton11", "닫기", QStringLiteral("Close preview"), TGlyph::Close);
     row->addStretch(1);
     root->addWidget(bar);
 

@@ -126,6 +126,42 @@ TEST(DialogsShown, BoxWithoutParentBelongsToTheWindowInSight)
     EXPECT_FALSE(onTop);
 }
 
+// The title bar of a box, as of the desktop's boxes: the caption and a close
+// button, no minimise or maximise button; also on a box that stays on top.
+TEST(DialogsShown, TitleBarHoldsTheCaptionAndACloseButtonOnly)
+{
+    auto closeOnly = [](QWidget* w) {
+        const Qt::WindowFlags f = w->windowFlags();
+        EXPECT_EQ(f & Qt::WindowType_Mask, Qt::Dialog);
+        EXPECT_TRUE(f & Qt::CustomizeWindowHint); // the window manager adds no buttons of its own
+        EXPECT_TRUE(f & Qt::WindowTitleHint);
+        EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    };
+    QWidget top(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    for (bool onTop : {false, true}) {
+        SCOPED_TRACE(onTop);
+        top.setVisible(onTop);
+        int seen = 0;
+        WhenBoxOpens([&](QMessageBox* box) {
+            closeOnly(box);
+            ++seen;
+            box->accept();
+        });
+        showMessage(QStringLiteral("c"), MsgIcon::Information, QStringLiteral("x"));
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            closeOnly(dialog);
+            ++seen;
+            dialog->close();
+        });
+        QString value;
+        inputQuery(QStringLiteral("c"), QStringLiteral("p"), value);
+        EXPECT_EQ(seen, 2);
+    }
+}
+
 TEST(DialogsShown, KoreanTranslationsGiveTheDesktopsButtonsAndCaptions)
 {
     EXPECT_EQ(standardCaption(MsgIcon::Error), QStringLiteral("Error"));

@@ -541,3 +541,36 @@ TEST(SheetModel, ColoursFollowTheCells)
     m.setData(m.index(0, colWeight), QStringLiteral("1234.5"), Qt::EditRole);
     EXPECT_EQ(m.data(m.index(0, colWeight), Qt::DisplayRole).toString(), QStringLiteral("1,234.5"));
 }
+
+// Every cell of a column shows in the column's font, the empty row's defaults
+// ("0" weight and amounts) as well as typed lines, and so does its editor.
+TEST(SheetModel, EveryCellOfAColumnHasTheColumnsFont)
+{
+    TEntryGrid grid;
+    TSheetModel& m = *grid.gridModel();
+    m.change([](TSheetRows& rows) {
+        rows.append();
+        rows.append();
+        for (int c = 0; c < GridColumnCount; ++c)
+            rows.setText(1, c, QStringLiteral("7"));
+    });
+    for (int c = 0; c < GridColumnCount; ++c) {
+        SCOPED_TRACE(c);
+        const QVariant empty = m.data(m.index(0, c), Qt::FontRole), typed = m.data(m.index(1, c), Qt::FontRole);
+        EXPECT_EQ(empty, typed);
+        if (!GridColumns[size_t(c)].visible) {
+            EXPECT_FALSE(empty.isValid()); // the grid's own font
+            continue;
+        }
+        const QFont f = empty.value<QFont>();
+        const bool amount = c == colQty || c == colUnload || c == colFreight;
+        EXPECT_EQ(f.family(), amount ? QStringLiteral("Arial") : QString::fromUtf8("굴림"));
+        EXPECT_EQ(f.pixelSize(), amount ? 15 : 16);
+    }
+    grid.resize(900, 200);
+    grid.show();
+    grid.setCurrentIndex(m.index(0, colWeight));
+    auto* editor = grid.findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->font().family(), QString::fromUtf8("굴림"));
+}

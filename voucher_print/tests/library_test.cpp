@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QFile>
@@ -511,6 +512,31 @@ void onModal(std::function<void(QWidget*)> script)
     });
 }
 
+// The preview's visible buttons as shown: "caption|hint|side", the side being
+// where the button's picture (its navy pixels) stands beside the caption.
+QStringList pictureSides(QWidget* preview)
+{
+    QStringList seen;
+    const char* names[] = {"BB_FirstPG", "BB_PriorPG", "BB_NextPG", "BB_LastPG", "BB_ZoomIn", "BB_ZoomOut",
+                           "frSpeedButton10", "frSpeedButton11"};
+    for (const char* name : names) {
+        auto* b = child<QToolButton>(preview, name);
+        const QImage shot = b->grab().toImage();
+        qint64 sumX = 0, n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixelColor(x, y) == QColor(0, 0, 128)) {
+                    sumX += x;
+                    ++n;
+                }
+        const QString side = n == 0 ? QStringLiteral("none")
+                             : sumX / n < shot.width() / 2 ? QStringLiteral("left") : QStringLiteral("right");
+        const QString entry = b->text() + QLatin1Char('|') + b->toolTip() + QLatin1Char('|') + side;
+        seen << QString(entry.constData(), entry.size()); // a deep copy: the library's literals go with it
+    }
+    return seen;
+}
+
 TEST_P(Vln501Library, PrintPreviewsNumberedVouchers)
 {
     ledgerseed::Seeder seeder(db());
@@ -522,6 +548,7 @@ TEST_P(Vln501Library, PrintPreviewsNumberedVouchers)
     QString caption;
     int pages = 0, lastPage = -1, afterPrior = -1, afterFirst = -1;
     QList<double> zooms;
+    QStringList buttons;
     run(1, "1", [&](QWidget* w) {
         child<QPushButton>(w, "cmdMakeNum")->click();
         onModal([&](QWidget* preview) {
@@ -530,6 +557,7 @@ TEST_P(Vln501Library, PrintPreviewsNumberedVouchers)
             QObject* page = preview->findChild<QObject*>("frPreview1");
             pages = page->property("pageCount").toInt();
             zooms << page->property("zoom").toDouble();
+            buttons = pictureSides(preview);
             for (int i = 0; i < 7; ++i)
                 child<QToolButton>(preview, "BB_ZoomOut")->click();
             zooms << page->property("zoom").toDouble();
@@ -564,6 +592,8 @@ TEST_P(Vln501Library, PrintPreviewsNumberedVouchers)
     // One page per voucher.
     EXPECT_EQ(pages, 3);
     EXPECT_EQ(zooms, QList<double>({100, 55, 295, 100}));
+    EXPECT_EQ(buttons, QStringList({"첫장||left", "전장||left", "다음장||right", "끝장||right", "확대||left",
+                                    "축소||left", "출력|Print report|left", "닫기|Close preview|left"}));
     EXPECT_EQ(lastPage, 2);
     EXPECT_EQ(afterPrior, 1);
     EXPECT_EQ(afterFirst, 0);
