@@ -139,6 +139,8 @@ void Database::openSqlite(const ConnectionString& cs, const QString& baseDir, co
         exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
         if (options.createSchemaIfEmpty && !hasAnyTable(*this))
             createSchemaIfEmpty(*this, options.demoData);
+        else if (options.upgradeSchema && hasSchema(*this) && schemaNeedsUpgrade(*this))
+            upgradeSchema(*this);
     } catch (const DbError& e) {
         // Never remove the file: another desk may be using it already.
         throw DbError(QStringLiteral("Cannot open the database file %1: %2").arg(file, e.message()), e.nativeCode());
@@ -204,6 +206,8 @@ void Database::exec(const QString& statement)
         statementFailed();
         throw errorOf(q.lastError(), QStringLiteral("The statement failed."));
     }
+    if (m_observer)
+        m_observer(statement, {});
 }
 
 DbError Database::errorOf(const QSqlError& error, const QString& what) const
@@ -228,9 +232,6 @@ DbError Database::errorOf(const QSqlError& error, const QString& what) const
     return DbError(text, error.nativeErrorCode());
 }
 
-namespace {
-// The ":NAME" placeholders of a statement, each once, outside quoted literals
-// (a PostgreSQL cast "::type" is no placeholder).
 QStringList placeholderNames(const QString& statement)
 {
     QStringList names;
@@ -265,7 +266,6 @@ QStringList placeholderNames(const QString& statement)
     }
     return names;
 }
-} // namespace
 
 bool Database::takeStatement(const QString& statement, QSqlQuery& q)
 {

@@ -25,15 +25,21 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <list>
 #include <utility>
+#include <vector>
 
 namespace vln::db {
 
 struct OpenOptions {
     bool createSchemaIfEmpty = true;  // SQLite only
     bool demoData = true;             // with a newly created SQLite schema
+    // SQLite: an existing schema gets what this build's schema adds
+    // (upgradeSchema, Schema.h) when the file is opened.
+    bool upgradeSchema = true;
     // SQLite: create the file when it does not exist. Only the built-in
     // embedded database may be created on first use; a configured file that is
     // missing (a mistyped path, a share not mounted) is an error naming it.
@@ -108,6 +114,14 @@ public:
     // Drops every kept statement (also done by close()).
     void clearStatementCache();
 
+    // Benchmarks: called after every statement that ran successfully on this
+    // connection through a Query or exec(), with its text and the values bound
+    // to its placeholders (by name, in the order of their first appearance).
+    using BoundValues = std::vector<std::pair<QString, QVariant>>;
+    using StatementObserver = std::function<void(const QString& statement, const BoundValues& bound)>;
+    void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
+    const StatementObserver& statementObserver() const { return m_observer; }
+
 private:
     friend class Transaction;
     void openSqlite(const ConnectionString& cs, const QString& baseDir, const OpenOptions& options);
@@ -120,6 +134,12 @@ private:
     bool m_inTransaction = false;
     bool m_transactionFailed = false;
     std::list<std::pair<QString, QSqlQuery>> m_statements;  // most recently used first
+    StatementObserver m_observer;
 };
+
+// The ":NAME" placeholders of a statement, each once, in the order of their
+// first appearance, outside quoted literals (a PostgreSQL cast "::type" is no
+// placeholder).
+QStringList placeholderNames(const QString& statement);
 
 } // namespace vln::db

@@ -121,6 +121,13 @@ void Query::exec()
 {
     if (!m_query.exec())
         fail("The statement failed.");
+    if (m_db.statementObserver()) {
+        const QString statement = m_query.lastQuery();
+        Database::BoundValues bound;
+        for (const QString& name : placeholderNames(statement))
+            bound.emplace_back(name, m_query.boundValue(name));
+        m_db.statementObserver()(statement, bound);
+    }
 }
 
 QVariant Query::scalar()

@@ -8,6 +8,10 @@
 #include "db/Transaction.h"
 
 #include <QRegularExpression>
+#include <QSet>
+
+#include <utility>
+#include <vector>
 
 namespace vln::db {
 
@@ -99,6 +103,7 @@ bool createSchemaIn(Database& db, bool demoData, bool onlyIfEmpty)
     if (pg)
         runScript(db, QString::fromUtf8(sqlfiles::pg_support));
     runScript(db, tablesScript(pg));
+    runScript(db, QString::fromUtf8(sqlfiles::indexes));
     if (pg) {
         for (const StandIn& f : standIns())
             db.exec(postgresFunction(f));
@@ -113,6 +118,62 @@ bool createSchemaIn(Database& db, bool demoData, bool onlyIfEmpty)
 }
 
 } // namespace
+
+namespace {
+
+// The statements of indexes.sql with the names of their indexes.
+const std::vector<std::pair<QString, QString>>& addedIndexes()
+{
+    static const std::vector<std::pair<QString, QString>> list = [] {
+        static const QRegularExpression name(QStringLiteral("^CREATE\\s+INDEX\\s+IF\\s+NOT\\s+EXISTS\\s+(\\w+)\\s"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        std::vector<std::pair<QString, QString>> v;
+        for (const QString& statement : splitSqlScript(QString::fromUtf8(sqlfiles::indexes))) {
+            const auto m = name.match(statement);
+            if (!m.hasMatch())
+                throw DbError(QStringLiteral("indexes.sql holds a statement that adds no index: %1").arg(statement));
+            v.emplace_back(m.captured(1).toUpper(), statement);
+        }
+        return v;
+    }();
+    return list;
+}
+
+// The statements of the indexes that the database or current schema lacks.
+QStringList missingIndexes(Database& db)
+{
+    const bool pg = db.backend() == Backend::PostgreSQL;
+    Query q(db, pg ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
+                   : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    q.exec();
+    QSet<QString> present;
+    while (q.next())
+        present.insert(q.text(0).toUpper());
+    QStringList missing;
+    for (const auto& [name, statement] : addedIndexes())
+        if (!present.contains(name))
+            missing << statement;
+    return missing;
+}
+
+} // namespace
+
+bool schemaNeedsUpgrade(Database& db)
+{
+    return !missingIndexes(db).isEmpty();
+}
+
+bool upgradeSchema(Database& db)
+{
+    Transaction tx(db);
+    const QStringList missing = missingIndexes(db);
+    if (missing.isEmpty())
+        return false;
+    for (const QString& statement : missing)
+        db.exec(statement);
+    tx.commit();
+    return true;
+}
 
 void createSchema(Database& db, bool demoData)
 {

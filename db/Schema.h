@@ -18,6 +18,18 @@ void createSchema(Database& db, bool demoData);
 // schema, the others find it). True when this call created it.
 bool createSchemaIfEmpty(Database& db, bool demoData);
 
+// Indexes that the schema gained after databases were already in use
+// (sql/indexes.sql): a new database gets them with the schema, an existing one
+// through upgradeSchema. True when the database (SQLite) or the current schema
+// (PostgreSQL) lacks one of them.
+bool schemaNeedsUpgrade(Database& db);
+// Adds what the schema of an existing database lacks, in one write
+// transaction (SQLite: under the write lock, checked again once it is held);
+// nothing when it is current. True when something was added. Throws DbError.
+// SQLite databases are upgraded when they are opened (OpenOptions); a
+// PostgreSQL schema by "vln-dbinit --upgrade".
+bool upgradeSchema(Database& db);
+
 // Fills the demo code tables (part of createSchema; separately for tests).
 void loadDemoData(Database& db);
 

@@ -4,6 +4,7 @@
 namespace vln::db::sqlfiles {
 
 extern const char* const tables;       // tables, keys, indexes, views (both backends)
+extern const char* const indexes;      // indexes added since: new databases and upgrades
 extern const char* const standins;     // stand-ins for the stored functions
 extern const char* const pg_support;   // PostgreSQL helpers (NVL, SYSDATE, empty-text trigger)
 extern const char* const pg_triggers;  // PostgreSQL: attach the empty-text trigger

@@ -117,4 +117,14 @@ QString valueText(const QVariant& value)
     }
 }
 
+QString prefixEnd(const QString& prefix)
+{
+    QString end = prefix;
+    while (!end.isEmpty() && end.back().unicode() == 0xFFFF)
+        end.chop(1);
+    if (!end.isEmpty())
+        end.back() = QChar(char16_t(end.back().unicode() + 1));
+    return end;
+}
+
 } // namespace vln::db

@@ -30,6 +30,14 @@ QString dateText(const QVariant& value);
 // A column value -> "YYYYMMDDHHMMSS"; empty for NULL or no date.
 QString dateTimeText(const QVariant& value);
 
+// The smallest text above every text that begins with prefix: its last
+// character below U+FFFF raised by one, what follows dropped (empty when there
+// is none). "col >= prefix AND col < prefixEnd(prefix)" selects the rows of
+// "col LIKE 'prefix%'" (a prefix without wildcards, binary text order) as one
+// key range, which an index serves also where a LIKE gets none (a bound
+// pattern in a PostgreSQL generic plan).
+QString prefixEnd(const QString& prefix);
+
 // A column value as text; empty for NULL. Numbers are written without
 // trailing zeros ("2.5", "1000"), dates as 'YYYY-MM-DD' and date-times as
 // 'YYYY-MM-DD HH:MM:SS', whatever the backend.

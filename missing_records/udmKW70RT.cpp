@@ -4,6 +4,7 @@
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "db/SqlValues.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -81,16 +82,27 @@ bool TdmKW70RT::OpenConnection()
 bool TdmKW70RT::FindMissingSheets(const QString& YearMonth, int PlaceIndex, QList<TMissingSheet>& rows)
 {
     rows.clear();
+    // The month's sheets as one key range of sheet numbers (with the market an
+    // index range of (PLACE_CD, SHEET_NO)); a sheet's recorder row is looked up
+    // before its lines are read, so that only the sheets without one cost more.
+    // The same rows as "a.sheet_no like 'YYYYMM%' and a.place_cd like '01'
+    // (or '%%') ... left outer join sbbrcder r ... and r.sheet_no is null".
+    const bool allMarkets = PlaceIndex == 0;
+    const bool wholeRange = YearMonth.isEmpty();
     Query q(m_db, QStringLiteral(
-                      "select b.sheet_no, count(*) as cnt from sbbshett b "
-                      "inner join sbbsheet a on a.sheet_no=b.sheet_no and a.upt_cnt=b.seq "
-                      "left outer join sbbrcder r on r.sheet_no=b.sheet_no "
-                      "where a.sheet_no like :dt_ym escape '!' and a.place_cd like :place_cd "
-                      "and b.ds_auct in ('1','2') and r.sheet_no is null "
-                      "group by b.sheet_no order by 1"));
-    q.bindText(QStringLiteral(":dt_ym"), beginsWith(YearMonth));
-    q.bindText(QStringLiteral(":place_cd"),
-               PlaceIndex == 0 ? QStringLiteral("%%") : QStringLiteral("%1").arg(PlaceIndex, 2, 10, QLatin1Char('0')));
+                      "select b.sheet_no, count(*) as cnt from sbbsheet a "
+                      "inner join sbbshett b on b.sheet_no = a.sheet_no and b.seq = a.upt_cnt "
+                      "where %1 and %2 "
+                      "and b.ds_auct in ('1','2') "
+                      "and not exists (select 1 from sbbrcder r where r.sheet_no = a.sheet_no) "
+                      "group by b.sheet_no order by 1")
+                      .arg(wholeRange ? QStringLiteral("a.sheet_no is not null")
+                                      : QStringLiteral("a.sheet_no >= :sheet_from and a.sheet_no < :sheet_to"),
+                           allMarkets ? QStringLiteral("a.place_cd is not null") : QStringLiteral("a.place_cd = :place_cd")));
+    if (!wholeRange)
+        q.bindText(QStringLiteral(":sheet_from"), YearMonth).bindText(QStringLiteral(":sheet_to"), vln::db::prefixEnd(YearMonth));
+    if (!allMarkets)
+        q.bindText(QStringLiteral(":place_cd"), QStringLiteral("%1").arg(PlaceIndex, 2, 10, QLatin1Char('0')));
     q.exec();
     while (q.next())
         rows.append({q.text(0), int(q.integer(1))});

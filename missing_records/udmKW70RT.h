@@ -42,6 +42,7 @@ public:
     void setConnectionString(const QString& connStr) { m_connStr = connStr; }
     const QString& connectionString() const { return m_connStr; }
     bool connected() const { return m_db.isOpen(); }
+    vln::db::Database& Db() { return m_db; }
 
     // Connects when not connected. A failure shows "DB접속 오류!", 60 '-' and
     // the reason, and returns false; the next call tries again.

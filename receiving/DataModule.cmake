@@ -21,8 +21,9 @@ if(VLN_BUILD_TESTS)
             ${_dmt}/dm_numbers_test.cpp
             ${_dmt}/dm_checks_test.cpp
             ${_dmt}/dm_log_test.cpp
+            ${_dmt}/dm_daylists_test.cpp
             ${_dmt}/DmFixture.h
-    LIBS vln_receiving_dm vln_dbtest
+    LIBS vln_receiving_dm vln_dbtest vln_market
     LABELS receiving db)
   add_dependencies(receiving_dm_tests vln_desk_helper)
   target_compile_definitions(receiving_dm_tests PRIVATE VLN_DESK_HELPER="$<TARGET_FILE:vln_desk_helper>")

@@ -35,21 +35,26 @@ TLookupRows readAll(Query& q)
     return out;
 }
 
-// "((a.SHEET_NO BETWEEN :LO0 AND :HI0) OR ...)" over the day's ranges.
+// The day's ranges as one key range, from the first range's start to the last
+// one's end, narrowed to the ranges' sheet-number digits and three-character
+// serials: the sheets of "(range 1) OR (range 2) OR ...", in a condition that an
+// index serves with one range search (SQLite searches OR'ed ranges of a column
+// by scanning the whole index).
 QString rangesCondition(const QString& column, size_t rangeCount)
 {
-    QStringList parts;
+    QStringList digits;
     for (size_t i = 0; i < rangeCount; ++i)
-        parts << QStringLiteral("(%1 BETWEEN :LO%2 AND :HI%2)").arg(column).arg(i);
-    return QStringLiteral("(") + parts.join(QStringLiteral(" OR ")) + QStringLiteral(")");
+        digits << QStringLiteral(":DIGIT%1").arg(i);
+    return QStringLiteral("(%1 BETWEEN :LO AND :HI AND SUBSTR(%1, 9, 1) IN (%2) AND SUBSTR(%1, 10) BETWEEN '000' AND '999')")
+        .arg(column, digits.join(QStringLiteral(", ")));
 }
 
 void bindRanges(Query& q, const std::vector<std::pair<QString, QString>>& ranges)
 {
-    for (size_t i = 0; i < ranges.size(); ++i) {
-        q.bindText(QStringLiteral(":LO%1").arg(i), ranges[i].first);
-        q.bindText(QStringLiteral(":HI%1").arg(i), ranges[i].second);
-    }
+    q.bindText(QStringLiteral(":LO"), ranges.front().first);
+    q.bindText(QStringLiteral(":HI"), ranges.back().second);
+    for (size_t i = 0; i < ranges.size(); ++i)
+        q.bindText(QStringLiteral(":DIGIT%1").arg(i), ranges[i].first.mid(8, 1));
 }
 
 } // namespace

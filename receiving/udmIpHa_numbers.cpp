@@ -9,6 +9,7 @@
 #include "receiving/udmIpHa_p.h"
 
 #include "db/Query.h"
+#include "db/SqlValues.h"
 #include "db/Transaction.h"
 
 #include <cmath>
@@ -203,7 +204,8 @@ bool TdmIpHa::FixInWareNumbers(const QString& placeCd, const QString& date)
                               QStringLiteral("\r\n")));
         return false;
     };
-    const QString sheetPattern = date + QLatin1Char('%');
+    // The day's sheets: the numbers that begin with the date, as one key range.
+    const QString sheetFrom = date, sheetTo = vln::db::prefixEnd(date);
 
     // 1. The counter, raised past the largest number of SBBINWAT and SBBSHEET.
     bool counterOk = true;
@@ -215,12 +217,13 @@ bool TdmIpHa::FixInWareNumbers(const QString& placeCd, const QString& date)
             "SELECT 1 AS FLAG, COALESCE(MAX(IN_WARE_NO), 0) AS XNO FROM SBBINWAT "
             "WHERE PLACE_CD = :PLACE_CD1 AND DT_IN_WARE = :DT_IN_WARE "
             "UNION ALL SELECT 2 AS FLAG, COALESCE(MAX(IN_WARE_NO), 0) AS XNO FROM SBBSHEET "
-            "WHERE PLACE_CD = :PLACE_CD2 AND SHEET_NO LIKE :SHEET_NO "
+            "WHERE PLACE_CD = :PLACE_CD2 AND SHEET_NO >= :SHEET_FROM AND SHEET_NO < :SHEET_TO "
             "UNION ALL SELECT 0 AS FLAG, SEQ AS XNO FROM SAAWARET WHERE PLACE_CD = :PLACE_CD0 AND DT_WORK = :DT_WORK"));
         q.bindText(QStringLiteral(":PLACE_CD1"), placeCd)
             .bindDate(QStringLiteral(":DT_IN_WARE"), date)
             .bindText(QStringLiteral(":PLACE_CD2"), placeCd)
-            .bindText(QStringLiteral(":SHEET_NO"), sheetPattern)
+            .bindText(QStringLiteral(":SHEET_FROM"), sheetFrom)
+            .bindText(QStringLiteral(":SHEET_TO"), sheetTo)
             .bindText(QStringLiteral(":PLACE_CD0"), placeCd)
             .bindDate(QStringLiteral(":DT_WORK"), date);
         q.exec();
@@ -257,8 +260,11 @@ bool TdmIpHa::FixInWareNumbers(const QString& placeCd, const QString& date)
             "COALESCE(t.TOT_DSTR_AMT, 0), t.CAR_NO, t.REG_SABUN "
             "FROM SBBSHEET t LEFT OUTER JOIN SBBINWAT i ON i.PLACE_CD = t.PLACE_CD "
             "AND i.DT_IN_WARE = t.DT_IN_WARE AND i.IN_WARE_NO = t.IN_WARE_NO "
-            "WHERE t.SHEET_NO LIKE :SHEET_NO AND t.PLACE_CD = :PLACE_CD AND i.PLACE_CD IS NULL"));
-        q.bindText(QStringLiteral(":SHEET_NO"), sheetPattern).bindText(QStringLiteral(":PLACE_CD"), placeCd);
+            "WHERE t.SHEET_NO >= :SHEET_FROM AND t.SHEET_NO < :SHEET_TO AND t.PLACE_CD = :PLACE_CD "
+            "AND i.PLACE_CD IS NULL"));
+        q.bindText(QStringLiteral(":SHEET_FROM"), sheetFrom)
+            .bindText(QStringLiteral(":SHEET_TO"), sheetTo)
+            .bindText(QStringLiteral(":PLACE_CD"), placeCd);
         q.exec();
         q.finish();
         tx.commit();

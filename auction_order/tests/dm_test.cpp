@@ -9,6 +9,7 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/testing/DbTest.h"
+#include "db/testing/StatementPlans.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,6 +110,28 @@ TEST_P(OrderDm, ListsSheetsWithACurrentAuctionLineInTheSector)
         EXPECT_EQ(any, !q.sheets.isEmpty());
     }
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// SQLite finds the list's sheets by the market and the day's range of sheet
+// numbers, whatever the history holds: one key range, not every sheet of the
+// market.
+TEST_P(OrderDm, ListSearchesTheMarketsSheetsOfTheDay)
+{
+    if (backend() != vln::db::Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL plans by its statistics";
+    ASSERT_TRUE(dm->ConnectDatabase());
+    std::vector<vln::plans::Statement> statements;
+    {
+        vln::plans::StatementLog log(dm->Db());
+        ASSERT_TRUE(dm->OpenSheetList());
+        statements = log.statements();
+    }
+    ASSERT_EQ(statements.size(), 1u);
+    const QStringList plan = vln::plans::planOf(dm->Db(), statements.front());
+    const QStringList sheets = plan.filter(QStringLiteral("SEARCH t "));
+    ASSERT_EQ(sheets.size(), 1) << plan.join(u'\n').toStdString();
+    EXPECT_TRUE(sheets.front().contains(QStringLiteral("(PLACE_CD=? AND SHEET_NO>? AND SHEET_NO<?)")))
+        << sheets.front().toStdString();
 }
 
 // A generated day: the list must hold exactly the sheets that a plain reading

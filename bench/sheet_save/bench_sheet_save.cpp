@@ -18,6 +18,7 @@
 
 #include "bench/support/DeskModule.h"
 #include "bench/support/PgScratchSchema.h"
+#include "bench/support/SheetFill.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -57,39 +58,6 @@ struct Figures {
     }
 };
 
-// A verified 14-line sheet as the grid holds it.
-void fillSheet(TSheetRows& rows, THeaderValues& h, const QString& date)
-{
-    rows.clear();
-    const TLineDefaults d{QStringLiteral("742800"), QStringLiteral("5"), u("김영수"), QStringLiteral("110510000001"),
-                          QStringLiteral("01")};
-    for (int i = 0; i < kLines; ++i) {
-        const int r = rows.append();
-        InitGridLine(rows, r, d);
-        const std::pair<int, QString> cells[] = {
-            {colGoodS, QStringLiteral("110101")}, {colGoodName, u("사과(부사)")}, {colWeight, QStringLiteral("10")},
-            {colUnit, QStringLiteral("kg")}, {colUnitCd, QStringLiteral("2")}, {colPackage, u("상자")},
-            {colPackCd, QStringLiteral("01")}, {colSize, u("대")}, {colSizeCd, QStringLiteral("02")},
-            {colQuality, u("특")}, {colQualCd, QStringLiteral("01")}, {colQty, QString::number(i + 1)}};
-        for (const auto& [c, v] : cells)
-            rows.setText(r, c, v);
-    }
-    TVerifyContext ctx{d, nullptr};
-    VerifySheet(rows, ctx);
-    h = THeaderValues{};
-    h.date = date;
-    h.shipCode = QStringLiteral("100001");
-    h.producerName = u("김영수");
-    h.declNo = QStringLiteral("110510000001");
-    h.carNo = QStringLiteral("0000");
-    h.payIndex = 4;
-    h.payCode = QStringLiteral("5");
-    h.sector = QStringLiteral("01");
-    h.feeRate = 5;
-    for (int r = 0; r < rows.count(); ++r)
-        h.totalQuantity += rows.number(r, colQty);
-}
-
 // The save of the form: new sheets, then re-saves of the last one with one
 // line changed each time. Each call is one save.
 class SaveRunner {
@@ -97,7 +65,8 @@ public:
     explicit SaveRunner(TdmIpHa& dm) : m_dm(dm) {}
     void newSheet(Figures& f, bool count)
     {
-        fillSheet(m_rows, m_h, QStringLiteral("20300101"));
+        vln::bench::fillSheet(m_rows, m_h, QStringLiteral("20300101"), kLines,
+                              {QStringLiteral("100001"), u("김영수"), QStringLiteral("110510000001")});
         m_mst = TMstPart{};
         m_snaps.clear();
         one(f, count);

@@ -139,6 +139,62 @@ TEST_P(SchemaTest, DemoCodeTablesAreReadyForWork)
     EXPECT_EQ(scalar(QStringLiteral("SELECT DUMMY FROM DUAL")).toString(), QStringLiteral("X"));
 }
 
+// The indexes of the schema (the current schema on PostgreSQL), upper case.
+QStringList indexNames(Database& db)
+{
+    Query q(db, db.backend() == Backend::PostgreSQL
+                    ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
+                    : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    q.exec();
+    QStringList names;
+    while (q.next())
+        names << q.text(0).toUpper();
+    return names;
+}
+
+// The indexes added since databases were in use, as an older database lacks them.
+const QStringList kAddedIndexes = {QStringLiteral("IX_SBBSHEET_PLACE_SHEET"), QStringLiteral("IX_SBBSHETT_PROD_NM")};
+
+void dropAddedIndexes(Database& db)
+{
+    for (const QString& name : kAddedIndexes)
+        db.exec(QStringLiteral("DROP INDEX ") + name);
+}
+
+// A database made before the indexes were added gets them from the upgrade,
+// once; a current one is left alone.
+TEST_P(SchemaTest, UpgradeAddsTheIndexesAnOlderDatabaseLacks)
+{
+    for (const QString& name : kAddedIndexes)
+        EXPECT_TRUE(indexNames(db()).contains(name)) << name.toStdString();
+    EXPECT_FALSE(schemaNeedsUpgrade(db()));
+    EXPECT_FALSE(upgradeSchema(db()));
+
+    dropAddedIndexes(db());
+    EXPECT_TRUE(schemaNeedsUpgrade(db()));
+    EXPECT_TRUE(upgradeSchema(db()));
+    for (const QString& name : kAddedIndexes)
+        EXPECT_TRUE(indexNames(db()).contains(name)) << name.toStdString();
+    EXPECT_FALSE(schemaNeedsUpgrade(db()));
+    EXPECT_FALSE(upgradeSchema(db()));
+}
+
+// The programs' own connections upgrade an older SQLite file when they open it.
+TEST_P(SchemaTest, OpeningAnOlderSqliteFileUpgradesIt)
+{
+    if (backend() != Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL schemas are upgraded by vln-dbinit --upgrade";
+    dropAddedIndexes(db());
+    {
+        Database other;
+        openSecond(other);
+        EXPECT_FALSE(schemaNeedsUpgrade(other));
+    }
+    EXPECT_FALSE(schemaNeedsUpgrade(db()));
+    for (const QString& name : kAddedIndexes)
+        EXPECT_TRUE(indexNames(db()).contains(name)) << name.toStdString();
+}
+
 VLN_DB_TEST_SUITE(SchemaTest);
 
 class EmptySchemaTest : public vln::dbtest::DbTest {
@@ -199,6 +255,29 @@ void runDbInit(const QString& connectionString)
     p.start(tool, {});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 2);
+    // --upgrade: nothing to do on the new schema; the indexes an older one
+    // lacks are added.
+    p.start(tool, {connectionString, QStringLiteral("--upgrade")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(p.readAllStandardOutput().contains("already current"));
+    {
+        Database db;
+        OpenOptions asIs;
+        asIs.upgradeSchema = false;
+        db.open(connectionString, QStringLiteral("dbinit_old"), QString(), asIs);
+        dropAddedIndexes(db);
+        EXPECT_TRUE(schemaNeedsUpgrade(db));
+    }
+    p.start(tool, {connectionString, QStringLiteral("--upgrade")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(p.readAllStandardOutput().contains("Schema upgraded"));
+    Database db;
+    OpenOptions asIs;
+    asIs.upgradeSchema = false;
+    db.open(connectionString, QStringLiteral("dbinit_new"), QString(), asIs);
+    EXPECT_FALSE(schemaNeedsUpgrade(db));
 }
 
 // A password on vln-dbinit's command line is refused before anything is

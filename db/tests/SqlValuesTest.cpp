@@ -54,3 +54,16 @@ TEST(SqlValues, NumbersWithoutTrailingZeros)
     EXPECT_EQ(valueText(QVariant(QDate(2024, 3, 15))), QStringLiteral("2024-03-15"));
     EXPECT_EQ(valueText(QVariant()), QString());
 }
+
+// The upper end of the key range of the texts that begin with a prefix.
+TEST(SqlValues, PrefixEndIsTheSmallestTextAboveThePrefixsTexts)
+{
+    EXPECT_EQ(prefixEnd(QStringLiteral("20240615")), QStringLiteral("20240616"));
+    EXPECT_EQ(prefixEnd(QStringLiteral("202406")), QStringLiteral("202407"));
+    EXPECT_EQ(prefixEnd(QStringLiteral("20240619")), QStringLiteral("2024061:"));
+    EXPECT_EQ(prefixEnd(QString()), QString());
+    EXPECT_EQ(prefixEnd(QStringLiteral("2") + QChar(0xFFFF)), QStringLiteral("3"));
+    for (const char* inside : {"20240615", "202406150001", "20240615\xef\xbf\xbd"})
+        EXPECT_LT(QString::fromUtf8(inside), prefixEnd(QStringLiteral("20240615"))) << inside;
+    EXPECT_GE(QStringLiteral("20240616"), prefixEnd(QStringLiteral("20240615")));
+}

@@ -1,15 +1,20 @@
 // vln-dbinit "<connection string>" [--demo]
+// vln-dbinit "<connection string>" --upgrade
 //
 // Creates the schema (tables, keys, indexes, views, stand-in functions,
 // triggers) in the database that the connection string names; with --demo
-// also the demo code tables. On PostgreSQL the schema goes into the current
+// also the demo code tables. With --upgrade it adds to an existing schema what
+// this build's schema has and it lacks (indexes), in one transaction; a
+// PostgreSQL database needs this once per new build (SQLite files are upgraded
+// by the programs when they open them). On PostgreSQL the schema goes into the current
 // schema of the connection (normally public; see "Search Path"). A relative
 // SQLite Data Source is taken relative to the folder of this program, like the
 // deliverables beside it do. Refuses a database that holds the schema already.
 // The password never goes on the command line (every user sees the process
 // list): the PostgreSQL client reads it from PGPASSWORD or ~/.pgpass; a
 // connection string with a Password key is refused (exit 2).
-// Exit code 0 on success, 1 on failure, 2 on wrong usage.
+// Exit code 0 on success (also when there was nothing to upgrade), 1 on
+// failure, 2 on wrong usage.
 #include "db/ConnectionString.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -25,8 +30,10 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     QStringList args = app.arguments().mid(1);
     const bool demo = args.removeAll(QStringLiteral("--demo")) > 0;
-    if (args.size() != 1 || args.first().startsWith(QLatin1String("--"))) {
+    const bool upgrade = args.removeAll(QStringLiteral("--upgrade")) > 0;
+    if (args.size() != 1 || args.first().startsWith(QLatin1String("--")) || (demo && upgrade)) {
         err << "usage: vln-dbinit \"<connection string>\" [--demo]\n"
+               "       vln-dbinit \"<connection string>\" --upgrade\n"
                "  e.g. PGPASSWORD=... vln-dbinit \"Provider=PostgreSQL;Data Source=dbhost:5432/vln;User ID=vln\" --demo\n"
                "  (the password comes from PGPASSWORD or ~/.pgpass, never from the arguments)\n"
                "       vln-dbinit \"Provider=SQLite;Data Source=velan.db\" --demo\n";
@@ -41,8 +48,19 @@ int main(int argc, char** argv)
         vln::db::Database db;
         vln::db::OpenOptions options;
         options.createSchemaIfEmpty = false;
-        options.createMissingFile = true;
+        options.upgradeSchema = false;
+        options.createMissingFile = !upgrade;
         db.open(args.first(), QStringLiteral("vln-dbinit"), QCoreApplication::applicationDirPath(), options);
+        if (upgrade) {
+            if (!vln::db::hasSchema(db)) {
+                err << "The database holds no schema to upgrade; create it first.\n";
+                return 1;
+            }
+            const bool changed = vln::db::upgradeSchema(db);
+            out << (changed ? "Schema upgraded" : "Schema already current") << " ("
+                << vln::db::backendName(db.backend()) << ").\n";
+            return 0;
+        }
         if (vln::db::hasSchema(db)) {
             err << "The database holds the schema already; nothing was changed.\n";
             return 1;

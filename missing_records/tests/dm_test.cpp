@@ -6,10 +6,12 @@
 #include "missing_records/tests/KW70RTSeed.h"
 
 #include "db/testing/DbTest.h"
+#include "db/testing/StatementPlans.h"
 #include "platform/Cp949.h"
 #include "platform/Dialogs.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -71,6 +73,31 @@ TEST_P(KW70RTData, FindsCurrentSaleSheetsWithoutRecorderPerMarket)
     };
     for (const Case& c : cases)
         EXPECT_EQ(listed(dm, QString::fromLatin1(c.ym), c.place), c.expected) << c.ym << " " << c.place;
+}
+
+// SQLite reads the month's sheets of the market by one key range and looks up
+// each one's recorder row before its lines: no sheet table is read whole.
+TEST_P(KW70RTData, MonthSearchReadsTheMonthsSheetsOfTheMarket)
+{
+    if (backend() != vln::db::Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL plans by its statistics";
+    ASSERT_TRUE(dm.OpenConnection());
+    for (const int place : {0, 1}) {
+        std::vector<vln::plans::Statement> statements;
+        {
+            vln::plans::StatementLog log(dm.Db());
+            QList<TMissingSheet> rows;
+            dm.FindMissingSheets(QStringLiteral("202403"), place, rows);
+            statements = log.statements();
+        }
+        ASSERT_EQ(statements.size(), 1u);
+        const QStringList plan = vln::plans::planOf(dm.Db(), statements.front());
+        const QString text = plan.join(u'\n');
+        EXPECT_TRUE(plan.filter(QRegularExpression(QStringLiteral("^\\s*SCAN (a|b)\\b"))).isEmpty()) << text.toStdString();
+        EXPECT_TRUE(text.contains(place ? QStringLiteral("(PLACE_CD=? AND SHEET_NO>? AND SHEET_NO<?)")
+                                        : QStringLiteral("(SHEET_NO>? AND SHEET_NO<?)")))
+            << text.toStdString();
+    }
 }
 
 TEST_P(KW70RTData, ASheetWithTwoRecorderRowsOrNullMarketIsNeverListed)

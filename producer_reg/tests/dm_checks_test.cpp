@@ -4,6 +4,10 @@
 
 #include "producer_reg/ProducerRules.h"
 
+#include "db/testing/StatementPlans.h"
+
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,6 +127,28 @@ TEST_P(ProducerCheckTest, NameWithSalesHistoryComparesTheSheetsCut)
     EXPECT_EQ(dm->ListSameIdOtherDecl(QStringLiteral("200001"), QStringLiteral("200001003"), QString::fromUtf8("가나다라마바사"),
                                       QString::fromUtf8("새이름"), {}, {}, QStringLiteral("0"), QStringLiteral("0")),
               refused);
+}
+
+// SQLite finds the sales history of a name through the name, not by reading
+// every sheet line ever stored.
+TEST_P(ProducerCheckTest, NameHistoryIsSearchedByTheName)
+{
+    if (backend() != vln::db::Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL plans by its statistics";
+    std::vector<vln::plans::Statement> statements;
+    {
+        vln::plans::StatementLog log(dm->Db());
+        dm->CheckProdNameChange(QStringLiteral("200001"), QString::fromUtf8("가나다라마바사"));
+        statements = log.statements();
+    }
+    ASSERT_EQ(statements.size(), 1u);
+    const QStringList plan = vln::plans::planOf(dm->Db(), statements.front());
+    const QString text = plan.join(u'\n');
+    // The lines are searched by the name (the materialized subquery's own scan
+    // reads only what that search found).
+    EXPECT_TRUE(plan.filter(QRegularExpression(QStringLiteral("^\\s*SEARCH T USING .*\\(PROD_NM=\\?"))).size() == 1)
+        << text.toStdString();
+    EXPECT_TRUE(plan.filter(QRegularExpression(QStringLiteral("^\\s*SCAN T USING"))).isEmpty()) << text.toStdString();
 }
 
 VLN_DB_TEST_SUITE(ProducerCheckTest);

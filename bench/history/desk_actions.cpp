@@ -1,0 +1,341 @@
+// The actions of the registration program and of the printing, missing-record
+// and auction-order libraries on a generated market: the fruit market (1) on
+// the work day, the printing on the day before (numbered) and the work day
+// (numbering).
+#include "bench/history/HistoryActions.h"
+#include "bench/support/SheetFill.h"
+
+#include "auction_order/udmVLN550.h"
+#include "common/DbSettings.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
+#include "missing_records/udmKW70RT.h"
+#include "platform/Dialogs.h"
+#include "receiving/SheetLoad.h"
+#include "receiving/SheetNavigation.h"
+#include "receiving/SheetSave.h"
+#include "receiving/SheetVerify.h"
+#include "receiving/udmIpHa.h"
+#include "receiving/udmIpHa_lookups.h"
+#include "voucher_print/LedgerNumbers.h"
+#include "voucher_print/VoucherGroups.h"
+#include "voucher_print/VoucherQuery.h"
+#include "voucher_print/udmVLN501.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextStream>
+
+using vln::bench::HistoryAction;
+using vln::bench::HistoryActions;
+using vln::bench::HistoryContext;
+using vln::db::Query;
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+struct Desk {
+    std::unique_ptr<TdmIpHa> dm;
+    std::unique_ptr<TdmVLN501> print;
+    std::unique_ptr<TdmVLN550> order;
+    std::unique_ptr<TdmKW70RT> missing;
+    std::vector<TLedgerRow> ledgerRows;
+    std::vector<qint64> ledgerNumbers;
+    ~Desk()
+    {
+        missing.reset();
+        order.reset();
+        print.reset();
+        dm.reset();
+    }
+};
+
+void check(bool ok, const char* what)
+{
+    if (!ok)
+        throw vln::db::DbError(QStringLiteral("bench_history: %1 failed").arg(QString::fromUtf8(what)));
+}
+
+// Sheets saved by the benchmark on the work day (arrival numbers above the
+// generated ones) go again, with their counter.
+void removeSavedSheets(vln::db::Database& db, const vln::market::Spec& spec)
+{
+    const QString day = vln::market::workDay(spec);
+    const int n = spec.sheetsPerDay;
+    vln::db::Transaction tx(db);
+    for (const char* sql : {"DELETE FROM SBBSHETT WHERE SHEET_NO > :HI AND SHEET_NO < :END",
+                            "DELETE FROM SBBSALEFLAG WHERE SHEET_NO > :HI AND SHEET_NO < :END",
+                            "DELETE FROM SHEET_GONGJE WHERE SHEET_NO > :HI AND SHEET_NO < :END",
+                            "DELETE FROM SBBSHEET WHERE SHEET_NO > :HI AND SHEET_NO < :END"}) {
+        Query q(db, QString::fromLatin1(sql));
+        q.bindText(QStringLiteral(":HI"), day + QStringLiteral("1%1").arg(n, 3, 10, QLatin1Char('0')));
+        q.bindText(QStringLiteral(":END"), day + QStringLiteral("2"));
+        q.exec();
+    }
+    for (const char* sql : {"DELETE FROM SBBINWTT WHERE PLACE_CD = '01' AND DT_IN_WARE = :D AND IN_WARE_NO > :N",
+                            "DELETE FROM SBBINWAT WHERE PLACE_CD = '01' AND DT_IN_WARE = :D AND IN_WARE_NO > :N"}) {
+        Query q(db, QString::fromLatin1(sql));
+        q.bindDate(QStringLiteral(":D"), day).bindInt(QStringLiteral(":N"), n);
+        q.exec();
+    }
+    Query c(db, QStringLiteral("UPDATE SAAWARET SET SEQ = :S WHERE PLACE_CD = '01' AND DT_WORK = :D"));
+    c.bindInt(QStringLiteral(":S"), n + 1).bindDate(QStringLiteral(":D"), day);
+    c.exec();
+    tx.commit();
+}
+
+// Reads every column of every row, as a client that keeps the rows does.
+void readAll(QSqlQuery& q)
+{
+    if (!q.exec())
+        throw vln::db::DbError(q.lastError().text());
+    const int n = q.record().count();
+    int rows = 0;
+    while (q.next()) {
+        for (int c = 0; c < n; ++c)
+            (void)q.value(c).toString();
+        ++rows;
+    }
+    check(rows >= 0, "read");
+}
+
+} // namespace
+
+HistoryActions deskHistoryActions(const HistoryContext& ctx)
+{
+    vln::bench::printMessageBoxes();
+    auto desk = std::make_shared<Desk>();
+    const vln::market::Spec spec = ctx.spec;
+    const QString iniPath = ctx.folder + QStringLiteral("/gp.ini");
+    check(WriteConnectionString(iniPath, ctx.conn), "gp.ini");
+    const QString day = vln::market::workDay(spec);
+    const QString previousDay = vln::market::dayText(spec, spec.days - 2);
+
+    TdmIpHa::Options o;
+    o.iniPath = iniPath;
+    o.programDir = ctx.folder;
+    desk->dm = std::make_unique<TdmIpHa>(o);
+    TdmIpHa& dm = *desk->dm;
+    dm.ConnStr = ctx.conn;
+    dm.PlaceNo = 1;
+    dm.PlaceCode = QStringLiteral("1");
+    check(dm.ConnectDatabase(ctx.conn), "connect");
+    check(dm.LoadBaseCodes(), "base codes");
+    dm.LoadGoods(day);
+    removeSavedSheets(dm.Db(), spec);
+
+    desk->print = std::make_unique<TdmVLN501>(iniPath, ctx.folder);
+    TdmVLN501& print = *desk->print;
+    print.ConnStr = ctx.conn;
+    print.PlaceNo = 1;
+    print.PlaceCode = QStringLiteral("1");
+
+    desk->order = std::make_unique<TdmVLN550>(TdmVLN550::Options{iniPath, ctx.folder});
+    TdmVLN550& order = *desk->order;
+    order.ConnStr = ctx.conn;
+    order.PlaceNo = 1;
+    order.PlaceCode = QStringLiteral("1");
+    order.SectorCode = QStringLiteral("01");
+    order.WorkDate = day;
+
+    desk->missing = std::make_unique<TdmKW70RT>();
+    desk->missing->setConnectionString(ctx.conn);
+    check(desk->missing->OpenConnection(), "KW70RT connection");
+
+    const int mid = std::max(spec.sheetsPerDay / 2, 1);
+    const vln::market::SheetFacts sheet = vln::market::sheetFacts(spec, spec.days - 1, 1, mid);
+    const QString producer = vln::market::producerName(sheet.shipper, sheet.producer).left(2);
+
+    HistoryActions out;
+    out.owner = desk;
+    auto add = [&](const QString& name, vln::db::Database* db, std::function<void()> run) {
+        HistoryAction a;
+        a.name = name;
+        a.db = db;
+        a.run = std::move(run);
+        out.actions.push_back(std::move(a));
+        return &out.actions.back();
+    };
+    vln::db::Database* deskDb = &dm.Db();
+
+    add(u("sheet load (F2 with a number)"), deskDb, [&dm, sheet, day] {
+        check(LoadSheetHeader(dm, sheet.sheetNo).has_value(), "sheet header");
+        TSheetRows rows;
+        check(LoadSheetLines(dm, sheet.sheetNo, rows).has_value(), "sheet lines");
+        check(LoadShipperRow(dm, vln::market::shipperCode(sheet.shipper), day).has_value(), "shipper");
+    });
+    add(u("navigation: first, previous, next, last"), deskDb, [&dm, sheet, day] {
+        check(!FindSheetNo(dm, day, QString(), TNavStep::First).isEmpty(), "first");
+        check(!FindSheetNo(dm, day, sheet.sheetNo, TNavStep::Previous).isEmpty(), "previous");
+        check(!FindSheetNo(dm, day, sheet.sheetNo, TNavStep::Next).isEmpty(), "next");
+        check(!FindSheetNo(dm, day, QString(), TNavStep::Last).isEmpty(), "last");
+    });
+    {
+        HistoryAction* a = add(u("arrival-number reservation"), deskDb, [&dm, day] {
+            TCMResult r;
+            dm.ReserveInWareNo(day, r);
+            check(r.Code == CM_OK, "reservation");
+        });
+        a->reset = [&dm] { dm.RollbackInWareNo(); };
+    }
+    {
+        HistoryAction* a = add(u("sheet save, new 12-line sheet"), deskDb, [&dm, day] {
+            TSheetRows rows;
+            THeaderValues h;
+            vln::bench::fillSheet(rows, h, day, 12,
+                                  {vln::market::shipperCode(0), vln::market::producerName(0, 0),
+                                   vln::market::declarationNo(0, 0)});
+            TSheetSave save(dm);
+            const TSaveOutcome o = save.run(h, rows, CountChanges(h, TMstPart{}, rows, {}, true));
+            check(o.result.Code == CM_OK, "save");
+        });
+        a->reset = [&dm, spec] { removeSavedSheets(dm.Db(), spec); };
+    }
+    add(u("sheet lookup, the whole day (F2)"), deskDb, [&dm, day] {
+        check(!LookupSheetsByNumber(dm, day, {}).isEmpty(), "F2 list");
+    });
+    add(u("sheet lookup by producer (F3)"), deskDb, [&dm, day, producer] {
+        check(!LookupSheetsByProducer(dm, day, producer).isEmpty(), "F3 list");
+    });
+    add(u("sheet lookup by shipper (F4)"), deskDb, [&dm, day] {
+        check(!LookupSheetsByShipper(dm, day, false).isEmpty(), "F4 list");
+    });
+    add(u("arrival-number repair"), deskDb, [&dm, day] { check(dm.FixInWareNumbers(QStringLiteral("01"), day), "repair"); });
+
+    add(u("VLN550 sheet list (sector 01)"), nullptr, [&order] { check(order.OpenSheetList(), "VLN550 list"); });
+    check(order.ConnectDatabase(), "VLN550 connection");
+    out.actions.back().db = &order.Db();
+
+    vln::db::Database* printDb = &print.Db();
+    add(u("ledger numbering: recorder check"), printDb, [&print, day] {
+        check(!print.HasSheetsWithoutRecorder(day, 1), "recorder check");
+    });
+    add(u("ledger numbering: previous-day check"), printDb, [&print, day, spec] {
+        check(spec.days < 2 || !print.HasUnnumberedPreviousDay(day, 1), "previous-day check");
+    });
+    {
+        TLedgerRequest r;
+        r.workDate = day;
+        r.placeNo = 1;
+        r.placeCode = QStringLiteral("1");
+        r.job = TLedgerJob::Electronic;
+        r.split = true;
+        desk->ledgerRows = SelectLedgerRows(*printDb, r);
+        TLedgerWalker walker(NextLedgerNumber(*printDb, 1, r.placeCode), true, true);
+        for (const TLedgerRow& row : desk->ledgerRows)
+            desk->ledgerNumbers.push_back(walker.next(row));
+        HistoryAction* a = add(u("ledger numbering: the whole click"), printDb, [&print, r, day, spec] {
+            check(!print.HasSheetsWithoutRecorder(day, 1), "recorder check");
+            check(spec.days < 2 || !print.HasUnnumberedPreviousDay(day, 1), "previous-day check");
+            TLedgerAssignment a(print.Db());
+            check(a.run(r).rows > 0, "numbering");
+        });
+        a->detail = QStringLiteral("%1 lines").arg(desk->ledgerRows.size());
+        a->goalMs = 0;
+        a->goalRatio = 1.5;
+        // The bare statements: the same rows by multi-row inserts of 500 rows,
+        // prepared once, in one transaction.
+        a->bare = [desk, printDb] {
+            const auto& rows = desk->ledgerRows;
+            const bool pg = printDb->backend() == vln::db::Backend::PostgreSQL;
+            QSqlQuery tx(printDb->sql());
+            check(tx.exec(pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")), "begin");
+            constexpr size_t kBatch = 500;
+            QSqlQuery full(printDb->sql()), last(printDb->sql());
+            auto text = [](size_t k) {
+                QString s = QStringLiteral("INSERT INTO SBJANGNM (NDATE, NEWSHEET_NO, PROD_PLACE, SHEET_NO, SEQ, ORDER_SEQ) VALUES ");
+                for (size_t j = 0; j < k; ++j)
+                    s += j ? QStringLiteral(",(?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?)");
+                return s;
+            };
+            check(full.prepare(text(kBatch)), "prepare");
+            for (size_t i = 0; i < rows.size(); i += kBatch) {
+                const size_t k = std::min(kBatch, rows.size() - i);
+                QSqlQuery& q = k == kBatch ? full : last;
+                if (k != kBatch)
+                    check(q.prepare(text(k)), "prepare");
+                for (size_t j = i; j < i + k; ++j) {
+                    q.addBindValue(rows[j].date);
+                    q.addBindValue(LedgerText(desk->ledgerNumbers[j]));
+                    q.addBindValue(rows[j].shipNo);
+                    q.addBindValue(rows[j].sheetNo);
+                    q.addBindValue(rows[j].seq);
+                    q.addBindValue(rows[j].orderSeq);
+                }
+                if (!q.exec())
+                    throw vln::db::DbError(q.lastError().text());
+            }
+            check(tx.exec(QStringLiteral("COMMIT")), "commit");
+        };
+        a->reset = [printDb, day] {
+            Query q(*printDb, QStringLiteral("DELETE FROM SBJANGNM WHERE NDATE = :D"));
+            q.bindText(QStringLiteral(":D"), day);
+            q.exec();
+        };
+    }
+    if (spec.days >= 2) {
+        TReportFilter f;
+        f.workDate = previousDay;
+        f.job = 1;
+        f.placeNo = 1;
+        f.placeCode = QStringLiteral("1");
+        HistoryAction* a = add(u("voucher query with its groups (a numbered day)"), printDb, [printDb, f] {
+            auto rows = OpenReportQuery(*printDb, f);
+            check(rows && !rows->empty(), "voucher rows");
+            const auto groups = BuildVoucherGroups(*rows, [&](const TReportRow& row, THeaderSum& g) {
+                LoadAuctioneers(*printDb, f.workDate, row.MNGNO, g.Auctioneers, g.Recorders);
+                LoadSheetRemarks(*printDb, f.workDate, row.MNGNO, g.Remarks, row.SHEET);
+            });
+            check(!groups.empty(), "voucher groups");
+        });
+        a->goalMs = 0;
+        a->goalRatio = 1.5;
+        // The bare statements: the day's numbered lines of the market with
+        // their values, the recorder rows and the remarks of the day's sheets.
+        a->bare = [printDb, previousDay] {
+            QSqlQuery lines(printDb->sql());
+            lines.setForwardOnly(true);
+            check(lines.prepare(QStringLiteral(
+                      "SELECT J.NEWSHEET_NO, J.PROD_PLACE, C.PROD_NM, C.GOOD_S, C.WEIGHT, C.SPEC_CD, C.SIZE_CD, "
+                      "C.QUAL_CD, C.CART, C.CONTR_PR, C.SA_AMT, C.BRO_CD, C.UNLOAD_AMT, C.PACG_CD, C.SHEET_NO, "
+                      "C.DSTR_AMT, C.CHULHAJA_ID, F.SECT FROM SBJANGNM J JOIN SBBSHETT C ON C.SHEET_NO = J.SHEET_NO "
+                      "AND C.SEQ = J.SEQ AND C.ORDER_SEQ = J.ORDER_SEQ JOIN SBBSALEFLAG F ON F.SHEET_NO = C.SHEET_NO "
+                      "AND F.ORDER_SEQ = C.ORDER_SEQ WHERE J.NDATE = ? AND J.NEWSHEET_NO >= '1' "
+                      "AND J.NEWSHEET_NO < '2'")),
+                  "prepare");
+            lines.addBindValue(previousDay);
+            readAll(lines);
+            for (const char* sql : {"SELECT T.SHEET_NO, T.KMCD, T.RECORDER FROM SBBRCDER T WHERE T.SHEET_NO >= ? AND T.SHEET_NO < ?",
+                                    "SELECT M.SHEET_NO, M.REMK1 FROM SBBSHEET M WHERE M.SHEET_NO >= ? AND M.SHEET_NO < ?"}) {
+                QSqlQuery q(printDb->sql());
+                q.setForwardOnly(true);
+                check(q.prepare(QString::fromLatin1(sql)), "prepare");
+                q.addBindValue(previousDay + QStringLiteral("1"));
+                q.addBindValue(previousDay + QStringLiteral("2"));
+                readAll(q);
+            }
+        };
+    }
+    {
+        TdmKW70RT& missing = *desk->missing;
+        const QString month = day.left(6);
+        add(u("KW70RT missing-sheet search (the month)"), &missing.Db(), [&missing, month] {
+            QList<TMissingSheet> rows;
+            missing.FindMissingSheets(month, 1, rows);
+        });
+        QList<TMissingSheet> found;
+        if (missing.FindMissingSheets(month, 1, found)) {
+            const QString sheetNo = found.front().SheetNo;
+            add(u("KW70RT neighbours and bids of a sheet"), &missing.Db(), [&missing, sheetNo] {
+                QList<TRecorderRow> records;
+                QList<TBidRow> bids;
+                check(missing.LoadNeighbourRecords(sheetNo, records, bids), "neighbours");
+            });
+        }
+    }
+    return out;
+}

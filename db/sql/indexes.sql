@@ -1,0 +1,14 @@
+-- Indexes added to the schema after databases were in use. A new database gets
+-- them right after tables.sql; an existing one through the schema upgrade
+-- (vln::db::upgradeSchema: SQLite when a program opens the file, PostgreSQL by
+-- "vln-dbinit --upgrade"), which adds every one whose name it lacks.
+-- Only "CREATE INDEX IF NOT EXISTS <name> ON ..." statements belong here.
+
+-- A market's sheets of a day or month: PLACE_CD with a range of sheet numbers
+-- (the arrival-number repair, the auction-order list, the recorder and
+-- previous-day checks of the numbering, the missing-record search).
+CREATE INDEX IF NOT EXISTS IX_SBBSHEET_PLACE_SHEET ON SBBSHEET (PLACE_CD, SHEET_NO);
+
+-- The sales history of a producer name (the producer library refuses to
+-- rename a producer whose name stands on sheets of the shipper).
+CREATE INDEX IF NOT EXISTS IX_SBBSHETT_PROD_NM ON SBBSHETT (PROD_NM, SHEET_NO);
