@@ -214,7 +214,7 @@ TWorkbookFault ReadWorkbookColumns(const TWorkbookRequest& req, const std::funct
     }
     if (f.size() > req.limits.fileBytes) {
         *reason = QString::fromUtf8("파일 크기(%1MB)가 한도 %2MB를 넘습니다.")
-                      .arg(GroupedNumber((f.size() + (1 << 20) - 1) >> 20), GroupedNumber(req.limits.fileBytes >> 20));
+                      .arg(GroupedNumber((f.size() + (1 << 19)) >> 20), GroupedNumber(req.limits.fileBytes >> 20));
         return TWorkbookFault::TooLarge;
     }
     const QByteArray magic = f.read(4);

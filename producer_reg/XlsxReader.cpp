@@ -15,7 +15,7 @@ namespace {
 
 QString mb(qint64 bytes)
 {
-    return GroupedNumber((bytes + (1 << 20) - 1) >> 20);
+    return GroupedNumber((bytes + (1 << 19)) >> 20);
 }
 
 QString unpackedTooLarge(qint64 limit, const QString& part)
@@ -43,6 +43,8 @@ protected:
     {
         if (m_fault != TWorkbookFault::None)
             return -1;
+        if (max <= 0)
+            return 0;
         const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(max));
         if (n < 0)
             return failed(TWorkbookFault::Damaged,
