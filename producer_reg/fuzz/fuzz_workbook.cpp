@@ -12,6 +12,8 @@
 
 #include <QBuffer>
 
+#include <sanitizer/common_interface_defs.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -63,6 +65,7 @@ QByteArray readInChild(const TWorkbookRequest& r, bool* crashed)
         // it: no sanitizer report, no crash file of the fuzzer.
         for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
             signal(sig, SIG_DFL);
+        __sanitizer_set_death_callback(nullptr);
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 2);
         const rlimit cpu{5, 6};
