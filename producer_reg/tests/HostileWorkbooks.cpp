@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -137,6 +138,31 @@ void DamagePart(const QString& path, const char* name)
         return;
     }
     FAIL() << "no part " << name;
+}
+
+void UnderstateSize(const QString& path, const char* name, quint32 size)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    auto u16 = [&](qsizetype at) { return int(uchar(bytes[at]) | uchar(bytes[at + 1]) << 8); };
+    auto put32 = [&](qsizetype at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    int patched = 0;
+    // Local headers (size at 22, name at 30) and central directory entries
+    // (size at 24, name at 46).
+    for (const auto& [sig, sizeAt, nameLenAt, nameAt] :
+         {std::tuple{QByteArray("PK\x03\x04", 4), 22, 26, 30}, std::tuple{QByteArray("PK\x01\x02", 4), 24, 28, 46}})
+        for (qsizetype at = bytes.indexOf(sig); at >= 0; at = bytes.indexOf(sig, at + 1))
+            if (bytes.mid(at + nameAt, u16(at + nameLenAt)) == name) {
+                put32(at + sizeAt, size);
+                ++patched;
+            }
+    ASSERT_EQ(patched, 2) << name;
+    f.seek(0);
+    f.write(bytes);
 }
 
 // Processes whose parent is this test program (zombies included).

@@ -29,5 +29,9 @@ Part SheetPart(const QByteArray& rows, const QByteArray& repeat = {}, qint64 tim
 // Flips bytes inside the stored (compressed) data of a part.
 void DamagePart(const QString& path, const char* name);
 
+// Makes the container state a smaller unpacked size for a part than its
+// data inflates to (a zip bomb that lies about itself).
+void UnderstateSize(const QString& path, const char* name, quint32 size);
+
 // Processes whose parent is this test program, zombies included.
 std::set<int> ChildProcesses();

@@ -221,6 +221,13 @@ TEST_F(WorkbookReading, DamagedWorkbooksGetTheirTrueReason)
              return p;
          },
          "sheet Sheet1: cell B2 names shared string 999 of 60"},
+        {"a part that inflates to more than it states",
+         [&] {
+             const QString p = book("lie.xlsx");
+             UnderstateSize(p, "xl/sharedStrings.xml", 100);
+             return p;
+         },
+         "xl/sharedStrings.xml: longer than its stated size"},
         {"a sheet whose part is not in the container",
          [&] {
              const QString p = book("nopart.xlsx");
