@@ -822,8 +822,14 @@ void TfrmReg::BulkImport()
     try {
         std::vector<TBulkRow> rows;
         QString error;
-        if (!ReadBulkRows(path, rows, &error))
-            throw std::runtime_error(error.toStdString());
+        bool tooLarge = false;
+        if (!ReadBulkRows(path, rows, &error, &tooLarge)) {
+            if (!tooLarge)
+                throw std::runtime_error(error.toStdString());
+            endProgress();
+            vln::showMessage(QString::fromUtf8("확인"), vln::MsgIcon::Error, BulkTooLargeText(error), this);
+            return;
+        }
         m_progress->setMaximum(std::max(1, int(rows.size())));
         result = ImportBulkRows(m_dm, rows, m_bankItems, GpIni.user_id, [this](int n) {
             m_progress->setValue(n);
