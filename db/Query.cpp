@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -177,6 +178,18 @@ int Query::rowsAffected() const
 void Query::finish()
 {
     m_query.finish();
+}
+
+QString multiRowStatement(const QString& head, const QString& rowTemplate, int k, const QString& tail)
+{
+    static const QRegularExpression param(QStringLiteral(":([A-Z_]+)"));
+    QString text = head;
+    for (int j = 0; j < k; ++j) {
+        QString row = rowTemplate;
+        row.replace(param, QStringLiteral(":\\1_%1").arg(j));
+        text += (j ? QStringLiteral(", ") : QString()) + row;
+    }
+    return text + tail;
 }
 
 } // namespace vln::db

@@ -6,8 +6,6 @@
 #include "db/Transaction.h"
 #include "receiving/udmIpHa_p.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 #include <memory>
 
@@ -34,19 +32,6 @@ struct LineWrite {
     double weight = 0;
     qint64 cart = 0;
 };
-
-// head + k copies of the row template (its parameters suffixed _0, _1, ...) + tail.
-QString multiRow(const QString& head, const QString& rowTemplate, int k, const QString& tail)
-{
-    static const QRegularExpression param(QStringLiteral(":([A-Z_]+)"));
-    QString text = head;
-    for (int j = 0; j < k; ++j) {
-        QString row = rowTemplate;
-        row.replace(param, QStringLiteral(":\\1_%1").arg(j));
-        text += (j ? QStringLiteral(", ") : QString()) + row;
-    }
-    return text + tail;
-}
 
 // A refusal that saving again cannot mend (no hint).
 struct Refusal {
@@ -312,7 +297,7 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
                         .bindDouble(QStringLiteral(":WEIGHT") + i, w.weight)
                         .bindInt(QStringLiteral(":CART") + i, w.cart);
                 };
-                auto line = prepared(multiRow(
+                auto line = prepared(vln::db::multiRowStatement(
                     QStringLiteral("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, "
                                    "SIZE_CD, QUAL_CD, PROD_PLACE, PACK_CD, YN_TESTI, YN_PALLET, WEIGHT, CART, CONTR_PR, "
                                    "SA_AMT, DSTR_AMT, TR_AMT, UNLOAD_AMT, COMP_AMT, ETC_DED, TR_RATE, TRUST_AMT, BRO_CD, "
@@ -335,13 +320,13 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
                                 "DS_HOLD = NULL, DT_SALE = excluded.DT_SALE, DS_AUCT = excluded.DS_AUCT, "
                                 "DS_SEND = excluded.DS_SEND, KYU_CHECK = excluded.KYU_CHECK, "
                                 "CHULHAJA_ID = excluded.CHULHAJA_ID")));
-                auto flag = prepared(multiRow(
+                auto flag = prepared(vln::db::multiRowStatement(
                     QStringLiteral("INSERT INTO SBBSALEFLAG (SHEET_NO, ORDER_SEQ, SECT, NOTS) VALUES "),
                     QStringLiteral("(:SHEET_NO, :ORDER_SEQ, :SECT, '0')"), k,
                     isNew ? QString()
                           : QStringLiteral(" ON CONFLICT (SHEET_NO, ORDER_SEQ) DO UPDATE SET SECT = excluded.SECT, "
                                            "NOTS = '0'")));
-                auto arrival = prepared(multiRow(
+                auto arrival = prepared(vln::db::multiRowStatement(
                     QStringLiteral("INSERT INTO SBBINWTT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SEQ, PROD_NM, GOOD_S, "
                                    "SPEC_CD, PACG_CD, SIZE_CD, QUAL_CD, PROD_PLACE, WEIGHT, CART, PACK_CD, YN_TESTI, "
                                    "YN_PALLET) VALUES "),

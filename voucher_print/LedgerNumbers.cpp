@@ -18,6 +18,9 @@ constexpr qint64 kVegetableBase = 200000000000LL;
 constexpr qint64 kNumbersPerMarket = 100000000000LL;
 // Numbers in use read at a time while the walk passes them.
 constexpr int kInUseChunk = 256;
+// Lines written by one INSERT (6 values each: well inside every backend's
+// limit of bound values per statement).
+constexpr int kRowsPerInsert = 250;
 
 bool isFixedPrice(const TLedgerRequest& r)
 {
@@ -313,24 +316,30 @@ TLedgerOutcome TLedgerAssignment::run(const TLedgerRequest& r)
     if (!numbers.empty() && numbers.back() > last)
         throw TLedgerRangeError(numbers.front(), *std::upper_bound(numbers.begin(), numbers.end(), last), last);
 
-    Query ins(m_db, QStringLiteral("INSERT INTO SBJANGNM (NDATE, NEWSHEET_NO, PROD_PLACE, SHEET_NO, SEQ, ORDER_SEQ) "
-                                   "VALUES (:NDATE, :NEWSHEET_NO, :PROD_PLACE, :SHEET_NO, :SEQ, :ORDER_SEQ)"));
+    // The rows are written kRowsPerInsert at a time: one statement (on
+    // PostgreSQL one round trip) per batch instead of one per line.
     int done = 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const TLedgerRow& row = rows[i];
-        const qint64 n = numbers[i];
+    for (size_t i = 0; i < rows.size(); i += kRowsPerInsert) {
+        const int k = int(std::min(rows.size() - i, size_t(kRowsPerInsert)));
         step();
-        ins.bindText(QStringLiteral(":NDATE"), row.date)
-            .bindText(QStringLiteral(":NEWSHEET_NO"), LedgerText(n))
-            .bindText(QStringLiteral(":PROD_PLACE"), row.shipNo)
-            .bindText(QStringLiteral(":SHEET_NO"), row.sheetNo)
-            .bindInt(QStringLiteral(":SEQ"), row.seq)
-            .bindInt(QStringLiteral(":ORDER_SEQ"), row.orderSeq);
+        Query ins(m_db, vln::db::multiRowStatement(
+                            QStringLiteral("INSERT INTO SBJANGNM (NDATE, NEWSHEET_NO, PROD_PLACE, SHEET_NO, SEQ, ORDER_SEQ) VALUES "),
+                            QStringLiteral("(:NDATE, :NEWSHEET_NO, :PROD_PLACE, :SHEET_NO, :SEQ, :ORDER_SEQ)"), k));
+        for (int j = 0; j < k; ++j) {
+            const TLedgerRow& row = rows[i + size_t(j)];
+            const QString x = QStringLiteral("_%1").arg(j);
+            ins.bindText(QStringLiteral(":NDATE") + x, row.date)
+                .bindText(QStringLiteral(":NEWSHEET_NO") + x, LedgerText(numbers[i + size_t(j)]))
+                .bindText(QStringLiteral(":PROD_PLACE") + x, row.shipNo)
+                .bindText(QStringLiteral(":SHEET_NO") + x, row.sheetNo)
+                .bindInt(QStringLiteral(":SEQ") + x, row.seq)
+                .bindInt(QStringLiteral(":ORDER_SEQ") + x, row.orderSeq);
+        }
         ins.exec();
         if (onProgress)
-            onProgress(++done, total);
+            for (int j = 0; j < k; ++j)
+                onProgress(++done, total);
     }
-    ins.finish();
 
     step();
     tx.commit();

@@ -6,7 +6,7 @@
 // reads the lines still without a number for the date, walks them in order
 // (a new number with every shipper, every auctioneer/recorder when split, after
 // 15 lines and with every sector outside the fixed-price job) and inserts one
-// row per line. Two desks numbering the same market at once are serialised by
+// row per line, many lines per statement. Two desks numbering the same market at once are serialised by
 // the lock, so every line gets one number and every number is used once.
 //
 // A typed start may lie among numbers given before (the printing window keeps
@@ -127,11 +127,12 @@ class TLedgerAssignment {
 public:
     explicit TLedgerAssignment(vln::db::Database& db) : m_db(db) {}
 
-    // Progress: called before the walk with (0, rows) and after each line with
-    // (done, rows).
+    // Progress: called before the walk with (0, rows) and for each line, once
+    // its insert has run, with (done, rows).
     std::function<void(int done, int total)> onProgress;
     // Test seam: called before every statement of the transaction with its
-    // running index (lock, next number, selection, each insert, commit); a
+    // running index (lock, next number, selection, numbers in use as a typed
+    // start's walk reads them, each insert of up to 250 lines, commit); a
     // throw there fails the assignment like a database error.
     std::function<void(int statement)> beforeStatement;
 

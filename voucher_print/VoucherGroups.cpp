@@ -3,52 +3,137 @@
 #include "db/Database.h"
 #include "db/Query.h"
 
+#include <map>
 #include <set>
 
 using vln::db::Query;
 
+namespace {
+
+// Widens [lo, hi] to hold v.
+void widen(QString& lo, QString& hi, const QString& v)
+{
+    if (lo.isEmpty() || v < lo)
+        lo = v;
+    if (hi.isEmpty() || v > hi)
+        hi = v;
+}
+
+QString remarkEntry(const QString& sheetNo, const QString& remark)
+{
+    return QStringLiteral("%1:%2").arg(sheetNo.right(4), remark);
+}
+
+} // namespace
+
+TVoucherLists::TVoucherLists(vln::db::Database& db, const QString& workDate, const std::vector<TReportRow>& rows)
+{
+    // The ledger numbers and sheets the groups ask for, as key ranges.
+    QString staffLo, staffHi, ledgerLo, ledgerHi, sheetLo, sheetHi;
+    for (const TReportRow& r : rows) {
+        const QString mno = r.MNGNO.trimmed(), sheet = r.SHEET.trimmed();
+        if (mno.size() > 7)
+            widen(staffLo, staffHi, mno);
+        if (mno.size() == 12)
+            widen(ledgerLo, ledgerHi, mno);
+        else if (!sheet.isEmpty())
+            widen(sheetLo, sheetHi, sheet);
+    }
+    if (!staffLo.isEmpty()) {
+        // Each ledger number's recorder rows in the order of the recorder
+        // table's key, a pair once.
+        Query q(db, QStringLiteral(
+            "SELECT DISTINCT J.NEWSHEET_NO, T.SHEET_NO, T.KMCD, NVL(K.KEMENAME, T.KMCD) AS AUCTIONEER_NAME, "
+            "T.RECORDER, NVL(R.KEMENAME, T.RECORDER) AS RECORDER_NAME "
+            "FROM SBJANGNM J INNER JOIN SBBRCDER T ON T.SHEET_NO = J.SHEET_NO "
+            "LEFT OUTER JOIN SAAKEMET K ON K.KEMECODE = T.KMCD "
+            "LEFT OUTER JOIN SAAKEMET R ON R.KEMECODE = T.RECORDER "
+            "WHERE J.NDATE = :NDATE AND J.NEWSHEET_NO BETWEEN :LO AND :HI "
+            "ORDER BY J.NEWSHEET_NO, T.SHEET_NO, T.KMCD, T.RECORDER"));
+        q.bindText(QStringLiteral(":NDATE"), workDate).bindText(QStringLiteral(":LO"), staffLo).bindText(QStringLiteral(":HI"), staffHi);
+        q.exec();
+        std::map<QString, std::set<std::pair<QString, QString>>> seen;
+        while (q.next()) {
+            const QString number = q.text(0);
+            if (!seen[number].insert({q.text(2), q.text(4)}).second)
+                continue;
+            Staff& s = m_staff[number];
+            s.auctioneers.append(TAllItems{q.text(2), q.text(3)});
+            s.recorders.append(TAllItems{q.text(4), q.text(5)});
+        }
+    }
+    if (!ledgerLo.isEmpty()) {
+        // The remarks of each ledger number's sheets, by sheet number.
+        Query q(db, QStringLiteral(
+            "SELECT DISTINCT J.NEWSHEET_NO, M.SHEET_NO, M.REMK1 FROM SBJANGNM J "
+            "INNER JOIN SBBSHEET M ON M.SHEET_NO = J.SHEET_NO "
+            "WHERE J.NDATE = :NDATE AND J.NEWSHEET_NO BETWEEN :LO AND :HI AND M.REMK1 IS NOT NULL "
+            "ORDER BY J.NEWSHEET_NO, M.SHEET_NO"));
+        q.bindText(QStringLiteral(":NDATE"), workDate).bindText(QStringLiteral(":LO"), ledgerLo).bindText(QStringLiteral(":HI"), ledgerHi);
+        q.exec();
+        while (q.next()) {
+            const QString remark = q.text(2).trimmed();
+            if (!remark.isEmpty())
+                m_ledgerRemarks[q.text(0)] << remarkEntry(q.text(1), remark);
+        }
+    }
+    if (!sheetLo.isEmpty()) {
+        // Vouchers without a ledger number: the remark of their own sheet.
+        Query q(db, QStringLiteral("SELECT M.SHEET_NO, M.REMK1 FROM SBBSHEET M "
+                                   "WHERE M.SHEET_NO BETWEEN :LO AND :HI AND M.REMK1 IS NOT NULL"));
+        q.bindText(QStringLiteral(":LO"), sheetLo).bindText(QStringLiteral(":HI"), sheetHi);
+        q.exec();
+        while (q.next()) {
+            const QString remark = q.text(1).trimmed();
+            if (!remark.isEmpty())
+                m_sheetRemarks[q.text(0)] = remarkEntry(q.text(0), remark);
+        }
+    }
+}
+
+void TVoucherLists::load(const QString& ledgerNo, const QString& sheetNo, THeaderSum& group) const
+{
+    group.Auctioneers.clear();
+    group.Recorders.clear();
+    group.Remarks.clear();
+    if (ledgerNo.size() > 7) {
+        const auto it = m_staff.find(ledgerNo);
+        if (it != m_staff.end()) {
+            group.Auctioneers = it->second.auctioneers;
+            group.Recorders = it->second.recorders;
+        }
+    }
+    if (ledgerNo.size() == 12) {
+        const auto it = m_ledgerRemarks.find(ledgerNo);
+        if (it != m_ledgerRemarks.end())
+            group.Remarks = it->second;
+    } else {
+        const auto it = m_sheetRemarks.find(sheetNo);
+        if (it != m_sheetRemarks.end())
+            group.Remarks << it->second;
+    }
+}
+
 void LoadAuctioneers(vln::db::Database& db, const QString& workDate, const QString& ledgerNo, TAUCTIONEERS& auctioneers,
                      TAUCTIONEERS& recorders)
 {
-    auctioneers.clear();
-    recorders.clear();
-    if (ledgerNo.size() <= 7)
-        return;
-    Query q(db, QStringLiteral(
-        "SELECT T.KMCD, NVL(K.KEMENAME, T.KMCD) AS AUCTIONEER_NAME, T.RECORDER, NVL(R.KEMENAME, T.RECORDER) AS RECORDER_NAME "
-        "FROM SBBRCDER T LEFT OUTER JOIN SAAKEMET K ON K.KEMECODE = T.KMCD "
-        "LEFT OUTER JOIN SAAKEMET R ON R.KEMECODE = T.RECORDER "
-        "WHERE T.SHEET_NO IN (SELECT J.SHEET_NO FROM SBJANGNM J WHERE J.NDATE = :NDATE AND J.NEWSHEET_NO = :NEWSHEET_NO) "
-        "ORDER BY T.SHEET_NO, T.KMCD, T.RECORDER"));
-    q.bindText(QStringLiteral(":NDATE"), workDate).bindText(QStringLiteral(":NEWSHEET_NO"), ledgerNo);
-    q.exec();
-    std::set<std::pair<QString, QString>> seen;
-    while (q.next()) {
-        if (!seen.insert({q.text(0), q.text(2)}).second)
-            continue;
-        auctioneers.append(TAllItems{q.text(0), q.text(1)});
-        recorders.append(TAllItems{q.text(2), q.text(3)});
-    }
+    TReportRow row;
+    row.MNGNO = ledgerNo;
+    THeaderSum g;
+    TVoucherLists(db, workDate, {row}).load(ledgerNo, QString(), g);
+    auctioneers = g.Auctioneers;
+    recorders = g.Recorders;
 }
 
 void LoadSheetRemarks(vln::db::Database& db, const QString& workDate, const QString& ledgerNo, QStringList& remarks,
                       const QString& sheetNo)
 {
-    remarks.clear();
-    const bool byLedger = ledgerNo.size() == 12;
-    Query q(db, byLedger ? QStringLiteral("SELECT M.SHEET_NO, M.REMK1 FROM SBBSHEET M WHERE M.SHEET_NO IN "
-                                          "(SELECT DISTINCT J.SHEET_NO FROM SBJANGNM J WHERE J.NDATE = :NDATE "
-                                          "AND J.NEWSHEET_NO = :SHEET_NO) ORDER BY M.SHEET_NO")
-                         : QStringLiteral("SELECT M.SHEET_NO, M.REMK1 FROM SBBSHEET M WHERE M.SHEET_NO = :SHEET_NO"));
-    if (byLedger)
-        q.bindText(QStringLiteral(":NDATE"), workDate);
-    q.bindText(QStringLiteral(":SHEET_NO"), byLedger ? ledgerNo : sheetNo);
-    q.exec();
-    while (q.next()) {
-        const QString remark = q.text(1).trimmed();
-        if (!remark.isEmpty())
-            remarks << QStringLiteral("%1:%2").arg(q.text(0).right(4), remark);
-    }
+    TReportRow row;
+    row.MNGNO = ledgerNo;
+    row.SHEET = sheetNo;
+    THeaderSum g;
+    TVoucherLists(db, workDate, {row}).load(ledgerNo, sheetNo, g);
+    remarks = g.Remarks;
 }
 
 namespace {
@@ -116,6 +201,12 @@ std::vector<THeaderSum> BuildVoucherGroups(std::vector<TReportRow>& rows, const 
             r.GOOD_S_NM1.clear();
     }
     return groups;
+}
+
+std::vector<THeaderSum> BuildVoucherGroups(vln::db::Database& db, const QString& workDate, std::vector<TReportRow>& rows)
+{
+    const TVoucherLists lists(db, workDate, rows);
+    return BuildVoucherGroups(rows, [&](const TReportRow& row, THeaderSum& g) { lists.load(row.MNGNO, row.SHEET, g); });
 }
 
 const THeaderSum* FindGroup(const std::vector<THeaderSum>& groups, const QString& mno, const QString& plce)

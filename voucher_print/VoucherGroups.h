@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace vln::db {
@@ -24,6 +25,26 @@ struct THeaderSum {
     int QtySum = 0;
     TAUCTIONEERS Auctioneers, Recorders;
     QStringList Remarks;
+};
+
+// The auctioneers, recorders and remarks of the voucher groups of a print's
+// rows, read with one statement each for all of them (ledger numbers of the
+// date, sheets of the vouchers without one) instead of two per voucher.
+// Throws vln::db::DbError.
+class TVoucherLists {
+public:
+    TVoucherLists(vln::db::Database& db, const QString& workDate, const std::vector<TReportRow>& rows);
+    // The lists of the group of a voucher label: those LoadAuctioneers and
+    // LoadSheetRemarks give for (workDate, ledgerNo, sheetNo), trimmed values.
+    void load(const QString& ledgerNo, const QString& sheetNo, THeaderSum& group) const;
+
+private:
+    struct Staff {
+        TAUCTIONEERS auctioneers, recorders;
+    };
+    std::map<QString, Staff> m_staff;                 // by ledger number
+    std::map<QString, QStringList> m_ledgerRemarks;   // by ledger number
+    std::map<QString, QString> m_sheetRemarks;        // by sheet number
 };
 
 // Auctioneers and recorders of a ledger number (names from SAAKEMET, the code
@@ -43,6 +64,8 @@ using TGroupLoader = std::function<void(const TReportRow& row, THeaderSum& group
 // Blanks repeated values within each group (comparing trimmed values) and
 // returns the groups in row order; the rows keep their values otherwise.
 std::vector<THeaderSum> BuildVoucherGroups(std::vector<TReportRow>& rows, const TGroupLoader& load);
+// The same with every group's lists from the database (TVoucherLists).
+std::vector<THeaderSum> BuildVoucherGroups(vln::db::Database& db, const QString& workDate, std::vector<TReportRow>& rows);
 
 // The variables a voucher's page header and footer show.
 struct TGroupValues {

@@ -74,11 +74,7 @@ void PrintVouchers(TfrmWPPrint& w, TdmVLN501& dm)
         return;
     }
 
-    vln::db::Database& db = dm.Db();
-    std::vector<THeaderSum> groups = BuildVoucherGroups(*rows, [&](const TReportRow& row, THeaderSum& g) {
-        LoadAuctioneers(db, f.workDate, row.MNGNO, g.Auctioneers, g.Recorders);
-        LoadSheetRemarks(db, f.workDate, row.MNGNO, g.Remarks, row.SHEET);
-    });
+    std::vector<THeaderSum> groups = BuildVoucherGroups(dm.Db(), f.workDate, *rows);
 
     TVoucherVariables vars;
     vars.S_YYYY = f.workDate.left(4);

@@ -5,6 +5,7 @@
 #include "common/DbSettings.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "db/SqlValues.h"
 #include "platform/Dialogs.h"
 #include "platform/HostPaths.h"
 
@@ -51,16 +52,23 @@ vln::db::Database& TdmVLN501::Db()
 
 bool TdmVLN501::HasSheetsWithoutRecorder(const QString& workDate, quint16 placeNo)
 {
+    // The day's sheets as one key range of sheet numbers (with the market an
+    // index range of (PLACE_CD, SHEET_NO)); a sheet's recorder row is looked up
+    // before its lines are read. The rows of "A.SHEET_NO LIKE 'date%' AND
+    // A.PLACE_CD LIKE '01' (or '%%') ... LEFT OUTER JOIN SBBRCDER R ... AND
+    // R.SHEET_NO IS NULL".
+    const bool allMarkets = placeNo == 0;
     Query q(Db(), QStringLiteral(
-        "SELECT B.SHEET_NO, COUNT(*) AS CNT FROM SBBSHETT B "
-        "INNER JOIN SBBSHEET A ON A.SHEET_NO = B.SHEET_NO AND A.UPT_CNT = B.SEQ "
-        "LEFT OUTER JOIN SBBRCDER R ON R.SHEET_NO = B.SHEET_NO "
-        "WHERE A.SHEET_NO LIKE :SHEET_NO AND A.PLACE_CD LIKE :PLACE_CD "
-        "AND B.DS_AUCT IN ('1', '2') AND R.SHEET_NO IS NULL "
-        "GROUP BY B.SHEET_NO ORDER BY 1"));
-    q.bindText(QStringLiteral(":SHEET_NO"), workDate + QLatin1Char('%'))
-        .bindText(QStringLiteral(":PLACE_CD"),
-                  placeNo == 0 ? QStringLiteral("%%") : QStringLiteral("%1").arg(placeNo, 2, 10, QLatin1Char('0')));
+        "SELECT B.SHEET_NO, COUNT(*) AS CNT FROM SBBSHEET A "
+        "INNER JOIN SBBSHETT B ON B.SHEET_NO = A.SHEET_NO AND B.SEQ = A.UPT_CNT "
+        "WHERE A.SHEET_NO >= :SHEET_FROM AND A.SHEET_NO < :SHEET_TO AND %1 "
+        "AND B.DS_AUCT IN ('1', '2') "
+        "AND NOT EXISTS (SELECT 1 FROM SBBRCDER R WHERE R.SHEET_NO = A.SHEET_NO) "
+        "GROUP BY B.SHEET_NO ORDER BY 1")
+                      .arg(allMarkets ? QStringLiteral("A.PLACE_CD IS NOT NULL") : QStringLiteral("A.PLACE_CD = :PLACE_CD")));
+    q.bindText(QStringLiteral(":SHEET_FROM"), workDate).bindText(QStringLiteral(":SHEET_TO"), vln::db::prefixEnd(workDate));
+    if (!allMarkets)
+        q.bindText(QStringLiteral(":PLACE_CD"), QStringLiteral("%1").arg(placeNo, 2, 10, QLatin1Char('0')));
     q.exec();
     return q.next();
 }
@@ -74,13 +82,16 @@ bool TdmVLN501::HasUnnumberedPreviousDay(const QString& workDate, quint16 placeN
     day.finish();
     if (previous.isEmpty())
         return false;
+    // The day's sheets of the market as one key range of (PLACE_CD, SHEET_NO):
+    // the lines of "B.SHEET_NO LIKE 'day%' AND A.PLACE_CD = ...".
     Query q(Db(), QStringLiteral(
-        "SELECT COUNT(*) AS CNT FROM SBBSHETT B "
-        "INNER JOIN SBBSHEET A ON A.SHEET_NO = B.SHEET_NO AND A.UPT_CNT = B.SEQ "
+        "SELECT COUNT(*) AS CNT FROM SBBSHEET A "
+        "INNER JOIN SBBSHETT B ON B.SHEET_NO = A.SHEET_NO AND B.SEQ = A.UPT_CNT "
         "LEFT OUTER JOIN SBJANGNM J ON J.SHEET_NO = B.SHEET_NO AND J.SEQ = B.SEQ AND J.ORDER_SEQ = B.ORDER_SEQ "
-        "WHERE B.DS_AUCT IN ('1', '2') AND B.SHEET_NO LIKE :SHEET_NO AND A.PLACE_CD = :PLACE_CD "
-        "AND B.CONTR_PR > 0 AND B.BRO_CD IS NOT NULL AND J.SHEET_NO IS NULL"));
-    q.bindText(QStringLiteral(":SHEET_NO"), previous + QLatin1Char('%'))
+        "WHERE A.SHEET_NO >= :SHEET_FROM AND A.SHEET_NO < :SHEET_TO AND A.PLACE_CD = :PLACE_CD "
+        "AND B.DS_AUCT IN ('1', '2') AND B.CONTR_PR > 0 AND B.BRO_CD IS NOT NULL AND J.SHEET_NO IS NULL"));
+    q.bindText(QStringLiteral(":SHEET_FROM"), previous)
+        .bindText(QStringLiteral(":SHEET_TO"), vln::db::prefixEnd(previous))
         .bindText(QStringLiteral(":PLACE_CD"), QStringLiteral("0") + QString::number(placeNo));
     return q.scalar().toLongLong() > 0;
 }

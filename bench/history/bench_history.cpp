@@ -197,13 +197,33 @@ void generateInto(vln::db::Database& db, int days)
     out.flush();
 }
 
+// A kept market made by an older build gets the schema's later indexes, as
+// the programs (SQLite) or vln-dbinit --upgrade (PostgreSQL) give them.
+void upgrade(vln::db::Database& db)
+{
+    QElapsedTimer t;
+    t.start();
+    if (vln::db::upgradeSchema(db)) {
+        if (db.backend() == vln::db::Backend::PostgreSQL)
+            db.exec(QStringLiteral("ANALYZE"));
+        out << QStringLiteral("schema upgraded in %1 s\n").arg(t.elapsed() / 1000.0, 0, 'f', 1);
+    }
+}
+
 // The cached SQLite market of that many days, generated when missing.
 QString sqliteMarket(const Options& o, int days)
 {
     QDir().mkpath(o.cache);
     const QString file = QDir(o.cache).filePath(QStringLiteral("market-%1d-g%2.db").arg(days).arg(kGeneratorVersion));
-    if (QFileInfo::exists(file))
+    if (QFileInfo::exists(file)) {
+        vln::db::Database db;
+        vln::db::OpenOptions asIs;
+        asIs.upgradeSchema = false;
+        db.open(QStringLiteral("Provider=SQLite;Data Source=%1").arg(file), QStringLiteral("bench_history_up"), QString(),
+                asIs);
+        upgrade(db);
         return file;
+    }
     const QString tmp = file + QStringLiteral(".tmp");
     for (const QString& f : {tmp, tmp + QStringLiteral("-wal"), tmp + QStringLiteral("-shm")})
         QFile::remove(f);
@@ -240,8 +260,12 @@ QString pgMarket(const Options& o, int days)
     {
         vln::db::Query q(admin, QStringLiteral("SELECT COUNT(*) FROM pg_namespace WHERE nspname = :N"));
         q.bindText(QStringLiteral(":N"), name);
-        if (q.scalar().toInt() > 0)
+        if (q.scalar().toInt() > 0) {
+            vln::db::Database db;
+            db.open(conn, QStringLiteral("bench_history_up"), QString());
+            upgrade(db);
             return conn;
+        }
     }
     const QString tmp = name + QStringLiteral("_tmp");
     admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(tmp));

@@ -286,10 +286,7 @@ HistoryActions deskHistoryActions(const HistoryContext& ctx)
         HistoryAction* a = add(u("voucher query with its groups (a numbered day)"), printDb, [printDb, f] {
             auto rows = OpenReportQuery(*printDb, f);
             check(rows && !rows->empty(), "voucher rows");
-            const auto groups = BuildVoucherGroups(*rows, [&](const TReportRow& row, THeaderSum& g) {
-                LoadAuctioneers(*printDb, f.workDate, row.MNGNO, g.Auctioneers, g.Recorders);
-                LoadSheetRemarks(*printDb, f.workDate, row.MNGNO, g.Remarks, row.SHEET);
-            });
+            const auto groups = BuildVoucherGroups(*printDb, f.workDate, *rows);
             check(!groups.empty(), "voucher groups");
         });
         a->goalMs = 0;

@@ -4,7 +4,7 @@ set(_t ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 # The assignment and the data module's checks, in process, both backends.
 vln_test(vln501_ledger_tests
   SOURCES ${_t}/ledger_test.cpp
-  LIBS vln501_core vln501_seed vln_dbtest
+  LIBS vln501_core vln501_seed vln_dbtest vln_market
   LABELS vln501 db)
 
 # The library through dlopen from the test program's folder: the window driven
@@ -31,5 +31,5 @@ target_compile_definitions(vln501_concurrency_tests PRIVATE VLN501_WORKER="$<TAR
 # Voucher query, groups and layout, in process, both backends.
 vln_test(vln501_voucher_tests
   SOURCES ${_t}/voucher_test.cpp
-  LIBS vln501_core vln501_seed vln_dbtest
+  LIBS vln501_core vln501_seed vln_dbtest vln_market
   LABELS vln501 db)

@@ -10,10 +10,12 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/testing/DbTest.h"
+#include "db/testing/StatementPlans.h"
 #include "platform/Dialogs.h"
 
 #include <QTemporaryDir>
 
+#include <map>
 #include <set>
 
 using ledgerseed::Line;
@@ -381,6 +383,35 @@ TEST_P(LedgerTest, ProgressRunsFromZeroToEveryLine)
     EXPECT_EQ(calls, expected);
 }
 
+// A day's lines are written many at a time (on PostgreSQL one round trip per
+// statement), with the numbers the walk gives them line by line.
+TEST_P(LedgerTest, ManyLinesAreWrittenByFewStatements)
+{
+    for (int i = 0; i < 30; ++i)
+        add(i + 1, sheetOf(QStringLiteral("10000%1").arg(i / 10), 10, {{"K1", "R1"}}, i % 4 < 2 ? "01" : "02"));
+    const TLedgerRequest r = request();
+    std::map<std::pair<QString, int>, qint64> expected;
+    {
+        TLedgerWalker walker(100000000001LL, r.split, true); // the market's first number
+        for (const TLedgerRow& row : SelectLedgerRows(db(), r))
+            expected[{row.sheetNo, row.orderSeq}] = walker.next(row);
+    }
+    ASSERT_EQ(expected.size(), 300u);
+    int inserts = 0;
+    {
+        vln::plans::StatementLog log(db());
+        EXPECT_EQ(assign(r).rows, 300);
+        for (const vln::plans::Statement& st : log.statements())
+            if (st.text.startsWith(QLatin1String("INSERT INTO SBJANGNM")))
+                inserts += st.count;
+    }
+    EXPECT_EQ(inserts, 2); // 250 lines, then 50
+    const std::vector<LedgerRow> written = ledger();
+    ASSERT_EQ(written.size(), 300u);
+    for (const LedgerRow& w : written)
+        EXPECT_EQ(w.number, (expected[{w.sheetNo, w.orderSeq}])) << w.sheetNo.toStdString() << " " << w.orderSeq;
+}
+
 // ---------------------------------------------------------------------------
 // A failure at any statement leaves nothing of the assignment.
 
@@ -390,8 +421,8 @@ TEST_P(LedgerTest, FailureAtEveryStatementLeavesNothing)
         add(i + 1, sheetOf(QStringLiteral("10000%1").arg(i % 2), 5));
     exec("INSERT INTO SBJANGNM (NDATE, NEWSHEET_NO, PROD_PLACE, SHEET_NO, SEQ, ORDER_SEQ) "
          "VALUES ('20250101', '100000000041', '100001', '202501011001', 0, 1)");
-    // lock, next number, selection, 20 inserts, commit
-    const int statements = 3 + 20 + 1;
+    // lock, next number, selection, one insert of the 20 lines, commit
+    const int statements = 3 + 1 + 1;
     for (int failAt = 0; failAt < statements; ++failAt) {
         SCOPED_TRACE(failAt);
         TLedgerAssignment a(db());

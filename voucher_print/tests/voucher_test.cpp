@@ -11,6 +11,7 @@
 
 #include "db/Query.h"
 #include "db/testing/DbTest.h"
+#include "db/testing/StatementPlans.h"
 
 #include <QFile>
 #include <QImage>
@@ -238,6 +239,105 @@ TEST_P(VoucherTest, GroupsBlankRepeatedValuesAndCarryStaffAndRemarks)
     (void)s1;
     (void)s2;
     (void)s3;
+}
+
+// The design's statements for one voucher: its ledger number's auctioneer and
+// recorder pairs, and the remarks of its ledger number's sheets (or of its
+// own sheet without a ledger number).
+THeaderSum designLists(vln::db::Database& db, const QString& date, const QString& ledgerNo, const QString& sheetNo)
+{
+    THeaderSum g;
+    if (ledgerNo.size() > 7) {
+        vln::db::Query q(db, QStringLiteral(
+            "SELECT T.KMCD, NVL(K.KEMENAME, T.KMCD), T.RECORDER, NVL(R.KEMENAME, T.RECORDER) FROM SBBRCDER T "
+            "LEFT OUTER JOIN SAAKEMET K ON K.KEMECODE = T.KMCD LEFT OUTER JOIN SAAKEMET R ON R.KEMECODE = T.RECORDER "
+            "WHERE T.SHEET_NO IN (SELECT J.SHEET_NO FROM SBJANGNM J WHERE J.NDATE = :D AND J.NEWSHEET_NO = :N) "
+            "ORDER BY T.SHEET_NO, T.KMCD, T.RECORDER"));
+        q.bindText(":D", date).bindText(":N", ledgerNo);
+        q.exec();
+        QSet<QString> seen;
+        while (q.next()) {
+            if (seen.contains(q.text(0) + '/' + q.text(2)))
+                continue;
+            seen.insert(q.text(0) + '/' + q.text(2));
+            g.Auctioneers.append(TAllItems{q.text(0), q.text(1)});
+            g.Recorders.append(TAllItems{q.text(2), q.text(3)});
+        }
+    }
+    const bool byLedger = ledgerNo.size() == 12;
+    vln::db::Query q(db, byLedger ? QStringLiteral("SELECT M.SHEET_NO, M.REMK1 FROM SBBSHEET M WHERE M.SHEET_NO IN "
+                                                   "(SELECT DISTINCT J.SHEET_NO FROM SBJANGNM J WHERE J.NDATE = :D "
+                                                   "AND J.NEWSHEET_NO = :N) ORDER BY M.SHEET_NO")
+                                  : QStringLiteral("SELECT M.SHEET_NO, M.REMK1 FROM SBBSHEET M WHERE M.SHEET_NO = :N"));
+    if (byLedger)
+        q.bindText(":D", date);
+    q.bindText(":N", byLedger ? ledgerNo : sheetNo);
+    q.exec();
+    while (q.next())
+        if (!q.text(1).trimmed().isEmpty())
+            g.Remarks << q.text(0).right(4) + ':' + q.text(1).trimmed();
+    return g;
+}
+
+// The lists of all the groups of a print come from one statement each, not two
+// per voucher, and are those that the design's statements give per voucher.
+TEST_P(VoucherTest, GroupListsAreReadOnceForAllVouchers)
+{
+    exec("INSERT INTO SAAKEMET (KEMECODE, KEMENAME) VALUES ('K2', '박경매')");
+    sheet(11, "100001", 3, D, "1", {{"K1", "R1"}, {"K9", "R1"}, {"K1", "R2"}});
+    sheet(12, "100001", 16, D, "1", {{"K2", "R1"}}); // 16 lines: a second ledger number
+    sheet(13, "100002", 2, D, "1", {{"K1", "R1"}});
+    sheet(14, "100002", 1, D, "1", {});
+    sheet(15, "100001", 2, "20261209", "1", {{"K9", "R2"}}); // another day
+    exec("UPDATE SBBSHEET SET REMK1 = ' 냉장 ' WHERE SHEET_NO LIKE '%1011'");
+    exec("UPDATE SBBSHEET SET REMK1 = '   ' WHERE SHEET_NO LIKE '%1012'");
+    exec("UPDATE SBBSHEET SET REMK1 = 'x' WHERE SHEET_NO LIKE '%1014'");
+    number(D);
+    number(D, TLedgerJob::Manual, false);
+    number("20261209");
+    // Job 2: the day's unnumbered lines, one voucher per sheet.
+    sheet(16, "100002", 2);
+    sheet(17, "100001", 1);
+    exec("UPDATE SBBSHETT SET DT_SALE = TO_DATE('20261210', 'YYYYMMDD') WHERE SHEET_NO LIKE '%1016' OR SHEET_NO LIKE '%1017'");
+    exec("UPDATE SBBSHEET SET REMK1 = 'y' WHERE SHEET_NO LIKE '%1016'");
+
+    for (const int job : {0, 2}) {
+        SCOPED_TRACE(job);
+        auto rs = rows(filter(job));
+        ASSERT_FALSE(rs.empty());
+        std::map<QString, THeaderSum> expected; // by voucher label
+        for (const TReportRow& r : rs)
+            if (!expected.count(r.MNO.trimmed()))
+                expected[r.MNO.trimmed()] = designLists(db(), D, r.MNGNO.trimmed(), r.SHEET.trimmed());
+        std::vector<THeaderSum> groups;
+        {
+            vln::plans::StatementLog log(db());
+            groups = BuildVoucherGroups(db(), D, rs);
+            for (const vln::plans::Statement& st : log.statements())
+                EXPECT_EQ(st.count, 1) << st.text.toStdString();
+            EXPECT_LE(log.statements().size(), 2u);
+        }
+        ASSERT_EQ(groups.size(), job == 0 ? 5u : 2u);
+        for (const THeaderSum& g : groups) {
+            SCOPED_TRACE(g.Mno.toStdString());
+            const THeaderSum& e = expected.at(g.Mno);
+            EXPECT_EQ(g.Remarks, e.Remarks);
+            ASSERT_EQ(g.Auctioneers.size(), e.Auctioneers.size());
+            for (int i = 0; i < g.Auctioneers.size(); ++i) {
+                EXPECT_EQ(g.Auctioneers[i].Code, e.Auctioneers[i].Code);
+                EXPECT_EQ(g.Auctioneers[i].Name, e.Auctioneers[i].Name);
+                EXPECT_EQ(g.Recorders[i].Code, e.Recorders[i].Code);
+                EXPECT_EQ(g.Recorders[i].Name, e.Recorders[i].Name);
+            }
+        }
+        if (job == 0) {
+            EXPECT_EQ(GroupValues(groups[0]).auctioneer, QString::fromUtf8("김경매\r김경매\rK9"));
+            EXPECT_EQ(GroupValues(groups[0]).remarks, QString::fromUtf8("※비고: 1011:냉장"));
+        } else {
+            EXPECT_EQ(groups[1].Mno, "1-1016"); // in shipper order
+            EXPECT_EQ(GroupValues(groups[1]).remarks, QString::fromUtf8("※비고: 1016:y"));
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
