@@ -172,11 +172,18 @@ void Database::openPostgres(const ConnectionString& cs, const OpenOptions& optio
         db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     }
     // Session settings in one round trip: no notices on stderr, the lock wait
-    // limit, the idle-in-transaction limit, the schema.
+    // limit, the idle-in-transaction limit, plans made for the values of each
+    // run (a prepared statement's generic plan guesses the share of a bound
+    // range of sheet numbers or dates and then reads whole tables), no
+    // parallel workers (a desk's statements read a day's rows: starting
+    // workers took longer than the reading, 44 ms instead of 14 for a day's
+    // ledger check), the schema.
     m_lockTimeoutMs = std::max(options.lockTimeoutMs, 0);
     Query q(*this, QStringLiteral("SELECT set_config('client_min_messages', 'warning', false), "
                                   "set_config('lock_timeout', :LOCK_MS, false), "
                                   "set_config('idle_in_transaction_session_timeout', :IDLE_MS, false), "
+                                  "set_config('plan_cache_mode', 'force_custom_plan', false), "
+                                  "set_config('max_parallel_workers_per_gather', '0', false), "
                                   "set_config('search_path', COALESCE(:PATH, current_setting('search_path')), false)"));
     q.bindText(QStringLiteral(":LOCK_MS"), QString::number(m_lockTimeoutMs))
         .bindText(QStringLiteral(":IDLE_MS"), QString::number(std::max(options.idleInTransactionTimeoutMs, 0)))
@@ -191,6 +198,8 @@ void Database::close()
     clearStatementCache();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (m_backend == Backend::SQLite)
+            releaseSqliteFunctions(db);
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);

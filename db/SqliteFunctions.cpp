@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace vln::db {
@@ -206,18 +208,54 @@ void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
-// A stand-in: runs its SELECT on the calling connection with the arguments
+// A stand-in of one connection: its SELECT, prepared on the first call and
+// kept for the calls after it (a report row calls a stand-in per row), reset
+// after every call so that it holds no read transaction between calls.
+// releaseSqliteFunctions finalizes it before the connection closes; the
+// connection deletes the stand-in itself (xDestroy) when it goes.
+struct StandInCall {
+    const QByteArray* sql;
+    sqlite3_stmt* stmt = nullptr;
+};
+
+// The stand-ins registered on each open connection, for releaseSqliteFunctions.
+std::mutex g_callsMutex;
+std::map<sqlite3*, std::vector<StandInCall*>> g_calls;
+
+void finalizeCall(StandInCall* call)
+{
+    sqlite3_finalize(call->stmt);
+    call->stmt = nullptr;
+}
+
+void deleteCall(void* p)
+{
+    auto* call = static_cast<StandInCall*>(p);
+    finalizeCall(call);
+    delete call;
+}
+
+// Runs the stand-in's SELECT on the calling connection with the arguments
 // bound to ?1..?n and returns the first column of the first row (NULL when
-// there is none). The statement is prepared per call, so no statement
-// outlives the call and closing the connection needs nothing from here.
+// there is none).
 void fnStandIn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    const auto* sql = static_cast<const QByteArray*>(sqlite3_user_data(ctx));
+    auto* call = static_cast<StandInCall*>(sqlite3_user_data(ctx));
     sqlite3* db = sqlite3_context_db_handle(ctx);
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql->constData(), int(sql->size()), &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
-        return;
+    // A call from inside a running call of the same stand-in gets a statement
+    // of its own.
+    sqlite3_stmt* own = nullptr;
+    sqlite3_stmt* stmt = call->stmt && !sqlite3_stmt_busy(call->stmt) ? call->stmt : nullptr;
+    if (!stmt) {
+        if (sqlite3_prepare_v2(db, call->sql->constData(), int(call->sql->size()), &own, nullptr) != SQLITE_OK) {
+            sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+            return;
+        }
+        stmt = own;
+        if (!call->stmt) {
+            call->stmt = own;
+            own = nullptr;
+        }
     }
     for (int i = 0; i < argc; ++i)
         sqlite3_bind_value(stmt, i + 1, argv[i]);
@@ -228,7 +266,9 @@ void fnStandIn(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_null(ctx);
     else
         sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
-    sqlite3_finalize(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    sqlite3_finalize(own);
 }
 
 // The stand-in bodies, alive as long as the library; the connections that use
@@ -244,14 +284,21 @@ const std::vector<QByteArray>& standInBodies()
     return bodies;
 }
 
+sqlite3* handleOf(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
 } // namespace
 
 void registerSqliteFunctions(QSqlDatabase& db)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+    if (!db.driver() || !db.driver()->handle().isValid())
         throw DbError(QStringLiteral("The SQLite connection handle is not available."));
-    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3* h = handleOf(db);
     if (!h)
         throw DbError(QStringLiteral("The SQLite connection is not open."));
     sqlite3_extended_result_codes(h, 1);
@@ -277,13 +324,35 @@ void registerSqliteFunctions(QSqlDatabase& db)
 
     const QList<StandIn>& all = standIns();
     const std::vector<QByteArray>& bodies = standInBodies();
+    {
+        // A handle of a connection closed before: its stand-ins are gone.
+        const std::lock_guard<std::mutex> lock(g_callsMutex);
+        g_calls[h].clear();
+    }
     for (qsizetype i = 0; i < all.size(); ++i) {
         const QByteArray name = all[i].name.toUtf8();
-        void* body = const_cast<QByteArray*>(&bodies[size_t(i)]);
-        if (sqlite3_create_function_v2(h, name.constData(), int(all[i].argTypes.size()), SQLITE_UTF8, body,
-                                       fnStandIn, nullptr, nullptr, nullptr) != SQLITE_OK)
+        auto* call = new StandInCall{&bodies[size_t(i)]};
+        // On failure SQLite has called deleteCall already.
+        if (sqlite3_create_function_v2(h, name.constData(), int(all[i].argTypes.size()), SQLITE_UTF8, call,
+                                       fnStandIn, nullptr, nullptr, deleteCall) != SQLITE_OK)
             throw DbError(QStringLiteral("Cannot register the SQL function %1.").arg(all[i].name));
+        const std::lock_guard<std::mutex> lock(g_callsMutex);
+        g_calls[h].push_back(call);
     }
+}
+
+void releaseSqliteFunctions(const QSqlDatabase& db)
+{
+    sqlite3* h = handleOf(db);
+    if (!h)
+        return;
+    const std::lock_guard<std::mutex> lock(g_callsMutex);
+    const auto it = g_calls.find(h);
+    if (it == g_calls.end())
+        return;
+    for (StandInCall* call : it->second)
+        finalizeCall(call);
+    g_calls.erase(it);
 }
 
 } // namespace vln::db

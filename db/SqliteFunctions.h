@@ -20,5 +20,9 @@ namespace vln::db {
 // Registers the functions on the connection's sqlite3 handle and switches on
 // extended result codes. Throws DbError when the handle is not available.
 void registerSqliteFunctions(QSqlDatabase& db);
+// Finalizes the statements that the connection's stand-ins keep between
+// calls; called before the connection closes (a kept statement would stop the
+// handle from closing).
+void releaseSqliteFunctions(const QSqlDatabase& db);
 
 } // namespace vln::db

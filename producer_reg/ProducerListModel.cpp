@@ -4,45 +4,62 @@
 
 #include <algorithm>
 
-void TProducerListModel::setRows(std::vector<TProducer> rows)
+
+void TProducerListModel::setSource(TProducerSource* source, const QString& shipCd)
 {
     beginResetModel();
-    m_rows = std::move(rows);
-    rebuild();
+    m_source = source;
+    m_view.shipCd = shipCd;
+    m_count = 0;
+    m_pages.clear();
     endResetModel();
 }
 
-void TProducerListModel::rebuild()
+void TProducerListModel::recount()
 {
-    m_view.clear();
-    for (int i = 0; i < int(m_rows.size()); ++i) {
-        if (m_filterColumn >= 0) {
-            const QString& v = m_rows[size_t(i)][m_filterColumn];
-            if (v != m_filterValue && !v.contains(m_filterValue))
-                continue;
-        }
-        m_view.push_back(i);
+    m_pages.clear();
+    m_count = 0;
+    if (!m_source)
+        return;
+    // A filter reads the whole table anyway: its count comes with its first page.
+    if (filtered())
+        m_pages[0] = m_source->LoadProducerPage(m_view, 0, kPageSize, false, &m_count);
+    else
+        m_count = m_source->CountProducers(m_view);
+}
+
+void TProducerListModel::reload()
+{
+    beginResetModel();
+    try {
+        recount();
+    } catch (...) {
+        endResetModel();
+        throw;
     }
-    const auto key = m_order == Order::ByCode ? PC_PROD_CD : PC_PROD_NM;
-    std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
-        const QString& x = m_rows[size_t(a)][key];
-        const QString& y = m_rows[size_t(b)][key];
-        return m_order == Order::ByNameDesc ? y < x : x < y;
-    });
+    endResetModel();
+}
+
+void TProducerListModel::clear()
+{
+    beginResetModel();
+    m_pages.clear();
+    m_count = 0;
+    endResetModel();
 }
 
 bool TProducerListModel::titleClicked(int column)
 {
-    if (m_rows.empty())
+    if (!isOpen())
         return false;
     if (column == PC_PROD_CD)
-        m_order = Order::ByCode;
+        m_view.order = Order::ByCode;
     else if (column == PC_PROD_NM)
-        m_order = m_order == Order::ByNameAsc ? Order::ByNameDesc : Order::ByNameAsc;
+        m_view.order = m_view.order == Order::ByNameAsc ? Order::ByNameDesc : Order::ByNameAsc;
     else
         return false;
     beginResetModel();
-    rebuild();
+    m_pages.clear();
     endResetModel();
     return true;
 }
@@ -50,13 +67,23 @@ bool TProducerListModel::titleClicked(int column)
 bool TProducerListModel::applyFilter(int column, const QString& value)
 {
     beginResetModel();
-    m_filterColumn = column;
-    m_filterValue = value;
-    rebuild();
-    const bool found = !m_view.empty();
-    if (!found) {
-        m_filterColumn = -1;
-        rebuild();
+    const TProducerView before = m_view;
+    m_view.filterColumn = column;
+    m_view.filterValue = value;
+    bool found = false;
+    try {
+        recount();
+        found = m_count > 0;
+        if (!found) {
+            m_view.filterColumn = -1;
+            m_view.filterValue.clear();
+            recount();
+        }
+    } catch (...) {
+        m_view = before;
+        m_count = 0;
+        endResetModel();
+        throw;
     }
     endResetModel();
     return found;
@@ -64,26 +91,80 @@ bool TProducerListModel::applyFilter(int column, const QString& value)
 
 void TProducerListModel::filterOff()
 {
-    if (m_filterColumn < 0)
+    if (!filtered())
         return;
     beginResetModel();
-    m_filterColumn = -1;
-    rebuild();
+    m_view.filterColumn = -1;
+    m_view.filterValue.clear();
+    try {
+        recount();
+    } catch (...) {
+        m_count = 0;
+        endResetModel();
+        throw;
+    }
     endResetModel();
+}
+
+const TProducer& TProducerListModel::producer(int row) const
+{
+    static const TProducer none;
+    if (row < 0 || row >= m_count || !m_source)
+        return none;
+    const int page = row / kPageSize;
+    auto it = m_pages.find(page);
+    if (it == m_pages.end()) {
+        std::vector<TProducer> rows;
+        try {
+            rows = readPage(page);
+        } catch (const std::exception&) {
+            rows.clear(); // shown empty until the list is read again
+        }
+        it = m_pages.emplace(page, std::move(rows)).first;
+    }
+    const size_t i = size_t(row % kPageSize);
+    return i < it->second.size() ? it->second[i] : none;
 }
 
 int TProducerListModel::findCode(const QString& code) const
 {
-    const QString c = code.trimmed();
-    for (int r = 0; r < int(m_view.size()); ++r)
-        if (producer(r)[PC_PROD_CD].trimmed().compare(c, Qt::CaseInsensitive) == 0)
-            return r;
-    return -1;
+    if (!m_source || m_count == 0 || code.trimmed().isEmpty())
+        return -1;
+    return m_source->ProducerPosition(m_view, code.trimmed());
+}
+
+std::vector<TProducer> TProducerListModel::readPage(int page) const
+{
+    const int first = page * kPageSize;
+    const int rows = std::min(kPageSize, m_count - first);
+    // Pages in the second half are counted from the end.
+    if (first > m_count / 2)
+        return m_source->LoadProducerPage(m_view, m_count - first - rows, rows, true);
+    return m_source->LoadProducerPage(m_view, first, kPageSize);
+}
+
+void TProducerListModel::readAll()
+{
+    if (!m_source)
+        return;
+    for (int page = 0; page * kPageSize < m_count; ++page) {
+        auto it = m_pages.find(page);
+        if (it == m_pages.end() || int(it->second.size()) < std::min(kPageSize, m_count - page * kPageSize))
+            m_pages[page] = readPage(page);
+    }
+}
+
+int TProducerListModel::rowsRead() const
+{
+    int n = 0;
+    for (const auto& [page, rows] : m_pages)
+        n += int(rows.size());
+    return n;
 }
 
 int TProducerListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_view.size());
+    return parent.isValid() ? 0 : m_count;
 }
 
 int TProducerListModel::columnCount(const QModelIndex& parent) const

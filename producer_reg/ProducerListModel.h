@@ -1,40 +1,55 @@
-// The producer list of the registration window: all rows in memory, ordered
-// by code or by name, narrowed by a one-column filter. The filter and the
-// order survive reloads.
+// The producer list of the registration window: the live producers (all, or
+// those of the fixed shipper) ordered by code or by name, narrowed by a
+// one-column filter. The order and the filter run in the database over every
+// producer; the list holds the row count and reads the rows page by page as
+// the grid shows them, so that a window over 200,000 producers opens with its
+// first screen at once. The filter and the order survive reloads.
 #pragma once
 #include "producer_reg/ProducerRecord.h"
 
 #include <QAbstractTableModel>
 
+#include <map>
 #include <vector>
 
 class TProducerListModel : public QAbstractTableModel {
 public:
-    enum class Order { ByCode, ByNameAsc, ByNameDesc };
+    using Order = TProducerView::Order;
+    // Rows read at a time.
+    static constexpr int kPageSize = 256;
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit TProducerListModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
 
-    // Replaces the rows; order and filter stay in force.
-    void setRows(std::vector<TProducer> rows);
-    void clear() { setRows({}); }
-    bool isOpen() const { return !m_rows.empty(); }
-    int totalCount() const { return int(m_rows.size()); }
+    // The source and the shipper; nothing is read until reload().
+    void setSource(TProducerSource* source, const QString& shipCd);
+    // Reads the row count again (order and filter stay); the rows follow as
+    // they are shown. Database errors throw (the list is then empty).
+    void reload();
+    void clear();
+    bool isOpen() const { return m_count > 0; }
+    int totalCount() const { return m_count; }
 
     // A click on a column title: the code column orders by code, the name
     // column by name, ascending unless already so, then descending. False
     // for other columns.
     bool titleClicked(int column);
-    Order order() const { return m_order; }
+    Order order() const { return m_view.order; }
 
-    // Keeps the rows whose column equals the value or contains it. When none
-    // does, the filter is switched off again and false is returned.
+    // Keeps the rows whose column equals the value or is LIKE '%value%' (the
+    // value's own '%' and '_' are wildcards). When none does, the filter is
+    // switched off again and false is returned.
     bool applyFilter(int column, const QString& value);
     void filterOff();
-    bool filtered() const { return m_filterColumn >= 0; }
+    bool filtered() const { return m_view.filterColumn >= 0; }
 
-    const TProducer& producer(int row) const { return m_rows[size_t(m_view[size_t(row)])]; }
+    // The producer shown in the row (an empty one when it cannot be read).
+    const TProducer& producer(int row) const;
     // Row shown for the code (case-insensitive), -1 when not shown.
     int findCode(const QString& code) const;
+    // Reads every page not read yet (the export); database errors throw.
+    void readAll();
+    // Rows read from the database so far (a window opened shows one page).
+    int rowsRead() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -42,13 +57,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    void rebuild();
+    void recount();
+    std::vector<TProducer> readPage(int page) const;
 
-    std::vector<TProducer> m_rows;
-    std::vector<int> m_view;
-    Order m_order = Order::ByCode;
-    int m_filterColumn = -1;
-    QString m_filterValue;
+    TProducerSource* m_source = nullptr;
+    TProducerView m_view;
+    int m_count = 0;
+    mutable std::map<int, std::vector<TProducer>> m_pages; // page number -> rows
 };
 
 // " #,##0 건": the count as the status bar shows it.

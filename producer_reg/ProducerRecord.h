@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
 // Columns of SAASHITT in the order of the producer list; the first
 // kGridColumnCount are the list's (and the spreadsheet's) columns.
@@ -36,4 +37,31 @@ struct TProducer {
     std::array<QString, kProdColumnCount> v;
     QString& operator[](int column) { return v[size_t(column)]; }
     const QString& operator[](int column) const { return v[size_t(column)]; }
+};
+
+// What the producer list of the window shows (ProducerListModel.h).
+struct TProducerView {
+    enum class Order { ByCode, ByNameAsc, ByNameDesc };
+    QString shipCd;          // empty: every shipper
+    Order order = Order::ByCode;
+    int filterColumn = -1;   // a grid column; -1: no filter
+    QString filterValue;     // the column equals it or is LIKE '%value%'
+};
+
+// Where the rows come from (the data module). Database errors throw.
+class TProducerSource {
+public:
+    virtual ~TProducerSource() = default;
+    // The rows of the view.
+    virtual int CountProducers(const TProducerView& view) = 0;
+    // At most `limit` rows from the `offset`-th on, in the view's order; with
+    // fromEnd the offset counts back from the view's last row (the rows still
+    // in the view's order), so that the end of a long list is read as fast as
+    // its start. total, when given, receives the view's row count, read with
+    // the rows (0 when there are none).
+    virtual std::vector<TProducer> LoadProducerPage(const TProducerView& view, int offset, int limit,
+                                                    bool fromEnd = false, int* total = nullptr) = 0;
+    // The row of the producer code (compared without regard to case) in the
+    // view, -1 when the view does not hold it.
+    virtual int ProducerPosition(const TProducerView& view, const QString& code) = 0;
 };

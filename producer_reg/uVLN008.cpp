@@ -560,9 +560,11 @@ void TfrmReg::TabIntoProducerName()
     const QString code = edtPROD_CD->text().trimmed();
     if (!edtPROD_CD->isEnabled() || code.isEmpty() || !m_list->isOpen())
         return;
-    m_list->filterOff();
-    const int r = m_list->findCode(code);
-    if (r < 0)
+    int r = -1;
+    if (!dbCall([&] {
+            m_list->filterOff();
+            r = m_list->findCode(code);
+        }) || r < 0)
         return;
     DBGrid1->setCurrentIndex(m_list->index(r, 0));
     LoadCurrentListRow();
@@ -713,17 +715,16 @@ void TfrmReg::Delete()
 void TfrmReg::LoadProducerList(const QString& code)
 {
     Btn_excel->setEnabled(false);
-    std::vector<TProducer> rows;
-    if (!dbCall([&] { rows = m_dm.LoadProducers(FShipCd); }))
-        rows.clear();
-    m_list->setRows(std::move(rows));
+    m_list->setSource(&m_dm, FShipCd);
+    if (!dbCall([&] { m_list->reload(); }))
+        m_list->clear();
     if (!m_list->isOpen())
         return;
     Btn_excel->setEnabled(true);
-    int r = code.isEmpty() ? 0 : m_list->findCode(code);
-    if (r < 0)
+    int r = 0;
+    if (!code.isEmpty() && !dbCall([&] { r = m_list->findCode(code); }))
         r = 0;
-    DBGrid1->setCurrentIndex(m_list->index(r, 0));
+    DBGrid1->setCurrentIndex(m_list->index(std::max(r, 0), 0));
 }
 
 void TfrmReg::TitleClicked(int column)
@@ -737,13 +738,15 @@ void TfrmReg::ApplyFilter()
     const int column = cbxSearchColumn->currentIndex();
     if (column < 0)
         return;
-    m_list->filterOff();
-    if (!m_list->isOpen())
+    if (!dbCall([&] { m_list->filterOff(); }) || !m_list->isOpen())
         return;
     const QString v = edtSearchValue->text().trimmed();
     if (v.isEmpty())
         return;
-    if (m_list->applyFilter(column, v)) {
+    bool found = false;
+    if (!dbCall([&] { found = m_list->applyFilter(column, v); }))
+        return;
+    if (found) {
         lblFiltered->clear();
         setStatus(FormatRowCount(m_list->rowCount()));
     } else {
@@ -760,7 +763,7 @@ void TfrmReg::SearchValueEdited()
     if (!edtSearchValue->text().trimmed().isEmpty())
         return;
     if (m_list->isOpen()) {
-        m_list->filterOff();
+        dbCall([&] { m_list->filterOff(); });
         setStatus(FormatRowCount(m_list->rowCount()));
     } else {
         setStatus(QString());
@@ -774,6 +777,9 @@ void TfrmReg::ExportList()
     QStringList titles;
     for (int c = 0; c < kGridColumnCount; ++c)
         titles << ProdColumnCaption(c);
+    // Every row shown: the pages not read yet are read now.
+    if (!dbCall([this] { m_list->readAll(); }))
+        return;
     std::vector<QStringList> rows;
     rows.reserve(size_t(m_list->rowCount()));
     for (int r = 0; r < m_list->rowCount(); ++r) {

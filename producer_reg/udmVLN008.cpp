@@ -12,6 +12,8 @@
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
 
+#include <algorithm>
+
 using vln::db::Query;
 
 namespace {
@@ -32,6 +34,52 @@ QString selectProducerColumns(const QString& alias)
 QString like(const QString& text)
 {
     return QLatin1Char('%') + text + QLatin1Char('%');
+}
+
+// The name as the list orders it: no name before every name. Indexes of the
+// same expression (sql/indexes.sql) serve the name orders.
+const QString kNameKey = QStringLiteral("COALESCE(A.PROD_NM, '')");
+
+// The rows of a view of the producer list: live, of its shipper, passing its
+// filter ("(f = v) or (f LIKE '%v%')", the value's wildcards kept). A filtered
+// view is read in the table's order: "live" is then written so that no index
+// of the live producers serves it (SQLite read such an index in name order
+// and looked up every row apart, 400 ms instead of 60).
+QString viewCondition(const TProducerView& v)
+{
+    const bool filtered = v.filterColumn >= 0 && v.filterColumn < kGridColumnCount;
+    QString sql = filtered ? QStringLiteral(" WHERE CASE WHEN A.DT_DEL IS NULL THEN 1 ELSE 0 END = 1")
+                           : QStringLiteral(" WHERE A.DT_DEL IS NULL");
+    if (!v.shipCd.isEmpty())
+        sql += QStringLiteral(" AND A.SHIP_CD = :SHIP_CD");
+    if (filtered) {
+        const QString col = QStringLiteral("A.") + ProdColumnName(v.filterColumn);
+        sql += QStringLiteral(" AND (%1 = :FILTER_VALUE OR %1 LIKE :FILTER_PATTERN)").arg(col);
+    }
+    return sql;
+}
+
+void bindView(Query& q, const TProducerView& v)
+{
+    if (!v.shipCd.isEmpty())
+        q.bindText(QStringLiteral(":SHIP_CD"), v.shipCd);
+    if (v.filterColumn >= 0 && v.filterColumn < kGridColumnCount)
+        q.bindText(QStringLiteral(":FILTER_VALUE"), v.filterValue).bindText(QStringLiteral(":FILTER_PATTERN"), like(v.filterValue));
+}
+
+// The view's order, or (reversed) the same read from its end.
+QString viewOrder(TProducerView::Order o, bool reversed)
+{
+    const QString up = QStringLiteral(" ASC"), down = QStringLiteral(" DESC");
+    switch (o) {
+    case TProducerView::Order::ByNameAsc:
+        return kNameKey + (reversed ? down : up) + QStringLiteral(", A.PROD_CD") + (reversed ? down : up);
+    case TProducerView::Order::ByNameDesc:
+        return kNameKey + (reversed ? up : down) + QStringLiteral(", A.PROD_CD") + (reversed ? down : up);
+    case TProducerView::Order::ByCode:
+        break;
+    }
+    return QStringLiteral("A.PROD_CD") + (reversed ? down : up);
 }
 
 // "[생산자:name(code), 출하처:name(code)]" lines under the head of the
@@ -346,6 +394,76 @@ std::vector<TProducer> TdmVLN008::LoadProducers(const QString& shipCd)
     while (q.next())
         rows.push_back(readProducer(q));
     return rows;
+}
+
+int TdmVLN008::CountProducers(const TProducerView& view)
+{
+    Query q(m_db, QStringLiteral("SELECT COUNT(*) FROM SAASHITT A") + viewCondition(view));
+    bindView(q, view);
+    return int(q.scalar().toLongLong());
+}
+
+std::vector<TProducer> TdmVLN008::LoadProducerPage(const TProducerView& view, int offset, int limit, bool fromEnd,
+                                                   int* total)
+{
+    Query q(m_db, QStringLiteral("SELECT ") + selectProducerColumns(QStringLiteral("A"))
+                      + (total ? QStringLiteral(", COUNT(*) OVER () AS VIEW_ROWS") : QString())
+                      + QStringLiteral(" FROM SAASHITT A") + viewCondition(view) + QStringLiteral(" ORDER BY ")
+                      + viewOrder(view.order, fromEnd) + QStringLiteral(" LIMIT :ROW_LIMIT OFFSET :ROW_OFFSET"));
+    bindView(q, view);
+    q.bindInt(QStringLiteral(":ROW_LIMIT"), limit).bindInt(QStringLiteral(":ROW_OFFSET"), offset);
+    q.exec();
+    std::vector<TProducer> rows;
+    if (total)
+        *total = 0;
+    while (q.next()) {
+        rows.push_back(readProducer(q));
+        if (total)
+            *total = int(q.integer(kProdColumnCount));
+    }
+    if (fromEnd)
+        std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+int TdmVLN008::ProducerPosition(const TProducerView& view, const QString& code)
+{
+    // The stored code and name of the producer, when the view holds it; the
+    // code compared as typed first, then without regard to case.
+    QString storedCode, name;
+    for (const QString& match : {QStringLiteral("A.PROD_CD = :CODE"), QStringLiteral("UPPER(A.PROD_CD) = UPPER(:CODE)")}) {
+        Query q(m_db, QStringLiteral("SELECT A.PROD_CD, %1 FROM SAASHITT A").arg(kNameKey) + viewCondition(view)
+                          + QStringLiteral(" AND ") + match + QStringLiteral(" ORDER BY A.PROD_CD"));
+        bindView(q, view);
+        q.bindText(QStringLiteral(":CODE"), code);
+        q.exec();
+        if (q.next()) {
+            storedCode = q.text(0);
+            name = q.text(1);
+            break;
+        }
+    }
+    if (storedCode.isEmpty())
+        return -1;
+    // Its row: the rows of the view before it in the view's order.
+    QString before;
+    switch (view.order) {
+    case TProducerView::Order::ByCode:
+        before = QStringLiteral("A.PROD_CD < :CODE");
+        break;
+    case TProducerView::Order::ByNameAsc:
+        before = QStringLiteral("(%1 < COALESCE(:NAME, '') OR (%1 = COALESCE(:NAME, '') AND A.PROD_CD < :CODE))").arg(kNameKey);
+        break;
+    case TProducerView::Order::ByNameDesc:
+        before = QStringLiteral("(%1 > COALESCE(:NAME, '') OR (%1 = COALESCE(:NAME, '') AND A.PROD_CD < :CODE))").arg(kNameKey);
+        break;
+    }
+    Query q(m_db, QStringLiteral("SELECT COUNT(*) FROM SAASHITT A") + viewCondition(view) + QStringLiteral(" AND ") + before);
+    bindView(q, view);
+    q.bindText(QStringLiteral(":CODE"), storedCode);
+    if (view.order != TProducerView::Order::ByCode)
+        q.bindText(QStringLiteral(":NAME"), name);
+    return int(q.scalar().toLongLong());
 }
 
 std::vector<TShipperRow> TdmVLN008::SearchShippers(const QString& text)

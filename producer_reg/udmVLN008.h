@@ -59,7 +59,7 @@ struct TSaveRequest {
     QString regSabun;
 };
 
-class TdmVLN008 {
+class TdmVLN008 : public TProducerSource {
 public:
     struct Options {
         QString iniPath;        // default: gp.ini beside the host program
@@ -104,6 +104,14 @@ public:
     QStringList BankItems();
     // Live producers, all or of one shipper, by producer code.
     std::vector<TProducer> LoadProducers(const QString& shipCd);
+    // The producer list of the window, read page by page (TProducerSource):
+    // live producers, all or of the view's shipper, by code, or by name
+    // (ascending or descending, equal names by code; no name before every
+    // name), narrowed by the view's filter.
+    int CountProducers(const TProducerView& view) override;
+    std::vector<TProducer> LoadProducerPage(const TProducerView& view, int offset, int limit, bool fromEnd = false,
+                                            int* total = nullptr) override;
+    int ProducerPosition(const TProducerView& view, const QString& code) override;
     // Look-ups: the typed text inside '%'..'%' (a typed '%' or '_' stays a wildcard).
     std::vector<TShipperRow> SearchShippers(const QString& text);
     std::vector<TProducer> SearchProducers(const QString& text);

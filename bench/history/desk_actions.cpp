@@ -11,6 +11,7 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
+#include "db/testing/StatementPlans.h"
 #include "missing_records/udmKW70RT.h"
 #include "platform/Dialogs.h"
 #include "receiving/SheetLoad.h"
@@ -45,6 +46,7 @@ struct Desk {
     std::unique_ptr<TdmKW70RT> missing;
     std::vector<TLedgerRow> ledgerRows;
     std::vector<qint64> ledgerNumbers;
+    std::vector<vln::plans::Statement> voucherStatements;
     ~Desk()
     {
         missing.reset();
@@ -283,36 +285,31 @@ HistoryActions deskHistoryActions(const HistoryContext& ctx)
         f.job = 1;
         f.placeNo = 1;
         f.placeCode = QStringLiteral("1");
-        HistoryAction* a = add(u("voucher query with its groups (a numbered day)"), printDb, [printDb, f] {
+        auto run = [printDb, f] {
             auto rows = OpenReportQuery(*printDb, f);
             check(rows && !rows->empty(), "voucher rows");
             const auto groups = BuildVoucherGroups(*printDb, f.workDate, *rows);
             check(!groups.empty(), "voucher groups");
-        });
+        };
+        // The bare statements: the statements that read the print's rows (the
+        // report statement and the groups' lists), run as they are on QtSql
+        // with every column read, without the module around them.
+        {
+            vln::plans::StatementLog log(*printDb);
+            run();
+            desk->voucherStatements = log.statements();
+        }
+        HistoryAction* a = add(u("voucher query with its groups (a numbered day)"), printDb, run);
+        a->detail = QStringLiteral("%1 statements").arg(desk->voucherStatements.size());
         a->goalMs = 0;
         a->goalRatio = 1.5;
-        // The bare statements: the day's numbered lines of the market with
-        // their values, the recorder rows and the remarks of the day's sheets.
-        a->bare = [printDb, previousDay] {
-            QSqlQuery lines(printDb->sql());
-            lines.setForwardOnly(true);
-            check(lines.prepare(QStringLiteral(
-                      "SELECT J.NEWSHEET_NO, J.PROD_PLACE, C.PROD_NM, C.GOOD_S, C.WEIGHT, C.SPEC_CD, C.SIZE_CD, "
-                      "C.QUAL_CD, C.CART, C.CONTR_PR, C.SA_AMT, C.BRO_CD, C.UNLOAD_AMT, C.PACG_CD, C.SHEET_NO, "
-                      "C.DSTR_AMT, C.CHULHAJA_ID, F.SECT FROM SBJANGNM J JOIN SBBSHETT C ON C.SHEET_NO = J.SHEET_NO "
-                      "AND C.SEQ = J.SEQ AND C.ORDER_SEQ = J.ORDER_SEQ JOIN SBBSALEFLAG F ON F.SHEET_NO = C.SHEET_NO "
-                      "AND F.ORDER_SEQ = C.ORDER_SEQ WHERE J.NDATE = ? AND J.NEWSHEET_NO >= '1' "
-                      "AND J.NEWSHEET_NO < '2'")),
-                  "prepare");
-            lines.addBindValue(previousDay);
-            readAll(lines);
-            for (const char* sql : {"SELECT T.SHEET_NO, T.KMCD, T.RECORDER FROM SBBRCDER T WHERE T.SHEET_NO >= ? AND T.SHEET_NO < ?",
-                                    "SELECT M.SHEET_NO, M.REMK1 FROM SBBSHEET M WHERE M.SHEET_NO >= ? AND M.SHEET_NO < ?"}) {
+        a->bare = [desk, printDb] {
+            for (const vln::plans::Statement& st : desk->voucherStatements) {
                 QSqlQuery q(printDb->sql());
                 q.setForwardOnly(true);
-                check(q.prepare(QString::fromLatin1(sql)), "prepare");
-                q.addBindValue(previousDay + QStringLiteral("1"));
-                q.addBindValue(previousDay + QStringLiteral("2"));
+                check(q.prepare(st.text), "prepare");
+                for (const auto& [name, value] : st.bound)
+                    q.bindValue(name, value);
                 readAll(q);
             }
         };

@@ -8,6 +8,7 @@
 #include "db/Query.h"
 #include "platform/Dialogs.h"
 #include "producer_reg/BulkImport.h"
+#include "producer_reg/ProducerListModel.h"
 #include "producer_reg/ProducerRules.h"
 #include "producer_reg/uVLN008.h"
 #include "producer_reg/udmVLN008.h"
@@ -29,6 +30,7 @@ void check(bool ok, const char* what)
 
 struct Producers {
     std::unique_ptr<TdmVLN008> dm;
+    std::unique_ptr<TProducerListModel> list;
     QStringList bankItems;
 };
 
@@ -97,6 +99,35 @@ HistoryActions producerHistoryActions(const HistoryContext& ctx)
         row[3] = newName;
         a.run = [p, row] { check(ValidateBulkRow(*p->dm, row).Code == 0, "bulk row check"); };
         out.actions.push_back(std::move(a));
+    }
+    // The window's list over every producer, as the window drives it.
+    p->list = std::make_unique<TProducerListModel>();
+    p->list->setSource(p->dm.get(), QString());
+    p->list->reload();
+    auto listAction = [&](const char* name, std::function<void()> run, std::function<void()> reset = {}) {
+        HistoryAction a;
+        a.name = QString::fromUtf8(name);
+        a.db = &dm.Db();
+        a.run = std::move(run);
+        a.reset = std::move(reset);
+        out.actions.push_back(std::move(a));
+    };
+    TProducerListModel* list = p->list.get();
+    listAction("VLN008 list: filter on a name part", [list] {
+        check(list->applyFilter(PC_PROD_NM, QString::fromUtf8("영수")), "filter");
+        check(!list->producer(0)[PC_PROD_CD].isEmpty(), "first filtered row");
+    }, [list] { list->filterOff(); });
+    listAction("VLN008 list: name order, first and last screen", [list] {
+        check(list->titleClicked(PC_PROD_NM), "name order");
+        check(!list->producer(0)[PC_PROD_CD].isEmpty(), "first row");
+        check(!list->producer(list->rowCount() - 1)[PC_PROD_CD].isEmpty(), "last row");
+    }, [list] { list->titleClicked(PC_PROD_CD); });
+    {
+        const QString deep = vln::market::producerCode(ctx.spec.shippers - 1, 0);
+        listAction("VLN008 list: a producer found again after a save", [list, deep] {
+            const int r = list->findCode(deep);
+            check(r > 0 && list->producer(r)[PC_PROD_CD] == deep, "found");
+        });
     }
     {
         HistoryAction a;

@@ -154,6 +154,33 @@ TEST_P(DatabaseTest, PreparedStatementServesManyRows)
     EXPECT_EQ(rows.join(QLatin1Char(' ')), QStringLiteral("1/1/2.5 2/2/5 3/3/7.5"));
 }
 
+// PostgreSQL plans every run of a prepared statement for its values (a generic
+// plan, made without them, read the whole sheet table for a day's range of
+// sheet numbers) and without parallel workers (whose start cost more than a
+// day's reading). Several statements of one text and many rows each still work.
+TEST_P(DatabaseTest, PreparedStatementsArePlannedForTheirValues)
+{
+    if (backend() == Backend::PostgreSQL) {
+        EXPECT_EQ(scalar(QStringLiteral("SELECT current_setting('plan_cache_mode')")).toString(),
+                  QStringLiteral("force_custom_plan"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT current_setting('max_parallel_workers_per_gather')")).toString(),
+                  QStringLiteral("0"));
+    }
+    const QString insert = multiRowStatement(QStringLiteral("INSERT INTO SAAKEMET (KEMECODE, KEMENAME) VALUES "),
+                                             QStringLiteral("(:CODE, :NAME)"), 3);
+    EXPECT_EQ(insert, QStringLiteral("INSERT INTO SAAKEMET (KEMECODE, KEMENAME) VALUES "
+                                     "(:CODE_0, :NAME_0), (:CODE_1, :NAME_1), (:CODE_2, :NAME_2)"));
+    for (int run = 0; run < 7; ++run) {
+        Query q(db(), insert);
+        for (int j = 0; j < 3; ++j)
+            q.bindText(QStringLiteral(":CODE_%1").arg(j), QStringLiteral("X%1%2").arg(run).arg(j))
+                .bindText(QStringLiteral(":NAME_%1").arg(j), QStringLiteral("n"));
+        q.exec();
+        EXPECT_EQ(q.rowsAffected(), 3);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SAAKEMET WHERE KEMECODE LIKE 'X%'")).toInt(), 21);
+}
+
 // A statement is prepared once per connection: later Query objects of the same
 // text reuse it, start with every parameter unbound (no value of an earlier
 // use leaks in), and stay usable after a failed run.

@@ -2,8 +2,11 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/SqlValues.h"
+#include "db/SqliteFunctions.h"
 #include "db/StandIns.h"
 #include "db/testing/DbTest.h"
+
+#include <QSqlError>
 
 using namespace vln::db;
 
@@ -109,6 +112,40 @@ TEST_P(StandInsTest, WorkInsideQueries)
     openSecond(other);
     Query o(other, QStringLiteral("SELECT GET_MAPPING_PACG('06') FROM DUAL"));
     EXPECT_EQ(o.scalar().toString(), QStringLiteral("01"));
+}
+
+// SQLite keeps each stand-in's statement between calls: it holds no read
+// transaction once a call is over (another desk can checkpoint the whole
+// journal), and the connection still closes cleanly.
+TEST_P(StandInsTest, KeptStatementsHoldNothingBetweenCalls)
+{
+    if (backend() != Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL runs them as SQL functions";
+    const QString decl = scalar(QStringLiteral("SELECT CHULHAJA_ID FROM SAASHITT WHERE PROD_CD = '100001001'")).toString();
+    ASSERT_EQ(decl.size(), 12);
+    Database desk;
+    openSecond(desk);
+    for (int i = 0; i < 3; ++i) {
+        Query q(desk, QStringLiteral("SELECT GET_MAPPING_PACG(p.PACG_CD), GET_CHULHAJA_ID('100001', :N, '0', '202403151001') "
+                                     "FROM SAAPACGT p ORDER BY p.PACG_CD"));
+        q.bindText(QStringLiteral(":N"), QString::fromUtf8("김영수"));
+        q.exec();
+        QStringList rows;
+        while (q.next())
+            rows << q.text(0) + QLatin1Char('/') + q.text(1);
+        EXPECT_EQ(rows.first(), QStringLiteral("01/") + decl);
+        EXPECT_EQ(rows.size(), 8);
+    }
+    exec(QStringLiteral("INSERT INTO SAAKEMET (KEMECODE, KEMENAME) VALUES ('K77', 'x')"));
+    Query checkpoint(db(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    checkpoint.exec();
+    ASSERT_TRUE(checkpoint.next());
+    EXPECT_EQ(checkpoint.integer(0), 0) << "a reader still holds the journal";
+
+    QSqlDatabase handle = desk.sql();
+    vln::db::releaseSqliteFunctions(handle);
+    handle.close();
+    EXPECT_FALSE(handle.lastError().isValid()) << handle.lastError().text().toStdString();
 }
 
 VLN_DB_TEST_SUITE(StandInsTest);

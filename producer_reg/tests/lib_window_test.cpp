@@ -328,6 +328,33 @@ TEST_P(VLN008Entries, FilterOrderAndExportOfTheRowsShown)
     EXPECT_TRUE(styles.contains(QStringLiteral("horizontal=\"center\"")));
 }
 
+// A list longer than a page opens with its length known and reads its rows as
+// the grid shows them: the last one, a filter over all of them.
+TEST_P(VLN008Entries, ALongListIsReadAsItIsShown)
+{
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
+                        "INSERT INTO SAASHITT (PROD_CD, PROD_NM, SHIP_CD, SHIP_NM, CHULHAJA_ID) "
+                        "SELECT '100001' || CAST(i AS VARCHAR(3)), '생산자' || CAST(i AS VARCHAR(3)), '100001', '김영수', '0' "
+                        "FROM n"));
+    callShowModal({waitFor("frmReg"), act([] {
+                       QAbstractItemModel* m = grid()->model();
+                       ASSERT_EQ(m->rowCount(), 909);
+                       EXPECT_EQ(m->index(0, 0).data().toString(), QStringLiteral("100001001"));
+                       EXPECT_EQ(m->index(1, 0).data().toString(), QStringLiteral("100001100"));
+                       EXPECT_EQ(m->index(908, 0).data().toString(), QStringLiteral("500001001"));
+                       grid()->scrollToBottom();
+                   }),
+                   typeInto("edtSearchValue", QString::fromUtf8("생산자99")), key("edtSearchValue", Qt::Key_Return),
+                   act([] {
+                       QStringList codes;
+                       for (int i = 990; i <= 999; ++i)
+                           codes << QStringLiteral("100001%1").arg(i);
+                       EXPECT_EQ(gridColumn(0), codes);
+                       EXPECT_EQ(statusText(), QString::fromUtf8(" 10 건"));
+                   }),
+                   closeWindow(), expectBox(QString::fromUtf8("종료하시겠습니까?"), QMessageBox::Yes)});
+}
+
 TEST_P(VLN008Entries, BulkImportFromTheWindow)
 {
     QTemporaryDir dir;

@@ -1,0 +1,177 @@
+// The producer list read page by page: every view (order, filter, shipper)
+// holds the rows, in the order, that sorting and filtering all live producers
+// in memory gives; the list reads only the pages it shows.
+#include "ProducerFixture.h"
+
+#include "producer_reg/ProducerListModel.h"
+
+#include "db/Transaction.h"
+
+#include <algorithm>
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+// SQL's LIKE: '%' any run of characters, '_' any one character.
+bool like(QStringView text, QStringView pattern)
+{
+    if (pattern.isEmpty())
+        return text.isEmpty();
+    if (pattern.front() == u'%')
+        for (qsizetype i = 0; i <= text.size(); ++i)
+            if (like(text.mid(i), pattern.mid(1)))
+                return true;
+    if (pattern.front() == u'%')
+        return false;
+    return !text.isEmpty() && (pattern.front() == u'_' || pattern.front() == text.front())
+        && like(text.mid(1), pattern.mid(1));
+}
+
+class ProducerListTest : public ProducerDbTest {
+protected:
+    void SetUp() override
+    {
+        ProducerDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        exec(QStringLiteral("DELETE FROM SAASHITT"));
+        // Three pages of producers of two shippers: names repeat, one has none,
+        // some are deleted; names with the filter's wildcard characters.
+        const char* names[] = {"김영수", "이순희", "김철수", "박영희", "김영수", "최민수", "김_수", "한%지", ""};
+        vln::db::Transaction tx(db());
+        for (int i = 0; i < 3 * TProducerListModel::kPageSize; ++i) {
+            const QString ship = i % 3 ? QStringLiteral("100001") : QStringLiteral("200002");
+            const QString name = u(names[(i * 7) % 9]) + (i % 5 == 0 ? QString::number(i % 4) : QString());
+            addProducer(ship + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')), name, {}, QStringLiteral("0"),
+                        i % 11 == 0 ? QStringLiteral("20240101") : QString(),
+                        i % 2 ? QStringLiteral("010-1234-%1").arg(i) : QString());
+        }
+        tx.commit();
+    }
+
+    // The design's list: every live producer in code order, sorted stably by
+    // name (no name first), narrowed by "(f = v) or (f LIKE '%v%')".
+    std::vector<TProducer> expected(const TProducerView& v)
+    {
+        std::vector<TProducer> rows;
+        for (const TProducer& p : dm->LoadProducers(v.shipCd)) {
+            if (v.filterColumn >= 0) {
+                const QString& cell = p[v.filterColumn];
+                if (cell.isEmpty() || (cell != v.filterValue && !like(cell, u'%' + v.filterValue + u'%')))
+                    continue;
+            }
+            rows.push_back(p);
+        }
+        if (v.order != TProducerView::Order::ByCode)
+            std::stable_sort(rows.begin(), rows.end(), [&](const TProducer& a, const TProducer& b) {
+                return v.order == TProducerView::Order::ByNameDesc ? b[PC_PROD_NM] < a[PC_PROD_NM]
+                                                                   : a[PC_PROD_NM] < b[PC_PROD_NM];
+            });
+        return rows;
+    }
+
+    static QStringList codes(const std::vector<TProducer>& rows)
+    {
+        QStringList l;
+        for (const TProducer& p : rows)
+            l << p[PC_PROD_CD];
+        return l;
+    }
+};
+
+TEST_P(ProducerListTest, EveryViewHoldsTheRowsOfTheListInMemory)
+{
+    using Order = TProducerView::Order;
+    struct Case {
+        QString ship;
+        int column;
+        QString value;
+    };
+    const Case cases[] = {{{}, -1, {}},
+                          {QStringLiteral("100001"), -1, {}},
+                          {{}, PC_PROD_NM, u("김영수")},
+                          {{}, PC_PROD_NM, u("김_수")},      // '_' stands for any character
+                          {{}, PC_PROD_NM, u("%지")},        // '%' for any run
+                          {{}, PC_TEL2, QStringLiteral("34-1")},
+                          {QStringLiteral("200002"), PC_PROD_NM, u("수")},
+                          {{}, PC_PROD_NM, u("없는이름")}};
+    for (const Case& c : cases) {
+        for (const Order order : {Order::ByCode, Order::ByNameAsc, Order::ByNameDesc}) {
+            TProducerView v;
+            v.shipCd = c.ship;
+            v.order = order;
+            v.filterColumn = c.column;
+            v.filterValue = c.value;
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(c.ship).arg(c.column).arg(c.value).arg(int(order)).toStdString());
+            const std::vector<TProducer> want = expected(v);
+            EXPECT_EQ(dm->CountProducers(v), int(want.size()));
+            std::vector<TProducer> got;
+            for (int offset = 0;; offset += 100) {
+                const auto page = dm->LoadProducerPage(v, offset, 100);
+                got.insert(got.end(), page.begin(), page.end());
+                if (page.size() < 100)
+                    break;
+            }
+            ASSERT_EQ(codes(got), codes(want));
+            for (size_t i = 0; i < want.size(); i += 37) {
+                EXPECT_EQ(dm->ProducerPosition(v, want[i][PC_PROD_CD]), int(i));
+                EXPECT_EQ(dm->ProducerPosition(v, want[i][PC_PROD_CD].toLower()), int(i));
+            }
+        }
+    }
+    TProducerView v;
+    EXPECT_EQ(dm->ProducerPosition(v, QStringLiteral("100001011")), -1) << "deleted";
+    EXPECT_EQ(dm->ProducerPosition(v, QStringLiteral("999999999")), -1);
+    v.shipCd = QStringLiteral("200002");
+    EXPECT_EQ(dm->ProducerPosition(v, QStringLiteral("100001001")), -1) << "another shipper";
+}
+
+// The list holds the count and reads a page only when a row of it is shown.
+TEST_P(ProducerListTest, TheListReadsOnlyThePagesItShows)
+{
+    TProducerListModel list;
+    list.setSource(dm.get(), QString());
+    list.reload();
+    const int total = list.rowCount();
+    EXPECT_EQ(total, int(expected(TProducerView{}).size()));
+    EXPECT_GT(total, 2 * TProducerListModel::kPageSize);
+    EXPECT_EQ(list.rowsRead(), 0);
+    EXPECT_EQ(list.data(list.index(0, PC_PROD_CD), Qt::DisplayRole).toString(), codes(expected(TProducerView{})).first());
+    EXPECT_EQ(list.rowsRead(), TProducerListModel::kPageSize);
+    EXPECT_EQ(list.producer(total - 1)[PC_PROD_CD], codes(expected(TProducerView{})).last());
+    EXPECT_EQ(list.rowsRead(), TProducerListModel::kPageSize + total % TProducerListModel::kPageSize);
+    // A new order reads again from the start; the filter counts in the database.
+    ASSERT_TRUE(list.titleClicked(PC_PROD_NM));
+    EXPECT_EQ(list.rowsRead(), 0);
+    ASSERT_TRUE(list.applyFilter(PC_PROD_NM, u("김")));
+    TProducerView v;
+    v.order = TProducerView::Order::ByNameAsc;
+    v.filterColumn = PC_PROD_NM;
+    v.filterValue = u("김");
+    EXPECT_EQ(list.rowCount(), int(expected(v).size()));
+    EXPECT_EQ(list.findCode(codes(expected(v)).last()), list.rowCount() - 1);
+    EXPECT_FALSE(list.applyFilter(PC_PROD_NM, u("없는이름")));
+    EXPECT_FALSE(list.filtered());
+    EXPECT_EQ(list.rowCount(), total);
+    list.readAll();
+    EXPECT_EQ(list.rowsRead(), total);
+    // Row by row, the pages of the second half read from the end: the order of
+    // the list in memory, in every order.
+    using Order = TProducerView::Order;
+    for (const auto& [column, order] : {std::pair{int(PC_PROD_CD), Order::ByCode}, std::pair{int(PC_PROD_NM), Order::ByNameAsc},
+                                        std::pair{int(PC_PROD_NM), Order::ByNameDesc}}) {
+        ASSERT_TRUE(list.titleClicked(column));
+        ASSERT_EQ(list.order(), order);
+        TProducerView w;
+        w.order = order;
+        QStringList shown;
+        for (int r = 0; r < list.rowCount(); ++r)
+            shown << list.producer(r)[PC_PROD_CD];
+        EXPECT_EQ(shown, codes(expected(w)));
+    }
+}
+
+VLN_DB_TEST_SUITE(ProducerListTest);
+
+} // namespace
