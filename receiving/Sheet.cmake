@@ -4,7 +4,8 @@ add_library(vln_receiving_sheet STATIC
   SheetRecords.cpp SheetRecords.h
   SheetLoad.cpp SheetLoad.h
   SheetVerify.cpp SheetVerify.h
-  SheetSave.cpp SheetSave.h)
+  SheetSave.cpp SheetSave.h
+  SheetStamp.cpp SheetStamp.h)
 target_link_libraries(vln_receiving_sheet PUBLIC vln_receiving_dm vln_common vln_db Qt6::Core)
 
 if(VLN_BUILD_TESTS)

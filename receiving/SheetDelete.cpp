@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
+#include "receiving/SheetStamp.h"
 #include "receiving/udmIpHa_p.h"
 
 using vln::db::DbError;
@@ -101,6 +102,8 @@ TDeleteOutcome TSheetDelete::run(const QString& date, const QString& sheetNo, in
         const QString inWareDate = rev.date(2);
         const qint64 inWareNo = rev.integer(3);
         rev.finish();
+        step(QStringLiteral("SBBSHETT"));
+        const bool current = ReadSheetStamp(db, s).stamp == loadedStamp;
 
         // Counts taken under the lock: this line, and the lines of the sheet.
         qint64 lines = 0;
@@ -169,8 +172,14 @@ TDeleteOutcome TSheetDelete::run(const QString& date, const QString& sheetNo, in
                 exec(g, QStringLiteral("SHEET_GONGJE"));
             }
         }
+        QByteArray after;
+        if (!whole && current) {
+            step(QStringLiteral("SBBSHETT"));
+            after = ReadSheetStamp(db, s).stamp;
+        }
         step(QStringLiteral("COMMIT"));
         tx.commit();
+        out.stamp = after;
         m_dm.PendingInWareNo = 0;
         out.result = TCMResult{CM_OK, QString()};
         out.sheetDeleted = whole;

@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
+#include "receiving/SheetStamp.h"
 #include "receiving/udmIpHa_p.h"
 
 #include <QRegularExpression>
@@ -12,6 +13,7 @@
 #include <memory>
 
 using vln::db::Backend;
+using vln::db::CommitUnknown;
 using vln::db::DbError;
 using vln::db::Query;
 using vln::db::Transaction;
@@ -56,6 +58,19 @@ struct Refusal {
 
 } // namespace
 
+QString SheetChangedText()
+{
+    return kRefused + QStringLiteral("\r") + u("다른 자리에서 이 원장을 먼저 저장하였습니다.") + QStringLiteral("\r") +
+           u("원장을 다시 조회(F2)하여 바뀐 내용을 확인한 뒤 고쳐서 저장하십시오.");
+}
+
+QString OutcomeUnknownText(const QString& sheetNo, const QString& error)
+{
+    return u("원장 저장 결과를 확인하지 못했습니다.") + kCrLf + u("저장하는 중에 서버와의 연결이 끊어져 원장번호 ") + sheetNo +
+           u(" 이(가) 저장되었는지 알 수 없습니다.") + kCrLf + u("서버에 다시 연결되면 원장번호를 조회(F2)하여 저장 여부를 확인하십시오.") +
+           kCrLf + kDashes + kCrLf + error + kCrLf;
+}
+
 QString SaveFailureText(const QString& headline, const QString& detail, bool forceHint)
 {
     QString hint;
@@ -99,6 +114,9 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
     const bool isNew = h.sheetNo.trimmed().size() != 12;
     QString sheetNo = h.sheetNo.trimmed();
     int inWareNo = h.inWareNo.trimmed().toInt();
+    // Reservations that could not be given back while the database was out of
+    // reach go back first.
+    m_dm.GiveBackPending();
     m_dm.PendingInWareNo = 0;
 
     if (isNew) {
@@ -130,6 +148,8 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
     std::vector<int> written;
     bool failed = true;
     bool sheetFull = false;
+    QByteArray expected; // the sheet's stamp as this save leaves it
+    QString lost;        // the error of a COMMIT whose answer was lost
     // The line-number step is read once per run, before any transaction.
     if (changes.Detail > 0 && m_dm.OrderSeqStep <= 0)
         m_dm.NextOrderSeq(isNew ? sheetNo : h.sheetNo.trimmed(), false);
@@ -145,6 +165,22 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
             ++stats.statements;
             q.exec();
         };
+
+        // ---- the sheet as this desk last saw it (existing sheets): locked, and
+        // written only while nobody has changed it since
+        if (!isNew) {
+            detail = QStringLiteral("Table: SBBSHEET ");
+            step(QStringLiteral("SBBSHEET"));
+            ++stats.statements;
+            ++stats.prepares;
+            const TSheetStampRead now = ReadSheetStamp(db, sheetNo, true);
+            if (!now.exists())
+                throw Refusal{CM_ERROR, kRefused + QStringLiteral("\r") + u("찾는 입하번호가 없습니다.")};
+            if (now.uptCnt > 0 || now.auctionedLines > 0)
+                throw Refusal{CM_AUCTION_STARTED, kRefused + QStringLiteral("\r") + u("경매가 진행된 원장번호 입니다.")};
+            if (now.stamp != loadedStamp)
+                throw Refusal{CM_SHEET_CHANGED, SheetChangedText()};
+        }
 
         // ---- header step
         if (isNew) {
@@ -386,9 +422,19 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
                 exec(*arrival, QStringLiteral("SBBINWTT"));
             }
         }
+        // What the stored sheet will be once this transaction commits.
+        detail = QStringLiteral("Table: SBBSHETT ");
+        step(QStringLiteral("SBBSHETT"));
+        ++stats.statements;
+        ++stats.prepares;
+        expected = ReadSheetStamp(db, sheetNo).stamp;
         detail = QStringLiteral("COMMIT ");
         step(QStringLiteral("COMMIT"));
-        tx.commit();
+        try {
+            tx.commit();
+        } catch (const CommitUnknown& e) {
+            lost = udm::exceptionText(e);
+        }
         ++stats.commits;
         failed = false;
     } catch (const Refusal& f) {
@@ -413,8 +459,50 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
         }
         return out;
     }
+    if (!lost.isEmpty()) {
+        // Did the COMMIT go through? Connect again and compare the stored sheet
+        // with what this save wrote. A new sheet exists only if it went through
+        // (nobody else can hold its reserved number); an existing one carries
+        // this save's stamp, or still the stamp it had before.
+        enum { Saved, NotSaved, ChangedMeanwhile } found = NotSaved;
+        const bool answered = udm::retryReconnecting(db, m_dm.CommitCheckMs(), [&] {
+            const TSheetStampRead now = ReadSheetStamp(db, sheetNo);
+            if (isNew)
+                found = now.exists() ? Saved : NotSaved;
+            else
+                found = now.stamp == expected ? Saved : now.stamp == loadedStamp ? NotSaved : ChangedMeanwhile;
+        });
+        m_dm.WriteLog(QStringLiteral("COMMIT_UNKNOWN: ") + sheetNo + QLatin1Char(' ') +
+                      (!answered ? QStringLiteral("unreachable")
+                                 : found == Saved ? QStringLiteral("saved") : QStringLiteral("not saved")));
+        if (!answered) {
+            // Nothing is given back now: the sheet may hold its number. A
+            // placeholder still marked as this reservation's (so no sheet has
+            // it) goes back once the database answers.
+            if (isNew) {
+                m_dm.RollbackInWareNo();
+                m_dm.PendingInWareNo = 0;
+            }
+            out.result = TCMResult{CM_OUTCOME_UNKNOWN, OutcomeUnknownText(sheetNo, lost)};
+            out.sheetNo = sheetNo;
+            out.inWareNo = isNew ? inWareText : h.inWareNo;
+            return out;
+        }
+        if (found != Saved) {
+            if (found == ChangedMeanwhile)
+                out.result = TCMResult{CM_SHEET_CHANGED, SaveFailureText(SaveHeadlineMaster, SheetChangedText())};
+            else
+                out.result = TCMResult{CM_ERROR, SaveFailureText(SaveHeadlineDetail, QStringLiteral("COMMIT \r") + lost)};
+            if (isNew) {
+                m_dm.RollbackInWareNo();
+                out.numbersGivenBack = true;
+            }
+            return out;
+        }
+    }
     m_dm.PendingInWareNo = 0;
     out.result = TCMResult{CM_OK, QString()};
+    out.stamp = expected;
     out.sheetNo = sheetNo;
     // A saved sheet keeps the arrival number as the screen shows it (as loaded).
     out.inWareNo = isNew ? inWareText : h.inWareNo;

@@ -18,12 +18,26 @@ QString SaveFailureText(const QString& headline, const QString& detail, bool for
 extern const QString SaveHeadlineMaster; // "원장 마스터 저장 중 에러가 발생했습니다."
 extern const QString SaveHeadlineDetail; // "원장 디테일 저장 중 에러가 발생했습니다."
 
+// The detail of the refusal: "☞", CR, "다른 자리에서 이 원장을 먼저 저장하였습니다.",
+// CR, "원장을 다시 조회(F2)하여 바뀐 내용을 확인한 뒤 고쳐서 저장하십시오.".
+QString SheetChangedText();
+// The text of CM_OUTCOME_UNKNOWN for the sheet, with the connection's error.
+QString OutcomeUnknownText(const QString& sheetNo, const QString& error);
+
+// Another desk changed (or deleted lines of) the sheet since this desk loaded
+// or last saved it: refused, nothing written; the clerk loads it again.
+inline constexpr int CM_SHEET_CHANGED = -40;
+// The connection was lost while the COMMIT was on its way and the database
+// could not be reached again in time to find out whether it went through.
+inline constexpr int CM_OUTCOME_UNKNOWN = -50;
+
 struct TSaveOutcome {
     TCMResult result;              // 1 saved, 0 no number, -1 error, -20 auction started, -1024 unchanged
     QString sheetNo, inWareNo;     // the sheet's numbers after a successful save
     bool numbersGivenBack = false; // a new sheet's reservation was given back (or none was made)
     std::vector<std::pair<int, int>> lineNumbers; // row, line number given in this save (committed)
     std::vector<int> writtenRows;  // rows stored by this save (committed): saved flag 1
+    QByteArray stamp;              // the stored sheet's stamp after a successful save
 };
 
 // A committed save on the rows: the line numbers given, saved flag 1 on the
@@ -43,7 +57,16 @@ public:
     // changes: CountChanges of the sheet. Shows no box while its transaction is
     // open: the line-number limit's "원장을 추가하여 입력 하십시오." comes after
     // the rollback (the data module may show its own boxes before it begins).
+    // When the answer to the COMMIT is lost, it connects again and compares the
+    // stored sheet with what this save wrote: the outcome told is the true one,
+    // a committed sheet keeps its number, and CM_OUTCOME_UNKNOWN (numbers kept,
+    // sheetNo/inWareNo set) only when the database stays out of reach.
     TSaveOutcome run(const THeaderValues& h, const TSheetRows& rows, const TResultVal& changes);
+
+    // The stamp of the sheet as this desk loaded or last saved it
+    // (ReadSheetStamp, TSaveOutcome::stamp): an existing sheet is written only
+    // while the stored sheet still has it (else CM_SHEET_CHANGED).
+    QByteArray loadedStamp;
 
     // Test hook: called before every statement with its running number (from 1)
     // and its table; throwing fails that statement.

@@ -161,6 +161,7 @@ public:
     std::vector<bool> FColReadOnly;
     int FSaveOutcome = 0;
     TMstPart FMstPart;
+    QByteArray FSheetStamp; // the sheet as loaded or last saved here (ReadSheetStamp)
     std::vector<TRecBuff> FRowSnapshot;
     bool FLineLocked = false;
     // The line being entered in the item-input panel.

@@ -564,10 +564,12 @@ void TfrmIpHa::SaveSingleRow(int row)
     }
     const bool reserving = txtWon_No->text().trimmed().size() != 12;
     TSheetSave saver(m_dm);
+    saver.loadedStamp = FSheetStamp;
     const TSaveOutcome o = SaveSingleLine(saver, headerValues(), SS->rows(), row);
     if (o.result.Code == CM_OK) {
         txtWon_No->setText(o.sheetNo);
         txtIpNo->setText(o.inWareNo);
+        FSheetStamp = o.stamp;
         SS->gridModel()->change([&](TSheetRows& rows) { ApplySaveOutcome(rows, o); });
         m_serlTag = 0;
         return;
@@ -581,10 +583,16 @@ void TfrmIpHa::SaveSingleRow(int row)
             txtIpNo->clear();
         }
     }
+    if (o.result.Code == CM_OUTCOME_UNKNOWN) {
+        // The sheet may be stored under these numbers: they stay.
+        txtWon_No->setText(o.sheetNo);
+        txtIpNo->setText(o.inWareNo);
+    }
     // Shown as the grid mode shows it, the failed reservation included.
     if (!o.result.Message.isEmpty())
         vln::messageBox(vln::MsgRequest{windowTitle(), vln::MsgIcon::Error, vln::MsgOk, vln::MsgOk, o.result.Message}, this);
-    btnFixNo->show();
+    if (o.result.Code != CM_SHEET_CHANGED && o.result.Code != CM_OUTCOME_UNKNOWN)
+        btnFixNo->show();
     txtNorm->setFocus();
 }
 

@@ -12,6 +12,7 @@
 #include "receiving/EntryGrid.h"
 #include "receiving/SheetLoad.h"
 #include "receiving/SheetSave.h"
+#include "receiving/SheetStamp.h"
 #include "receiving/SheetVerify.h"
 #include "receiving/uIpHa001_guard.h"
 
@@ -349,6 +350,7 @@ void TfrmIpHa::ClearHeader()
 {
     setTextQuietly(txtChul, QString());
     FMstPart.ShipCode.clear();
+    FSheetStamp.clear();
     FLocked = false;
     SS->setBatchEditing(!cbxSingle->isChecked());
     FPendingSheetNo.clear();
@@ -381,7 +383,12 @@ void TfrmIpHa::LoadSheet(const QString& SheetNo)
     if (SheetNo.isEmpty())
         return;
     std::optional<TSheetHeaderRow> h;
-    if (!guarded([&] { h = LoadSheetHeader(m_dm, SheetNo); }))
+    // The stamp first: should another desk save in between, this desk's view
+    // is newer than its stamp, and its save asks for a reload (never the reverse).
+    if (!guarded([&] {
+            FSheetStamp = ReadSheetStamp(m_dm.Db(), SheetNo).stamp;
+            h = LoadSheetHeader(m_dm, SheetNo);
+        }))
         return;
     if (!h) {
         vln::messageBox(vln::MsgRequest{windowTitle(), vln::MsgIcon::Warning, vln::MsgOk, vln::MsgOk,
@@ -608,6 +615,7 @@ void TfrmIpHa::saveStage()
         FPrevShipCd = txtChul->text().trimmed();
     ItemInputPanel->setEnabled(false);
     TSheetSave saver(m_dm);
+    saver.loadedStamp = FSheetStamp;
     const TSaveOutcome o = saver.run(h, SS->rows(), changes);
     ItemInputPanel->setEnabled(true);
     FSaveOutcome = o.result.Code;
@@ -628,6 +636,7 @@ void TfrmIpHa::saveStage()
         // Committed: now the screen takes the numbers and the saved flags.
         txtWon_No->setText(o.sheetNo);
         txtIpNo->setText(o.inWareNo);
+        FSheetStamp = o.stamp;
         SS->gridModel()->change([&](TSheetRows& rows) { ApplySaveOutcome(rows, o); });
         FMstPart = MstPartOf(headerValues());
         if (m_addNewTag != NewSheetTag) {
@@ -638,6 +647,17 @@ void TfrmIpHa::saveStage()
         btnFixNo->hide();
         break;
     }
+    case CM_SHEET_CHANGED:
+        // Nothing written; the clerk loads the sheet again (F2).
+        box(vln::MsgIcon::Error, o.result.Message);
+        break;
+    case CM_OUTCOME_UNKNOWN:
+        // The sheet may be stored under these numbers: they stay, so that F5
+        // cannot store it a second time under a new number.
+        txtWon_No->setText(o.sheetNo);
+        txtIpNo->setText(o.inWareNo);
+        box(vln::MsgIcon::Error, o.result.Message);
+        break;
     default:
         // A given-back number must not stay on the screen: the next save would
         // take the sheet for an existing one.

@@ -7,6 +7,8 @@
 #include "receiving/SheetSave.h"
 #include "receiving/SheetVerify.h"
 
+#include <map>
+
 namespace sheettest {
 
 inline QString u(const char* s) { return QString::fromUtf8(s); }
@@ -82,8 +84,11 @@ protected:
             h.totalQuantity += rows.number(r, colQty);
         TSheetSave own(desk);
         TSheetSave& s = saver ? *saver : own;
+        // The sheet as this test's desk last saw it.
+        s.loadedStamp = h.sheetNo.trimmed().isEmpty() ? QByteArray() : stamps[h.sheetNo.trimmed()];
         const TSaveOutcome o = s.run(h, rows, CountChanges(h, mst, rows, snaps, true));
         if (o.result.Code == CM_OK) {
+            stamps[o.sheetNo] = o.stamp;
             h.sheetNo = o.sheetNo;
             h.inWareNo = o.inWareNo;
             ApplySaveOutcome(rows, o);
@@ -116,6 +121,9 @@ protected:
             *out = h;
         return h.sheetNo;
     }
+
+    // Stamps of the sheets as the desks of this test last saved them.
+    std::map<QString, QByteArray> stamps;
 
     qint64 count(const QString& table, const QString& where = QString(), const QStringList& params = {})
     {

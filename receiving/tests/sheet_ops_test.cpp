@@ -197,6 +197,7 @@ TEST_P(SheetOps, SingleLineSaveStoresEachCommittedLineAtOnce)
     ApplySaveOutcome(rows, o);
     h.sheetNo = o.sheetNo;
     h.inWareNo = o.inWareNo;
+    saver.loadedStamp = o.stamp;
     EXPECT_EQ(state(s), (std::vector<qint64>{1, 1, 1, 1, 1, 1, 5}));
 
     // The second line: no reservation, the header rewritten, the line added.
@@ -209,6 +210,7 @@ TEST_P(SheetOps, SingleLineSaveStoresEachCommittedLineAtOnce)
     ASSERT_EQ(o.result.Code, CM_OK) << o.result.Message.toStdString();
     EXPECT_EQ(o.sheetNo, s);
     EXPECT_EQ(o.writtenRows, std::vector<int>{1});
+    saver.loadedStamp = o.stamp;
     EXPECT_EQ(state(s), (std::vector<qint64>{1, 2, 2, 1, 2, 1, 12}));
     EXPECT_EQ(value(QStringLiteral("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 2"), {s}).toInt(), 7);
 
