@@ -1,6 +1,7 @@
 // A data module on this test's database with the demo code tables loaded, and
 // helpers that fill grid rows and header values the way the clerk's typing does.
 #pragma once
+#include "DeskSheet.h"
 #include "DmFixture.h"
 
 #include "receiving/SheetLoad.h"
@@ -28,8 +29,7 @@ struct Line {
 
 inline TLineDefaults defaults()
 {
-    return TLineDefaults{QStringLiteral("742800"), QStringLiteral("5"), u("김영수"), QStringLiteral("110510000001"),
-                         QStringLiteral("01")};
+    return desksheet::lineDefaults();
 }
 
 inline int addLine(TSheetRows& rows, const Line& l, const TLineDefaults& d = defaults())
@@ -48,17 +48,7 @@ inline int addLine(TSheetRows& rows, const Line& l, const TLineDefaults& d = def
 
 inline THeaderValues header()
 {
-    THeaderValues h;
-    h.date = kDate;
-    h.shipCode = QStringLiteral("100001");
-    h.producerName = u("김영수");
-    h.declNo = QStringLiteral("110510000001");
-    h.carNo = QStringLiteral("12가3456");
-    h.payIndex = 4;
-    h.payCode = QStringLiteral("5");
-    h.sector = QStringLiteral("01");
-    h.feeRate = 5;
-    return h;
+    return desksheet::newHeader(kDate);
 }
 
 class SheetTest : public DmTest {

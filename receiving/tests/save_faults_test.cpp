@@ -282,29 +282,24 @@ TEST_P(SaveFaultTest, TheSecondOfTwoDesksReSavingASheetIsToldToReload)
     EXPECT_EQ(count("SBBSHEET", "SHEET_NO = :P1 AND TOT_IN_QTY = 146", {no}), 1);
     EXPECT_EQ(inconsistent(), 0);
 
+    // F8 of line n on a desk, then a change of line 2 and F5; whether the
+    // delete left the desk's stamp current.
+    auto deleteThenSave = [&](TdmIpHa& d, Sheet& s, int n) {
+        TSheetDelete del(d);
+        del.loadedStamp = s.stamp;
+        const TDeleteOutcome o = del.DeleteLine(sheettest::kDate, no, n);
+        EXPECT_EQ(o.result.Code, CM_OK);
+        s.rows.remove(n - 1);
+        s.stamp = o.stamp;
+        s.rows.setText(1, colQty, QStringLiteral("7"));
+        s.rows.setEdited(1, true);
+        return std::make_pair(!o.stamp.isEmpty(), desksheet::save(d, s).result.Code);
+    };
     // B's view is stale now: its line delete goes through, but B must reload before saving.
-    TSheetDelete delB(*b);
-    delB.loadedStamp = onB.stamp;
-    const TDeleteOutcome gone = delB.DeleteLine(sheettest::kDate, no, 13);
-    ASSERT_EQ(gone.result.Code, CM_OK);
-    EXPECT_TRUE(gone.stamp.isEmpty());
-    onB.rows.remove(12);
-    onB.stamp = gone.stamp;
-    onB.rows.setText(1, colQty, QStringLiteral("7"));
-    onB.rows.setEdited(1, true);
-    EXPECT_EQ(desksheet::save(*b, onB).result.Code, CM_SHEET_CHANGED);
+    EXPECT_EQ(deleteThenSave(*b, onB, 13), std::make_pair(false, int(CM_SHEET_CHANGED)));
     // A, current, deletes a line and saves on.
     ASSERT_TRUE(desksheet::load(*a, no, sheettest::kDate, onA));
-    TSheetDelete delA(*a);
-    delA.loadedStamp = onA.stamp;
-    const TDeleteOutcome mine = delA.DeleteLine(sheettest::kDate, no, 12);
-    ASSERT_EQ(mine.result.Code, CM_OK);
-    EXPECT_FALSE(mine.stamp.isEmpty());
-    onA.rows.remove(11);
-    onA.stamp = mine.stamp;
-    onA.rows.setText(1, colQty, QStringLiteral("7"));
-    onA.rows.setEdited(1, true);
-    EXPECT_EQ(desksheet::save(*a, onA).result.Code, CM_OK);
+    EXPECT_EQ(deleteThenSave(*a, onA, 12), std::make_pair(true, int(CM_OK)));
     EXPECT_EQ(count("SBBSHEET", "SHEET_NO = :P1 AND TOT_IN_QTY = 126", {no}), 1);
     EXPECT_EQ(inconsistent(), 0);
 }
