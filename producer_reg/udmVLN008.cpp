@@ -113,9 +113,9 @@ TdmVLN008::~TdmVLN008()
     m_db.close();
 }
 
-QString TdmVLN008::GetConnectionString() const
+QString TdmVLN008::GetConnectionString()
 {
-    return ReadConnectionString(m_iniPath);
+    return ReadConnectionString(m_iniPath, &m_settingsError);
 }
 
 bool TdmVLN008::ConnectDatabase(const QString& s, QWidget* parent)
@@ -123,10 +123,7 @@ bool TdmVLN008::ConnectDatabase(const QString& s, QWidget* parent)
     if (m_db.isOpen())
         return true;
     try {
-        vln::db::OpenOptions options;
-        // Only the built-in embedded database is created on first use.
-        options.createMissingFile = s == vln::db::defaultConnectionString();
-        m_db.open(s, m_connName, m_programDir, options);
+        OpenSystemDatabase(m_db, s, m_settingsError, m_connName, m_programDir, TDbOpener::Library);
         return true;
     } catch (const std::exception& e) {
         const auto* dbe = dynamic_cast<const vln::db::DbError*>(&e);

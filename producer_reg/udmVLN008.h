@@ -72,10 +72,13 @@ public:
     TdmVLN008& operator=(const TdmVLN008&) = delete;
 
     // gp.ini's connection string or the built-in default; a stored text that
-    // is no Base64 shows the decoder's error and gives that text back.
-    QString GetConnectionString() const;
-    // Connects unless connected; a failure shows the box "DB에 접속할 수
-    // 없습니다." (caption "FAX전송") and gives false.
+    // is no Base64 shows the decoder's error and gives that text back. A
+    // gp.ini that cannot be read gives an empty string, and connecting with it
+    // fails with that error.
+    QString GetConnectionString();
+    // Connects unless connected, to the program's database as it is (never
+    // creating one); a failure shows the box "DB에 접속할 수 없습니다."
+    // (caption "FAX전송") and gives false.
     bool ConnectDatabase(const QString& s, QWidget* parent = nullptr);
     bool IsConnected() const { return m_db.isOpen(); }
     vln::db::Database& Db() { return m_db; }
@@ -129,5 +132,6 @@ private:
     QString m_iniPath;
     QString m_programDir;
     QString m_connName;
+    QString m_settingsError;  // gp.ini could not be read
     vln::db::Database m_db;
 };
