@@ -113,9 +113,16 @@ public:
     std::vector<TZipRow> SearchZip(const QString& text);
 
     // Main statement, pair update and denied-goods copy in one transaction;
-    // gives the producer code written. A new producer's code is issued inside
-    // the transaction, so two desks never take the same one.
-    QString SaveProducer(const TSaveRequest& request);
+    // gives the producer code written. The transaction first takes the locks
+    // of the resident and declaration numbers (old and new) and of the
+    // shipper's codes; checkUnderLock then runs the identity checks under
+    // them and may settle the request (false: nothing is written and "" comes
+    // back), so two desks registering one person or one number cannot both
+    // pass. A new producer's code is issued inside the transaction, so two
+    // desks never take the same one; *issuedCode gets it as soon as it is
+    // issued, also when the write then fails.
+    QString SaveProducer(const TSaveRequest& request, const std::function<bool(TSaveRequest&)>& checkUnderLock = {},
+                         QString* issuedCode = nullptr);
     // Marks the producer deleted with today's date.
     void DeleteProducer(const QString& prodCd);
 
