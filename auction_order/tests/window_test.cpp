@@ -10,6 +10,7 @@
 #include "common/GpLib.h"
 #include "db/DbError.h"
 #include "db/testing/DbTest.h"
+#include "platform/testing/QueuedInput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -464,6 +465,33 @@ TEST_P(OrderWindow, ResetOfEmptyListsSucceedsAndSearches)
 // Each statement of the save failing in turn: the window shows the failure,
 // nothing of the save stays, the lists and previous orders stay as they were,
 // and the apply after the failure goes through.
+// The clerk presses F3 (or clicks 적용, or presses F2) twice: the second one
+// comes in while the first command runs and starts nothing, neither during it
+// nor after it.
+TEST_P(OrderWindow, KeysAndClicksWhileACommandRunsStartNothing)
+{
+    open();
+    searchAll();
+    key(Qt::Key_F5);
+    int saves = 0;
+    dm->setSaveStepHook([&](TSaveStep s, int) { saves += s == TSaveStep::Begin; });
+    vln::testing::queueKey(QApplication::focusWidget(), Qt::Key_F3);
+    key(Qt::Key_F3);
+    vln::testing::queueClick(form->cmdSave);
+    QTest::mouseClick(form->cmdSave, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(boxes.texts(), (QStringList{u("적용하였습니다."), u("적용하였습니다.")}));
+
+    boxes.boxes.clear();
+    form->edtSect->setText(QStringLiteral("19")); // a sector without sheets
+    form->cmdSearch->setFocus();
+    vln::testing::queueKey(form->cmdSearch, Qt::Key_F2);
+    key(Qt::Key_F2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.texts(), QStringList{u("해당 자료가 없습니다.")});
+}
+
 TEST_P(OrderWindow, FailedSaveIsShownAndLeavesNothingBehind)
 {
     open();
