@@ -265,6 +265,38 @@ TEST_P(OrderWindow, EnterWalksTheCriteriaAndArrowsSwitchLists)
     EXPECT_FALSE(form->cmdDown->isEnabled());
 }
 
+// Enter in a list moves to the next cell: along the row's shown columns, then
+// to the next row (its row selected); the last cell stays.
+TEST_P(OrderWindow, EnterInTheListsMovesToTheNextCell)
+{
+    open();
+    searchAll();
+    auto cell = [](QTableView* g) {
+        const QModelIndex i = g->currentIndex();
+        const QModelIndexList rows = g->selectionModel()->selectedRows();
+        return QStringLiteral("%1,%2 sel %3").arg(i.row()).arg(i.column()).arg(rows.size() == 1 ? rows[0].row() : -1);
+    };
+    ASSERT_EQ(QApplication::focusWidget(), form->grdMlist);
+    QStringList walk{cell(form->grdMlist)};
+    for (int i = 0; i < 4; ++i) {
+        key(i % 2 ? Qt::Key_Enter : Qt::Key_Return);
+        walk << cell(form->grdMlist);
+    }
+    EXPECT_EQ(walk, (QStringList{"0,0 sel 0", "0,1 sel 0", "0,2 sel 0", "1,0 sel 1", "1,1 sel 1"}));
+    EXPECT_EQ(QApplication::focusWidget(), form->grdMlist);
+
+    key(Qt::Key_F5); // all to the right list, whose fourth column is hidden
+    setCurrent(form->grdMlistOrdered, 4);
+    form->grdMlistOrdered->setFocus();
+    walk = QStringList{cell(form->grdMlistOrdered)};
+    for (int i = 0; i < 6; ++i) {
+        key(Qt::Key_Return);
+        walk << cell(form->grdMlistOrdered);
+    }
+    EXPECT_EQ(walk, (QStringList{"4,0 sel 4", "4,1 sel 4", "4,2 sel 4", "5,0 sel 5", "5,1 sel 5", "5,2 sel 5", "5,2 sel 5"}));
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_P(OrderWindow, FunctionKeysActOnlyWhileTheirButtonsAreEnabled)
 {
     open();
