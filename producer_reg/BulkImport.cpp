@@ -1,6 +1,6 @@
 #include "producer_reg/BulkImport.h"
 
-#include "producer_reg/WorkbookReader.h"
+#include "producer_reg/WorkbookProcess.h"
 #include "producer_reg/udmVLN008.h"
 
 #include "common/GpLib.h"
@@ -65,40 +65,16 @@ const QStringList& BulkColumns()
     return columns;
 }
 
-bool ReadBulkRows(const QString& path, std::vector<TBulkRow>& rows, QString* error)
+bool ReadBulkRows(const QString& path, std::vector<TBulkRow>& rows, QString* error, bool* tooLarge)
 {
-    rows.clear();
-    std::vector<QStringList> sheet;
-    if (!ReadWorkbookSheet(path, QStringLiteral("Sheet1"), sheet, error))
-        return false;
-    if (sheet.empty()) {
-        *error = QStringLiteral("Sheet1: no column names");
-        return false;
-    }
-    std::vector<int> at;
-    for (const QString& name : BulkColumns()) {
-        int found = -1;
-        for (int c = 0; c < sheet[0].size() && found < 0; ++c)
-            if (sheet[0].at(c).trimmed() == name)
-                found = c;
-        if (found < 0) {
-            *error = QStringLiteral("Sheet1: column %1 missing").arg(name);
-            return false;
-        }
-        at.push_back(found);
-    }
-    rows.reserve(sheet.size() - 1);
-    for (size_t r = 1; r < sheet.size(); ++r) {
-        TBulkRow row;
-        bool any = false;
-        for (int c : at) {
-            row << sheet[r].value(c);
-            any = any || !row.last().trimmed().isEmpty();
-        }
-        if (any) // the sheet's empty rows are no rows of the list
-            rows.push_back(row);
-    }
-    return true;
+    TWorkbookRequest request;
+    request.path = path;
+    request.sheet = QStringLiteral("Sheet1");
+    request.columns = BulkColumns();
+    const TWorkbookFault fault = ReadWorkbookInReader(WorkbookReaderPath(), request, rows, error);
+    if (tooLarge)
+        *tooLarge = fault == TWorkbookFault::TooLarge;
+    return fault == TWorkbookFault::None;
 }
 
 namespace {
@@ -278,6 +254,13 @@ QString WriteBulkLog(const QString& programDir, const QStringList& log, const QD
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(vln::toCp949(text));
     return path;
+}
+
+QString BulkTooLargeText(const QString& reason)
+{
+    const QString dashes70 = QString(70, QLatin1Char('-'));
+    return QString::fromUtf8("자료파일이 너무 커서 일괄등록할 수 없습니다.") + CRLF + dashes70 + CRLF + reason + CRLF + dashes70 + CRLF
+        + QString::fromUtf8("자료를 여러 파일로 나누어 등록하십시오.") + CRLF;
 }
 
 QString BulkFatalText(const QString& reason)

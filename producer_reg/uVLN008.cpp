@@ -826,7 +826,7 @@ void TfrmReg::BulkImport()
         setStatus(QString());
     };
     TBulkResult result;
-    std::optional<QString> fatal;
+    std::optional<QString> fatal; // the box's text when the run ends early
     {
         // Rows are written while the window repaints its progress: clicks and
         // keys on the window meanwhile are dropped.
@@ -837,21 +837,26 @@ void TfrmReg::BulkImport()
         try {
             std::vector<TBulkRow> rows;
             QString error;
-            if (!ReadBulkRows(path, rows, &error))
-                throw std::runtime_error(error.toStdString());
-            m_progress->setMaximum(std::max(1, int(rows.size())));
-            result = ImportBulkRows(m_dm, rows, m_bankItems, GpIni.user_id, [this, &busy](int n) {
-                m_progress->setValue(n);
-                busy.processEvents();
-            });
+            bool tooLarge = false;
+            if (!ReadBulkRows(path, rows, &error, &tooLarge)) {
+                if (!tooLarge)
+                    throw std::runtime_error(error.toStdString());
+                fatal = BulkTooLargeText(error);
+            } else {
+                m_progress->setMaximum(std::max(1, int(rows.size())));
+                result = ImportBulkRows(m_dm, rows, m_bankItems, GpIni.user_id, [this, &busy](int n) {
+                    m_progress->setValue(n);
+                    busy.processEvents();
+                });
+            }
         } catch (const std::exception& e) {
             const auto* dbe = dynamic_cast<const vln::db::DbError*>(&e);
-            fatal = dbe ? dbe->message() : QString::fromUtf8(e.what());
+            fatal = BulkFatalText(dbe ? dbe->message() : QString::fromUtf8(e.what()));
         }
     }
     if (fatal) {
         endProgress();
-        vln::showMessage(QString::fromUtf8("확인"), vln::MsgIcon::Error, BulkFatalText(*fatal), this);
+        vln::showMessage(QString::fromUtf8("확인"), vln::MsgIcon::Error, *fatal, this);
         return;
     }
     if (!result.resultProdNm.isEmpty())
