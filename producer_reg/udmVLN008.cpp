@@ -267,9 +267,9 @@ QString TdmVLN008::ListSameIdOtherDecl(const QString& shipCd, const QString& pro
     QString result;
     if (front.size() + back.size() == 13 && !newDeclNo.isEmpty()) {
         // The person's registrations under a third number. An empty new number
-        // (the clerk gives none) is compared with nothing, as in the design,
-        // so that such a registration passes; "0" is a value like any other.
-        // An old number that a new registration does not have excludes nothing.
+        // (the clerk gives none) is compared with nothing, so that such a
+        // registration passes; "0" is compared like any other number. An old
+        // number that a new registration does not have excludes nothing.
         QString sql = QStringLiteral("SELECT DISTINCT t.PROD_NM, t.PROD_CD, t.SHIP_CD, t.SHIP_NM FROM SAASHITT t "
                                      "WHERE t.CHULHAJA_ID <> :CHULHAJA_ID_2 AND t.CHULHAJA_ID <> '0' AND t.ID_NO = :ID_NO");
         if (!oldDeclNo.isEmpty())

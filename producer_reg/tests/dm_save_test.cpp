@@ -302,9 +302,9 @@ TEST_P(ProducerSaveTest, TwoDesksIssuingCodesForOneShipperGetDifferentCodes)
 }
 
 // A person known under one shipper (김영수, 700101-1000001, 110510000001) is
-// registered under another. Without a number the design's check compares with
-// nothing and the registration passes (stored with "0"); "0" itself or a
-// number other than the person's are refused.
+// registered under another. Without a number the check of the person's other
+// numbers compares with nothing and the registration passes (stored with
+// "0"); "0" itself or a number other than the person's are refused.
 TEST_P(ProducerSaveTest, KnownPersonUnderANewShipperWithoutANumberIsAccepted)
 {
     addProducer(QStringLiteral("300001009"), QString::fromUtf8("김영수"), QStringLiteral("700101-1000001"), QStringLiteral("0"));

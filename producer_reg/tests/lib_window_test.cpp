@@ -84,18 +84,6 @@ Step closeWindow()
 
 const QString kDashes30 = QString(30, QLatin1Char('-'));
 
-// "일괄등록" and the workbook chosen in its file dialog.
-std::vector<Step> chooseWorkbook(const QString& path)
-{
-    return {act([] { child<QPushButton>("btnBulk")->click(); }), waitFor("dlgBulkFile"), act([path] {
-                auto* dlg = qobject_cast<QFileDialog*>(activeModal());
-                if (auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                    name->setText(path);
-                dlg->selectFile(path);
-                QMetaObject::invokeMethod(dlg, "accept");
-            })};
-}
-
 } // namespace
 
 class VLN008Entries : public ProducerLibTest {};
@@ -367,12 +355,11 @@ TEST_P(VLN008Entries, BulkImportFromTheWindow)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("PK\x03\x04 cut short");
     }
-    auto choose = chooseWorkbook;
     OpenedUrls opened;
     QString caption, boxText;
     std::vector<Step> steps{waitFor("frmReg")};
     for (const QString& p : {valid, faulty, damaged}) {
-        for (Step& s : choose(p))
+        for (Step& s : chooseWorkbook(p))
             steps.push_back(s);
         if (p == valid)
             steps.push_back(expectBox(QString::fromUtf8("저장되었습니다")));

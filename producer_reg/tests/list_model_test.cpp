@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(ProducerListFilter, ValueIsFoundAsTheDesignsLikeFindsIt)
+TEST(ProducerListFilter, PercentAndUnderscoreAreLikeWildcards)
 {
     TProducerListModel list;
     std::vector<TProducer> rows;
