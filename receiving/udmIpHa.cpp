@@ -53,8 +53,7 @@ void dropBrokenConnection(vln::db::Database& db)
 void openConnection(vln::db::Database& db, vln::db::OpenOptions options, const QString& s, const QString& name,
                     const QString& programDir)
 {
-    options.createMissingFile = s == TdmIpHa::DefaultConnectionString();
-    db.open(s, name, programDir, options);
+    OpenSystemDatabase(db, s, QString(), name, programDir, TDbOpener::Program, options);
 }
 
 bool retryReconnecting(vln::db::Database& db, int ms, const std::function<void()>& find)
