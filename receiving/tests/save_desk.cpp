@@ -13,7 +13,7 @@
 //       sheet up by its number first. SQLite: every <lose-every>-th COMMIT loses
 //       its answer (0: none). Prints for each sheet "ok <car> <sheet> <total>"
 //       (the quantity total last reported saved) or "gaveup <car>", then
-//       "outcomes <saved> <failed> <refused> <unknown>".
+//       "outcomes <saved> <failed> <refused> <unknown> <answers lost>".
 #include "DeskSheet.h"
 
 #include "db/Database.h"
@@ -87,14 +87,34 @@ int resave(TdmIpHa& dm, int rounds, quint32 seed, const QStringList& sheets)
     return 0;
 }
 
-int probe(TdmIpHa& dm, int desk, int sheets)
+int probe(TdmIpHa& dm, int desk, int sheets, const std::atomic<int>* lostAnswers)
 {
     QRandomGenerator rng(quint32(desk) * 7919u + 17u);
     int saved = 0, failed = 0, refused = 0, unknown = 0;
+    // F2 (the connection may be gone: the next action connects again).
+    auto lookUp = [&](const QString& no, Sheet& s) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            try {
+                if (dm.ConnectDatabase(dm.ConnStr))
+                    return desksheet::load(dm, no, dm.WorkDate, s);
+            } catch (const std::exception&) {
+                dm.Disconnect();
+            }
+            QThread::msleep(100);
+        }
+        return false;
+    };
     // F5 until the save goes through (at most a few times); an unknown outcome
     // is looked up by the sheet's number (F2) before anything else.
     auto pressF5 = [&](Sheet& s, const QString& car) {
         for (int attempt = 0; attempt < 8; ++attempt) {
+            // The form's save stage asks whether the day is closed first (and
+            // connects again when the connection was lost).
+            if (dm.IsDayClosed(dm.WorkDate, dm.PlaceCd()).failed()) {
+                ++failed;
+                QThread::msleep(100);
+                continue;
+            }
             const TSaveOutcome o = desksheet::save(dm, s);
             switch (o.result.Code) {
             case CM_OK:
@@ -115,8 +135,7 @@ int probe(TdmIpHa& dm, int desk, int sheets)
             // typed again when it is not there; not found, the sheet is typed
             // again as a new one.
             Sheet stored;
-            const bool found = dm.ConnectDatabase(dm.ConnStr) && desksheet::load(dm, s.h.sheetNo, dm.WorkDate, stored) &&
-                               stored.h.carNo == car;
+            const bool found = lookUp(s.h.sheetNo, stored) && stored.h.carNo == car;
             if (!found) {
                 s.h.sheetNo.clear();
                 s.h.inWareNo.clear();
@@ -159,7 +178,12 @@ int probe(TdmIpHa& dm, int desk, int sheets)
         print(ok ? QStringLiteral("ok %1 %2 %3").arg(car, s.h.sheetNo).arg(s.h.totalQuantity)
                  : QStringLiteral("gaveup %1").arg(car));
     }
-    print(QStringLiteral("outcomes %1 %2 %3 %4").arg(saved).arg(failed).arg(refused).arg(unknown));
+    print(QStringLiteral("outcomes %1 %2 %3 %4 %5")
+              .arg(saved)
+              .arg(failed)
+              .arg(refused)
+              .arg(unknown)
+              .arg(lostAnswers ? lostAnswers->load() : 0));
     return 0;
 }
 
@@ -187,7 +211,8 @@ int main(int argc, char** argv)
     }
     if (isResave)
         return resave(*dm, a[4].toInt(), a[5].toUInt(), a.mid(6));
+    const std::atomic<int>* lost = nullptr;
     if (a[6].toInt() > 0 && dm->Db().backend() == vln::db::Backend::SQLite)
-        vln::dbtest::loseCommitAnswers(dm->Db(), a[6].toInt());
-    return probe(*dm, a[4].toInt(), a[5].toInt());
+        lost = vln::dbtest::loseCommitAnswers(dm->Db(), a[6].toInt());
+    return probe(*dm, a[4].toInt(), a[5].toInt(), lost);
 }
