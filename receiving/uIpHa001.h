@@ -302,6 +302,7 @@ private:
     // The item history: created with the form; lines recorded from row `first` on.
     TfrmItemHistory* itemHistory() const;
     void RecordItemHistory(int first);
+    QString m_panelDeclNo; // declaration number of the stored line the panel holds
     int m_serlTag = 0; // -1: the panel's line number was given by this commit
     int m_saveTag = 0; // outcome of the one-line save: 0 saved, negative failed
 

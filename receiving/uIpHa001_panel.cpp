@@ -99,15 +99,17 @@ void TfrmIpHa::ClearItemInput()
     FQualCode.clear();
     FStdFlag = QStringLiteral("0");
     FAutoUnload = false;
+    m_panelDeclNo.clear();
     setBackground(txtPoJa, txtDanWi->palette().color(QPalette::Base));
 }
 
 void TfrmIpHa::LoadLineIntoInput(int row)
 {
+    // The header's declaration number (FDeclNo) belongs to the sheet's producer
+    // and stays; the panel keeps the one of the line it holds.
     if (row < 0) {
         ClearItemInput();
         mskWeit->setText(QStringLiteral("0"));
-        FDeclNo = QStringLiteral("0");
         return;
     }
     const TSheetRows& rows = SS->rows();
@@ -129,7 +131,7 @@ void TfrmIpHa::LoadLineIntoInput(int row)
     FSizeCode = t(colSizeCd);
     FQualCode = t(colQualCd);
     FProdPlace = t(colProdPlace);
-    FDeclNo = t(colDeclNo);
+    m_panelDeclNo = t(colDeclNo);
     FAutoUnload = t(colAutoUnload) == QLatin1String("1");
     FStdFlag = t(colStdFlag);
 }
@@ -500,7 +502,7 @@ void TfrmIpHa::CommitPanelLine()
                       {colUnload, QString::number(NumberOfText(mskHaCa->text()))},
                       {colFreight, QString::number(NumberOfText(mskUnIm->text()))}, {colUnitCd, FUnitCode},
                       {colPackCd, FPackCode}, {colSizeCd, FSizeCode}, {colQualCd, FQualCode}, {colProdPlace, FProdPlace},
-                      {colFeeRate, QString::number(amountOf(mskSuyl))}, {colDeclNo, FDeclNo.isEmpty() ? txtChulaja_ID->text() : FDeclNo},
+                      {colFeeRate, QString::number(amountOf(mskSuyl))}, {colDeclNo, !added && !m_panelDeclNo.isEmpty() ? m_panelDeclNo : FDeclNo.isEmpty() ? txtChulaja_ID->text() : FDeclNo},
                       {colAutoUnload, FAutoUnload ? QStringLiteral("1") : QStringLiteral("0")}, {colStdFlag, FStdFlag}};
     QStringList before; // the row as it was, to undo a failed save
     if (added) {

@@ -206,6 +206,52 @@ TEST_P(MainJob, FruitSheetOfTwoLinesSavedAgainReloadedAndTheNextSheet)
     EXPECT_EQ(value("SELECT COUNT(*) FROM SBBSHETT").toInt(), 3);
 }
 
+// The producer's declaration number stays with the sheet: after a save and
+// after F8 of one of its lines, a key in the producer field refreshes it with
+// the same number, and the next save finds nothing changed.
+TEST_P(MainJob, TheDeclarationNumberSurvivesSavesAndALineDelete)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    const QString decl = QStringLiteral("110510000001");
+    ASSERT_EQ(form->txtChulaja_ID->text(), decl);
+    firstLine(QStringLiteral("5"));
+    for (const char* t : {"", "", "", "", "", "", "", "7", "", "", ""})
+        cell(u(t));
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts().last(), u("저장하였습니다."));
+    const QString sheet = form->txtWon_No->text();
+    auto storedDecl = [&] {
+        return value("SELECT MIN(CHULHAJA_ID) || '/' || MAX(CHULHAJA_ID) FROM SBBSHETT WHERE SHEET_NO = :P1", {sheet})
+            .toString();
+    };
+    ASSERT_EQ(storedDecl(), decl + QLatin1Char('/') + decl);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        form->txtCHCD->setFocus();
+        key(Qt::Key_End);
+        key(Qt::Key_Tab);
+        EXPECT_EQ(form->txtChulaja_ID->text(), decl);
+        for (int r = 0; r < form->SS->rowCount(); ++r)
+            EXPECT_EQ(form->SS->cellText(r, colDeclNo), decl) << r;
+        key(Qt::Key_F5);
+        EXPECT_EQ(boxTexts().last(), u("변경된 내역이 없습니다."));
+        EXPECT_EQ(storedDecl(), decl + QLatin1Char('/') + decl);
+        if (round == 1)
+            break;
+        // F8 on the second line, answered Yes.
+        vln::setMessageHandler([this](const vln::MsgRequest& r) {
+            boxes.push_back(r);
+            return r.buttons & vln::MsgYes ? int(vln::MsgYes) : int(vln::MsgOk);
+        });
+        form->SS->setFocus();
+        form->SS->goTo(1, colQty);
+        key(Qt::Key_F8);
+        ASSERT_EQ(value("SELECT COUNT(*) FROM SBBSHETT WHERE SHEET_NO = :P1", {sheet}).toInt(), 1);
+        ASSERT_EQ(form->SS->rowCount(), 1);
+    }
+}
+
 TEST_P(MainJob, VegetableLinesStartAtTheItemAndATabbedCodeIsNotTakenFromAbove)
 {
     open(2);
