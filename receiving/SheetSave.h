@@ -43,7 +43,8 @@ public:
     // changes: CountChanges of the sheet. Shows no box while its transaction is
     // open: the line-number limit's "원장을 추가하여 입력 하십시오." comes after
     // the rollback (the data module may show its own boxes before it begins).
-    TSaveOutcome run(const THeaderValues& h, const TSheetRows& rows, const TResultVal& changes);
+    // lines: the grid's rows as records (the outcome's rows are their indexes).
+    TSaveOutcome run(const THeaderValues& h, const std::vector<TRecBuff>& lines, const TResultVal& changes);
 
     // Test hook: called before every statement with its running number (from 1)
     // and its table; throwing fails that statement.

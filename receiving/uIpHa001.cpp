@@ -6,6 +6,7 @@
 #include "platform/HostPaths.h"
 #include "receiving/CEdit.h"
 #include "receiving/EntryGrid.h"
+#include "receiving/NumberEdit.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -493,16 +494,21 @@ void TfrmIpHa::buildLinePanel()
     bold.setBold(true);
     txtSerl->setFont(bold);
     txtSerl->setFocusPolicy(Qt::ClickFocus); // reached by code only
+    // The numbers take what their grid columns hold.
+    auto number = [&](QLineEdit*& e, const char* name, const TNumberKind& kind) {
+        e = new TNumberEdit(kind, ItemInputPanel);
+        e->setObjectName(QLatin1String(name));
+    };
     edit(txtITEM, "txtITEM");
     edit(txtITEM_V, "txtITEM_V");
-    edit(mskWeit, "mskWeit");
+    number(mskWeit, "mskWeit", PanelWeightKind);
     edit(txtDanWi, "txtDanWi");
     edit(txtPoJa, "txtPoJa");
     edit(txtSize, "txtSize");
     edit(txtDUNK, "txtDUNK");
-    edit(mskQnty, "mskQnty");
-    edit(mskHaCa, "mskHaCa");
-    edit(mskUnIm, "mskUnIm");
+    number(mskQnty, "mskQnty", CountKind);
+    number(mskHaCa, "mskHaCa", CountKind);
+    number(mskUnIm, "mskUnIm", CountKind);
     edit(txtNorm, "txtNorm");
     struct Cell { const char* caption; QList<QLineEdit*> edits; int stretch; };
     const Cell cells[] = {
@@ -656,11 +662,7 @@ bool TfrmIpHa::eventFilter(QObject* watched, QEvent* event)
 void TfrmIpHa::mskHaCaKeyDown(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        QString t = mskHaCa->text();
-        t.remove(QLatin1Char(','));
-        bool ok = false;
-        const double v = t.trimmed().toDouble(&ok);
-        if (!ok || v <= 0)
+        if (CountOf(mskHaCa->text()).value_or(0) <= 0)
             mskHaCa->setText(QStringLiteral("0"));
         UpdateTotals();
         mskUnIm->setFocus();

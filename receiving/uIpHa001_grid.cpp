@@ -23,16 +23,15 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 
 void TfrmIpHa::UpdateTotals()
 {
-    const TSheetRows& rows = SS->rows();
-    double qty = 0, unload = 0, freight = 0;
-    for (int r = 0; r < rows.count(); ++r) {
-        qty += rows.number(r, colQty);
-        unload += rows.number(r, colUnload);
-        freight += rows.number(r, colFreight);
+    qint64 qty = 0, unload = 0, freight = 0;
+    for (const TRecBuff& l : SS->gridModel()->lines()) {
+        qty += l.Quantity;
+        unload += l.UnloadingFee;
+        freight += l.Freight;
     }
-    setAmount(mskTotQnty, qty);
-    setAmount(mskTotHaca, unload);
-    setAmount(mskTotUnim, freight);
+    setAmount(mskTotQnty, double(qty));
+    setAmount(mskTotHaca, double(unload));
+    setAmount(mskTotUnim, double(freight));
     SS->updateFooter();
     setSaveStage(0);
 }
@@ -96,7 +95,7 @@ QColor TfrmIpHa::packageColour(const TSheetRows& rows, int r)
 {
     const QString date = mskDate->date().toString(QStringLiteral("yyyyMMdd"));
     const QString item = rows.trimmed(r, colGoodS), unit = rows.trimmed(r, colUnitCd), pack = rows.trimmed(r, colPackCd);
-    const double weight = rows.number(r, colWeight);
+    const double weight = rows.weight(r).value();
     if (date.size() != 8 || item.isEmpty() || unit.isEmpty() || pack.isEmpty() || weight <= 0 || !m_dm.IsConnected())
         return {};
     try {
@@ -157,7 +156,7 @@ bool TfrmIpHa::SSKeyDown(QKeyEvent* event)
         SS->goTo(r + 1, c);
         return true;
     case Qt::Key_F4:
-        if (editable && SS->rows().number(r, colSaved) == 0 && SS->rows().trimmed(r, colSaved) == QLatin1String("0")) {
+        if (editable && SS->rows().trimmed(r, colSaved) == QLatin1String("0")) {
             SS->postEdit();
             SS->gridModel()->change([&](TSheetRows& rows) { rows.remove(r); });
             UpdateTotals();
@@ -285,7 +284,7 @@ bool TfrmIpHa::gridEnter(int r, int c)
         return true;
     }
     case colQty:
-        SS->goTo(r, SS->rows().number(r, colQty) > 0 ? colUnload : colQty);
+        SS->goTo(r, SS->rows().count(r, colQty) > 0 ? colUnload : colQty);
         return true;
     case colUnload:
     case colFreight:

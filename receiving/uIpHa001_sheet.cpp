@@ -47,7 +47,7 @@ void TfrmIpHa::setAmount(QLineEdit* e, double v, int decimals, bool thousands)
     if (auto* c = qobject_cast<TCustomCEdit*>(e))
         c->setValue(v); // the control formats by its own decimals and separators
     else
-        e->setText(thousands ? FormatGridNumber(v, decimals) : QString::number(v, 'f', decimals));
+        e->setText(FormatNumber(AmountKind(decimals, thousands, 64), DecimalTextOf(v)));
 }
 
 THeaderValues TfrmIpHa::headerValues() const
@@ -603,12 +603,14 @@ void TfrmIpHa::saveStage()
     }
     FSaveOutcome = 0;
     const THeaderValues h = headerValues();
-    const TResultVal changes = CountChanges(h, FMstPart, SS->rows(), FRowSnapshot, !ItemInputPanel->isVisible());
+    // The grid's rows as records, converted once for the change count and the save.
+    const std::vector<TRecBuff> lines = SS->gridModel()->lines();
+    const TResultVal changes = CountChanges(h, FMstPart, lines, FRowSnapshot, !ItemInputPanel->isVisible());
     if (changes.Code > 0 || changes.Detail > 0)
         FPrevShipCd = txtChul->text().trimmed();
     ItemInputPanel->setEnabled(false);
     TSheetSave saver(m_dm);
-    const TSaveOutcome o = saver.run(h, SS->rows(), changes);
+    const TSaveOutcome o = saver.run(h, lines, changes);
     ItemInputPanel->setEnabled(true);
     FSaveOutcome = o.result.Code;
     setSaveStage(0);

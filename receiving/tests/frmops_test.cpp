@@ -627,6 +627,57 @@ TEST_P(FrmOps, OneLineModeSavesEachLineFromTypingToTheStoredRow)
     EXPECT_EQ(focus(), form->txtDanWi);
 }
 
+// The item-input panel's numbers are the grid's: the quantity takes a whole
+// number (a point is refused with the digits after it), a weight typed is
+// rounded once to one decimal, and the weight of a stored line is only shown
+// with one decimal: saving the line again keeps it.
+TEST_P(FrmOps, ThePanelsNumbersAreTheNumbersStored)
+{
+    const QString s = saveSheet({QStringLiteral("5")});
+    run(QStringLiteral("UPDATE SBBSHETT SET WEIGHT = 2.68 WHERE SHEET_NO = :P1"), {s});
+    open();
+    load(s);
+    form->cbxSingle->setChecked(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(form->ItemInputPanel->isVisible());
+    const QRect cellRect = form->SS->visualRect(form->SS->gridModel()->index(0, colQty));
+    QTest::mouseClick(form->SS->viewport(), Qt::LeftButton, {}, cellRect.center());
+    ASSERT_EQ(form->txtSerl->Value(), 1);
+    EXPECT_EQ(form->mskWeit->text(), QStringLiteral("2.7"));
+    form->mskQnty->setFocus();
+    form->mskQnty->selectAll();
+    QTest::keyClicks(focus(), QStringLiteral("2.5"));
+    EXPECT_EQ(form->mskQnty->text(), QStringLiteral("2"));
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1", {s}).toInt(), 2);
+    EXPECT_EQ(value("SELECT WEIGHT FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1", {s}).toDouble(), 2.68);
+    EXPECT_EQ(form->SS->cellText(0, colWeight), QStringLiteral("2.68"));
+    EXPECT_EQ(form->SS->cellText(0, colQty), QStringLiteral("2"));
+
+    // A new line: the weight typed is rounded once, to one decimal, and stored so.
+    ASSERT_EQ(focus(), form->txtITEM);
+    key(Qt::Key_Return); // the item stays from the line before
+    ASSERT_EQ(focus(), form->mskWeit);
+    EXPECT_EQ(form->mskWeit->text(), QStringLiteral("2.68")); // the number itself while it is edited
+    form->mskWeit->selectAll();
+    QTest::keyClicks(focus(), QStringLiteral("12.35"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(form->mskWeit->text(), QStringLiteral("12.4"));
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Return);
+    ASSERT_EQ(focus(), form->mskQnty);
+    QTest::keyClicks(focus(), QStringLiteral("3"));
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(value("SELECT WEIGHT FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 2", {s}).toDouble(), 12.4);
+    EXPECT_EQ(form->SS->cellText(1, colWeight), QStringLiteral("12.4"));
+}
+
 TEST_P(FrmOps, OneLineSaveFailureTakesTheLineOutAndShowsTheText)
 {
     open();

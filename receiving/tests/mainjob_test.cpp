@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -250,6 +251,97 @@ TEST_P(MainJob, TheDeclarationNumberSurvivesSavesAndALineDelete)
         ASSERT_EQ(value("SELECT COUNT(*) FROM SBBSHETT WHERE SHEET_NO = :P1", {sheet}).toInt(), 1);
         ASSERT_EQ(form->SS->rowCount(), 1);
     }
+}
+
+// Quantity, unloading fee and freight hold whole numbers: their cells take
+// digits only, within 32 bits. A point is refused with a note to the clerk and
+// so are the digits typed after it; letters and signs are refused. What the
+// grid shows is what the header sums and what is stored.
+TEST_P(MainJob, WholeNumberCellsTakeOnlyWhatTheColumnHolds)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    for (const char* t : {"110101", "10", "2", "1", "2", "1"})
+        cell(u(t));
+    ASSERT_EQ(at(), std::make_pair(0, int(colQty)));
+    type(QStringLiteral("2."));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), u("소수점 이하는 입력할 수 없습니다."));
+    cell(QStringLiteral("5"));
+    EXPECT_EQ(form->SS->cellText(0, colQty), QStringLiteral("2"));
+    cell(QStringLiteral("10.6"));
+    EXPECT_EQ(form->SS->cellText(0, colUnload), QStringLiteral("10"));
+    cell(QStringLiteral("1e3"));
+    EXPECT_EQ(form->SS->cellText(0, colFreight), QStringLiteral("13"));
+    cell(QString());
+    ASSERT_EQ(at(), std::make_pair(1, int(colGoodS)));
+    form->SS->goTo(1, colQty);
+    cell(QStringLiteral("-99999999999"));
+    EXPECT_EQ(form->SS->cellText(1, colQty), QStringLiteral("999999999"));
+    form->SS->goTo(1, colUnload);
+    cell(QStringLiteral("-0.5"));
+    EXPECT_EQ(form->SS->cellText(1, colUnload), QStringLiteral("0"));
+    auto shown = [&](int r, int c) {
+        return form->SS->gridModel()->data(form->SS->gridModel()->index(r, c), Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(shown(0, colQty), QStringLiteral("2"));
+    EXPECT_EQ(shown(1, colQty), QStringLiteral("999,999,999"));
+    EXPECT_EQ(form->mskTotQnty->text(), QStringLiteral("1,000,000,001"));
+    EXPECT_EQ(form->mskTotHaca->text(), QStringLiteral("10"));
+    EXPECT_EQ(form->mskTotUnim->text(), QStringLiteral("13"));
+    EXPECT_EQ(form->SS->footerText(colQty), QStringLiteral("1,000,000,001"));
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts().last(), u("저장하였습니다."));
+    const QString sheet = form->txtWon_No->text();
+    EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1", {sheet}).toInt(), 2);
+    EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 2", {sheet}).toInt(), 999999999);
+    EXPECT_EQ(value("SELECT UNLOAD_AMT FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1", {sheet}).toDouble(), 10);
+    EXPECT_EQ(value("SELECT DSTR_AMT FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1", {sheet}).toDouble(), 13);
+    EXPECT_EQ(value("SELECT TOT_IN_QTY FROM SBBSHEET WHERE SHEET_NO = :P1", {sheet}).toDouble(), 1000000001.0);
+    EXPECT_EQ(value("SELECT TOT_UNLOAD_AMT FROM SBBSHEET WHERE SHEET_NO = :P1", {sheet}).toDouble(), 10);
+}
+
+// A weight is rounded once, half-up on the digits typed: the cell shows the
+// number that is stored and that comes back with the sheet.
+TEST_P(MainJob, TheWeightShownIsTheWeightStored)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    cell(QStringLiteral("110101"));
+    cell(QStringLiteral("2.675"));
+    EXPECT_EQ(form->SS->gridModel()->data(form->SS->gridModel()->index(0, colWeight), Qt::DisplayRole).toString(),
+              QStringLiteral("2.68"));
+    for (const char* t : {"2", "1", "2", "1", "5", "", "", ""})
+        cell(u(t));
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts().last(), u("저장하였습니다."));
+    const QString sheet = form->txtWon_No->text();
+    EXPECT_EQ(value("SELECT WEIGHT FROM SBBSHETT WHERE SHEET_NO = :P1", {sheet}).toDouble(), 2.68);
+    EXPECT_EQ(value("SELECT WEIGHT FROM SBBINWTT").toDouble(), 2.68);
+    key(Qt::Key_F1);
+    pickSheetWithF2(sheet.right(4));
+    ASSERT_EQ(form->txtWon_No->text(), sheet);
+    EXPECT_EQ(form->SS->gridModel()->data(form->SS->gridModel()->index(0, colWeight), Qt::DisplayRole).toString(),
+              QStringLiteral("2.68"));
+}
+
+// A point typed into an amount without decimals is refused where the clerk
+// sees it, with the digits after it: "1.5" never becomes 15.
+TEST_P(MainJob, APointInAnAmountNeverChangesItsMagnitude)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    firstLine(QStringLiteral("5"));
+    form->mskEtc->setFocus();
+    type(QStringLiteral("1.5"));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), u("소수점 이하는 입력할 수 없습니다."));
+    EXPECT_EQ(form->mskEtc->text(), QStringLiteral("1"));
+    type(QStringLiteral("\b2000")); // another key ends the refused decimals
+    EXPECT_EQ(form->mskEtc->text(), QStringLiteral("2,000"));
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts().last(), u("저장하였습니다."));
+    EXPECT_EQ(value("SELECT ETC_DED FROM SBBSHEET WHERE SHEET_NO = :P1", {form->txtWon_No->text()}).toDouble(), 2000);
 }
 
 TEST_P(MainJob, VegetableLinesStartAtTheItemAndATabbedCodeIsNotTakenFromAbove)

@@ -275,7 +275,8 @@ TEST_P(SheetSaveTest, TwoDesksSavingNewSheetsAtOnceGetDistinctNumbers)
             TVerifyContext ctx{defaults(), nullptr};
             VerifySheet(s.rows, ctx);
             TSheetSave saver(*d);
-            const TSaveOutcome o = saver.run(s.h, s.rows, CountChanges(s.h, s.mst, s.rows, s.snaps, true));
+            const std::vector<TRecBuff> lines = LinesOf(s.rows);
+            const TSaveOutcome o = saver.run(s.h, lines, CountChanges(s.h, s.mst, lines, s.snaps, true));
             if (o.result.Code != CM_OK)
                 ++failures;
             else
