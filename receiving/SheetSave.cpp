@@ -264,6 +264,17 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const std::vector<TRecBuff>
                 int n = l.LineNo;
                 if (!isNew && !l.Edited && l.SavedFlag != 0 && changes.Detail < 2 && n > 0)
                     continue;
+                if (storedLinesMustExist && !isNew && l.SavedFlag != 0 && n > 0) {
+                    // The stored line is written again only while it is there.
+                    auto there = prepared(QStringLiteral(
+                        "SELECT COUNT(*) FROM SBBSHETT T WHERE T.SHEET_NO = :SHEET_NO AND T.SEQ = 0 "
+                        "AND T.ORDER_SEQ = :ORDER_SEQ"));
+                    there->bindText(QStringLiteral(":SHEET_NO"), sheetNo).bindInt(QStringLiteral(":ORDER_SEQ"), n);
+                    exec(*there, QStringLiteral("SBBSHETT"));
+                    if (!there->next() || there->integer(0) == 0)
+                        throw Refusal{CM_ERROR, kRefused + QStringLiteral("\r") + u("아직 저장되지 않은 데이터이거나") +
+                                                    QStringLiteral("\r") + u("존재하지 않는 데이터 입니다.")};
+                }
                 if (n <= 0) {
                     // The sheet's largest line number plus the step.
                     const int stepSize = std::max(m_dm.OrderSeqStep, 1);

@@ -46,6 +46,11 @@ public:
     // lines: the grid's rows as records (the outcome's rows are their indexes).
     TSaveOutcome run(const THeaderValues& h, const std::vector<TRecBuff>& lines, const TResultVal& changes);
 
+    // A stored line (saved flag set) of an existing sheet is written only when
+    // it is still there; otherwise the save is refused. A line without a
+    // number is numbered inside the transaction, after the sheet's row is locked.
+    bool storedLinesMustExist = false;
+
     // Test hook: called before every statement with its running number (from 1)
     // and its table; throwing fails that statement.
     std::function<void(int index, const QString& table)> beforeStatement;

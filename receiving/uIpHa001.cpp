@@ -676,6 +676,8 @@ void TfrmIpHa::txtSerlEnter()
     if (!txtSerl->hasFocus())
         return;
     ClearLineAmounts();
+    m_panelLine = 0; // a new line
+    m_panelDeclNo.clear();
     const int rows = SS->rowCount();
     if (rows < 14 || SS->cellText(13, colOrderSeq).trimmed().toInt() < m_dm.OrderSeqLimit())
         txtSerl->setValue(m_dm.NextOrderSeq(txtWon_No->text(), true));

@@ -514,16 +514,18 @@ void TfrmIpHa::CommitPanelLine()
         m_saveTag = -1;
         return;
     }
-    const int serl = int(txtSerl->Value());
+    // The stored line the panel took is updated; anything else is a new line,
+    // which the save numbers inside its locked transaction (the number shown
+    // in txtSerl is only proposed).
     int row = -1;
-    for (int r = 0; r < SS->rowCount() && row < 0; ++r)
-        if (SS->cellText(r, colOrderSeq) == QString::number(serl))
+    for (int r = 0; m_panelLine > 0 && r < SS->rowCount() && row < 0; ++r)
+        if (SS->rows().trimmed(r, colOrderSeq).toInt() == m_panelLine && SS->rows().trimmed(r, colSaved) != QLatin1String("0"))
             row = r;
     const bool added = row < 0;
     // The panel's line as the grid's record: a new line, or the stored one
     // with what the panel changed (its sale flag, saved flag and sector stay).
     TRecBuff line = added ? TRecBuff{} : LineOf(SS->rows(), row);
-    line.LineNo = serl;
+    line.LineNo = added ? 0 : m_panelLine;
     line.ProducerName = txtCHCD->text().trimmed();
     line.ItemCode = txtITEM->text().trimmed();
     line.ItemName = txtITEM_V->text().trimmed();

@@ -678,6 +678,56 @@ TEST_P(FrmOps, ThePanelsNumbersAreTheNumbersStored)
     EXPECT_EQ(form->SS->cellText(1, colWeight), QStringLiteral("12.4"));
 }
 
+// One-line mode while another desk writes the same sheet: a new line is
+// numbered inside the save's locked transaction and never takes the number of
+// a line stored meanwhile; an update writes only the line the panel took, and
+// writes nothing when that line is gone.
+TEST_P(FrmOps, OneLineNewLineIsNumberedInTheSaveAndAnUpdateTouchesOnlyItsLine)
+{
+    const QString s = saveSheet({QStringLiteral("5")});
+    open();
+    load(s);
+    form->cbxSingle->setChecked(true);
+    QApplication::processEvents();
+    ASSERT_EQ(focus(), form->txtITEM);
+    ASSERT_EQ(form->txtSerl->Value(), 2); // proposed on entering the panel
+    // Another desk stores line 2 meanwhile.
+    run(QStringLiteral("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, PROD_NM, GOOD_S, WEIGHT, CART) "
+                       "VALUES (:P1, 0, 2, 'other', '110201', 7, 9)"), {s});
+    run(QStringLiteral("INSERT INTO SBBSALEFLAG (SHEET_NO, ORDER_SEQ, SECT, NOTS) VALUES (:P1, 2, '01', '0')"), {s});
+    for (const char* t : {"110101", "10", "2", "1", "2", "1", "4", "", "", ""}) {
+        QTest::keyClicks(focus(), QString::fromLatin1(t));
+        key(Qt::Key_Return);
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 2", {s}).toInt(), 9);
+    EXPECT_EQ(value("SELECT PROD_NM FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 2", {s}).toString(),
+              QStringLiteral("other"));
+    EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 3", {s}).toInt(), 4);
+    ASSERT_EQ(form->SS->rowCount(), 2);
+    EXPECT_EQ(form->SS->cellText(1, colOrderSeq), QStringLiteral("3"));
+    EXPECT_EQ(form->SS->cellText(1, colSaved), QStringLiteral("1"));
+
+    // Line 1 taken into the panel; the other desk deletes it; the commit writes nothing.
+    const QRect cellRect = form->SS->visualRect(form->SS->gridModel()->index(0, colQty));
+    QTest::mouseClick(form->SS->viewport(), Qt::LeftButton, {}, cellRect.center());
+    ASSERT_EQ(form->txtSerl->Value(), 1);
+    run(QStringLiteral("DELETE FROM SBBSALEFLAG WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1"), {s});
+    run(QStringLiteral("DELETE FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1"), {s});
+    form->mskQnty->setFocus();
+    form->mskQnty->selectAll();
+    QTest::keyClicks(focus(), QStringLiteral("6"));
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains(u("존재하지 않는 데이터 입니다."))) << boxes[0].text.toStdString();
+    EXPECT_EQ(lines(s), 2);
+    EXPECT_EQ(count(QStringLiteral("SBBSHETT"), QStringLiteral("SHEET_NO = :P1 AND ORDER_SEQ = 1"), {s}), 0);
+    EXPECT_EQ(form->SS->cellText(0, colQty), QStringLiteral("5")); // the line as it was
+}
+
 TEST_P(FrmOps, OneLineSaveFailureTakesTheLineOutAndShowsTheText)
 {
     open();
