@@ -499,6 +499,12 @@ void TfrmWPPrint::MakeNumbers()
         TLedgerAssignment a(m_dm.Db());
         a.onProgress = [this](int done, int total) { ShowProgress(done, total); };
         out = a.run(r);
+    } catch (const TLedgerRangeError& e) {
+        ProgressBar1->hide();
+        ShowBox(vln::MsgIcon::Warning, LedgerRangeRefusedText(e.beyond, LedgerBase(r.placeNo, r.placeCode), e.last,
+                                                              r.placeCode));
+        txtSNumsk->setFocus();
+        return;
     } catch (const std::exception& e) {
         ProgressBar1->hide();
         ShowBox(vln::MsgIcon::Error, AssignFailureText(QString::fromUtf8(e.what())));
@@ -511,7 +517,9 @@ void TfrmWPPrint::MakeNumbers()
         return;
     }
     ProgressBar1->setValue(ProgressBar1->maximum());
-    if (s <= 0)
+    // The edits name the new range for the print: a typed start that lay among
+    // numbers given before has moved on to the first one given now.
+    if (s <= 0 || out.first != LedgerStartNumber(s, r.placeNo, r.placeCode))
         txtSNumsk->setText(LedgerText(out.first).mid(1));
     txtENumsk->setText(LedgerText(out.last).mid(1));
     ShowBox(vln::MsgIcon::Information, AssignedText(out.numbers));
