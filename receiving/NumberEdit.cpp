@@ -1,5 +1,7 @@
 #include "receiving/NumberEdit.h"
 
+#include "platform/Cp949.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QToolTip>
@@ -34,7 +36,29 @@ private:
     TNumberKind m_kind;
 };
 
+// At most n bytes of code page 949.
+class BytesValidator : public QValidator {
+public:
+    BytesValidator(int bytes, QLineEdit* field) : QValidator(field), m_bytes(bytes), m_field(field) {}
+    State validate(QString& input, int&) const override
+    {
+        if (vln::toCp949(input).size() <= m_bytes)
+            return Acceptable;
+        NoticeRefusedKey(m_field, u("%1 바이트(한글 %2자)까지 입력할 수 있습니다.").arg(m_bytes).arg(m_bytes / 2));
+        return Invalid;
+    }
+
+private:
+    int m_bytes;
+    QLineEdit* m_field;
+};
+
 } // namespace
+
+void LimitCp949Bytes(QLineEdit* e, int bytes)
+{
+    e->setValidator(new BytesValidator(bytes, e));
+}
 
 void NoticeRefusedKey(QWidget* field, const QString& why)
 {

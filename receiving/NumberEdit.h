@@ -28,6 +28,10 @@ private:
     bool m_active = false;
 };
 
+// Limits a text field to the bytes its column holds in code page 949 (a
+// Hangul syllable counts 2): typing beyond is refused and told to the clerk.
+void LimitCp949Bytes(QLineEdit* e, int bytes);
+
 class TNumberEdit : public QLineEdit {
     Q_OBJECT
 public:

@@ -398,6 +398,12 @@ void TfrmIpHa::buildHeader()
         e->setCurrencyPoint(2);
     for (TCEdit* e : {mskTotHaca, mskTotUnim, mskEtc, mskTotQnty})
         e->setCurrencyComma(true);
+    // Every field takes at most what its column holds: the amounts 14 digits
+    // (NUMERIC(18,4)), the vehicle number 20 characters, the producer 10 bytes.
+    for (TCEdit* e : {mskTotHaca, mskTotUnim, mskEtc})
+        e->setCurrMaxLength(14);
+    txtCarNo->setMaxLength(20);
+    LimitCp949Bytes(txtCHCD, 10);
 
     cmbJIBU = new QComboBox(GroupBox1);
     cmbJIBU->setObjectName(QStringLiteral("cmbJIBU"));
@@ -510,6 +516,9 @@ void TfrmIpHa::buildLinePanel()
     number(mskHaCa, "mskHaCa", CountKind);
     number(mskUnIm, "mskUnIm", CountKind);
     edit(txtNorm, "txtNorm");
+    // The texts as wide as the grid's columns.
+    for (QLineEdit* e : {txtITEM, txtITEM_V, txtDanWi, txtPoJa, txtSize, txtDUNK, txtNorm})
+        e->setMaxLength(GridColumns[size_t(e == txtITEM ? colGoodS : e == txtITEM_V ? colGoodName : colUnit)].dataWidth);
     struct Cell { const char* caption; QList<QLineEdit*> edits; int stretch; };
     const Cell cells[] = {
         {"순번", {txtSerl}, 1},   {"품목", {txtITEM, txtITEM_V}, 4}, {"중량", {mskWeit}, 2},

@@ -344,6 +344,36 @@ TEST_P(MainJob, APointInAnAmountNeverChangesItsMagnitude)
     EXPECT_EQ(value("SELECT ETC_DED FROM SBBSHEET WHERE SHEET_NO = :P1", {form->txtWon_No->text()}).toDouble(), 2000);
 }
 
+// Every field takes at most what its column holds (the producer 10 bytes of
+// code page 949), so that no save meets a database length error.
+TEST_P(MainJob, FieldsTakeNoMoreThanTheirColumnsHold)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    cell(QStringLiteral("11010199")); // six characters: 110101
+    EXPECT_EQ(form->SS->cellText(0, colGoodS), QStringLiteral("110101"));
+    for (const char* t : {"10", "2", "1", "2", "1", "5", "", "", ""})
+        cell(u(t));
+    form->txtCarNo->setFocus();
+    form->txtCarNo->selectAll();
+    type(u("12가3456789012345678901"));
+    EXPECT_EQ(form->txtCarNo->text(), u("12가34567890123456789"));
+    form->mskEtc->setFocus();
+    type(QStringLiteral("1234567890123456"));
+    EXPECT_EQ(form->mskEtc->Value(), 12345678901234.0);
+    form->txtCHCD->setFocus();
+    form->txtCHCD->selectAll();
+    type(u("가나다라마바"));
+    EXPECT_EQ(form->txtCHCD->text(), u("가나다라마"));
+    key(Qt::Key_Return);
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts().last(), u("저장하였습니다."));
+    const QString sheet = form->txtWon_No->text();
+    EXPECT_EQ(value("SELECT CAR_NO FROM SBBSHEET WHERE SHEET_NO = :P1", {sheet}).toString(), u("12가34567890123456789"));
+    EXPECT_EQ(value("SELECT ETC_DED FROM SBBSHEET WHERE SHEET_NO = :P1", {sheet}).toDouble(), 12345678901234.0);
+    EXPECT_EQ(value("SELECT PROD_NM FROM SBBSHETT WHERE SHEET_NO = :P1", {sheet}).toString(), u("가나다라마"));
+}
+
 TEST_P(MainJob, VegetableLinesStartAtTheItemAndATabbedCodeIsNotTakenFromAbove)
 {
     open(2);
@@ -423,8 +453,9 @@ TEST_P(MainJob, ProducerNameCutToFiveCharactersAndTheLineNumberStep)
     type(QStringLiteral("100001"));
     key(Qt::Key_Return);
     form->txtCHCD->setFocus();
-    form->txtCHCD->selectAll();
-    type(u("가나다라(마바사아)"));
+    // Typing stops at 10 bytes; a longer name put in by the program (the
+    // shipper's name) is cut when the field is left.
+    form->txtCHCD->setText(u("가나다라(마바사아)"));
     form->SS->setFocus(); // leaving the field cuts the name
     EXPECT_EQ(form->txtCHCD->text(), u("가나다라"));
     form->SS->goTo(0, colGoodS);
