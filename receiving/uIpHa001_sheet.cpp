@@ -124,7 +124,9 @@ void TfrmIpHa::shipperChosen(const TPopResult& r, bool moveOn)
     LoadShipper();
     if (!isBlank(txtChul))
         guarded([&] { m_dm.LoadProducersOfShipper(txtChul->text().trimmed()); });
-    if (moveOn && txtTeln->hasFocus())
+    // The form is not the active window again yet (the lookup has only just
+    // closed): its focus field tells where the cursor stands.
+    if (moveOn && focusWidget() == txtTeln)
         mskTotHaca->setFocus();
 }
 

@@ -5,6 +5,7 @@
 
 #include "receiving/EntryGrid.h"
 #include "receiving/uIpHa001.h"
+#include "receiving/uIpHa002.h"
 #include "receiving/uIpHa005.h"
 
 #include <QApplication>
@@ -372,6 +373,31 @@ TEST_P(MainJob, FieldsTakeNoMoreThanTheirColumnsHold)
     EXPECT_EQ(value("SELECT CAR_NO FROM SBBSHEET WHERE SHEET_NO = :P1", {sheet}).toString(), u("12가34567890123456789"));
     EXPECT_EQ(value("SELECT ETC_DED FROM SBBSHEET WHERE SHEET_NO = :P1", {sheet}).toDouble(), 12345678901234.0);
     EXPECT_EQ(value("SELECT PROD_NM FROM SBBSHETT WHERE SHEET_NO = :P1", {sheet}).toString(), u("가나다라마"));
+}
+
+// A shipper chosen in the lookup (Enter on the empty code, or F9) moves the
+// cursor on to 총하차비, where the clerk's next keys go.
+TEST_P(MainJob, AShipperChosenInTheLookupMovesOnToTheTotalUnloadingFee)
+{
+    open(2);
+    for (const int how : {int(Qt::Key_Return), int(Qt::Key_F9)}) {
+        SCOPED_TRACE(how);
+        form->mskTotHaca->setValue(0);
+        form->txtChul->setFocus();
+        form->txtChul->clear();
+        QTimer::singleShot(0, [] {
+            if (!frmShipCd)
+                return;
+            frmShipCd->edtNm->setText(QString::fromUtf8("김영수"));
+            QTest::keyClick(frmShipCd->edtNm, Qt::Key_Return);
+            QTest::keyClick(frmShipCd->DBGrid1, Qt::Key_Return);
+        });
+        key(how);
+        ASSERT_FALSE(form->txtChul_V->text().isEmpty());
+        EXPECT_EQ(form->focusWidget(), form->mskTotHaca);
+        type(QStringLiteral("1500"));
+        EXPECT_EQ(form->mskTotHaca->text(), QStringLiteral("1,500"));
+    }
 }
 
 TEST_P(MainJob, VegetableLinesStartAtTheItemAndATabbedCodeIsNotTakenFromAbove)
