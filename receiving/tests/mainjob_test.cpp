@@ -15,6 +15,9 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QLabel>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QToolTip>
 
 namespace {
@@ -769,3 +772,40 @@ TEST(SheetModel, EveryCellOfAColumnHasTheColumnsFont)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->font().family(), QString::fromUtf8("굴림"));
 }
+
+// The footer's cells stand under their columns: the row count under 품목코드,
+// the sums under 수량, 하역비 and 운임, also after a column is resized and when
+// the grid scrolls sideways.
+TEST(EntryGridFooter, EachCellStandsUnderItsColumn)
+{
+    QWidget window;
+    auto* lay = new QVBoxLayout(&window);
+    auto* grid = new TEntryGrid(&window);
+    lay->addWidget(grid);
+    lay->addWidget(grid->footer());
+    window.resize(1000, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    grid->updateFooter();
+    const QList<QLabel*> cells = grid->footer()->findChildren<QLabel*>();
+    ASSERT_EQ(cells.size(), 4);
+    const int columns[4] = {colGoodS, colQty, colUnload, colFreight};
+    auto expectUnder = [&](const char* when) {
+        QApplication::processEvents();
+        for (int k = 0; k < 4; ++k) {
+            const int c = columns[k];
+            const QRect cell = cells[k]->geometry();
+            const int left = grid->footer()->mapFromGlobal(
+                grid->viewport()->mapToGlobal(QPoint(grid->columnViewportPosition(c), 0))).x();
+            EXPECT_EQ(cell.left(), left) << when << " column " << c;
+            EXPECT_EQ(cell.width(), grid->columnWidth(c)) << when << " column " << c;
+        }
+    };
+    expectUnder("shown");
+    grid->setColumnWidth(colGoodName, 300);
+    expectUnder("resized");
+    window.resize(500, 300);
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    expectUnder("scrolled");
+}
+
