@@ -196,7 +196,7 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const std::vector<TRecBuff>
                 why->bindText(QStringLiteral(":SHEET_NO"), sheetNo);
                 exec(*why, QStringLiteral("SBBSHEET"));
                 if (!why->next())
-                    throw Refusal{CM_ERROR, kRefused + QStringLiteral("\r") + u("찾는 입하번호가 없습니다.")};
+                    throw Refusal{CM_SHEET_GONE, kRefused + QStringLiteral("\r") + u("찾는 입하번호가 없습니다.")};
                 throw Refusal{CM_AUCTION_STARTED, kRefused + QStringLiteral("\r") + u("경매가 진행된 원장번호 입니다.")};
             }
         }

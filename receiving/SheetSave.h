@@ -18,8 +18,12 @@ QString SaveFailureText(const QString& headline, const QString& detail, bool for
 extern const QString SaveHeadlineMaster; // "원장 마스터 저장 중 에러가 발생했습니다."
 extern const QString SaveHeadlineDetail; // "원장 디테일 저장 중 에러가 발생했습니다."
 
+// Result code of a save whose sheet no longer exists (deleted on another desk).
+inline constexpr int CM_SHEET_GONE = -40;
+
 struct TSaveOutcome {
-    TCMResult result;              // 1 saved, 0 no number, -1 error, -20 auction started, -1024 unchanged
+    TCMResult result;              // 1 saved, 0 no number, -1 error, -20 auction started, -40 sheet gone,
+                                   // -1024 unchanged
     QString sheetNo, inWareNo;     // the sheet's numbers after a successful save
     bool numbersGivenBack = false; // a new sheet's reservation was given back (or none was made)
     std::vector<std::pair<int, int>> lineNumbers; // row, line number given in this save (committed)

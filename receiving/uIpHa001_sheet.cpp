@@ -642,6 +642,16 @@ void TfrmIpHa::saveStage()
         btnFixNo->hide();
         break;
     }
+    case CM_SHEET_GONE:
+        if (m_addNewTag == NewSheetTag) {
+            // F1 leaves a sheet that no longer exists: nothing on the screen was saved.
+            box(vln::MsgIcon::Warning, u("찾는 입하번호가 없습니다.") + QStringLiteral("\r") +
+                                           u("입력한 내역은 저장되지 않았습니다."));
+            FSaveOutcome = 1;
+            break;
+        }
+        box(vln::MsgIcon::Error, o.result.Message);
+        break;
     default:
         // A given-back number must not stay on the screen: the next save would
         // take the sheet for an existing one.

@@ -728,6 +728,35 @@ TEST_P(FrmOps, OneLineNewLineIsNumberedInTheSaveAndAnUpdateTouchesOnlyItsLine)
     EXPECT_EQ(form->SS->cellText(0, colQty), QStringLiteral("5")); // the line as it was
 }
 
+// A sheet deleted on another desk: F5 refuses to save it; F1 says that its
+// lines were not saved and starts a new sheet instead of trapping the clerk.
+TEST_P(FrmOps, F1LeavesASheetDeletedOnAnotherDesk)
+{
+    const QString s = saveSheet({QStringLiteral("5")});
+    open();
+    load(s);
+    form->SS->setFocus();
+    form->SS->goTo(0, colQty);
+    QTest::keyClicks(focus(), QStringLiteral("7"));
+    key(Qt::Key_Return);
+    for (const char* table : {"SBBSALEFLAG", "SBBSHETT", "SHEET_GONGJE", "SBBSHEET"})
+        run(QStringLiteral("DELETE FROM %1 WHERE SHEET_NO = :P1").arg(QLatin1String(table)), {s});
+    key(Qt::Key_F5);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.back().text.contains(u("☞\r찾는 입하번호가 없습니다."))) << boxes.back().text.toStdString();
+    EXPECT_EQ(form->txtWon_No->text(), s);
+    boxes.clear();
+    key(Qt::Key_F1);
+    ASSERT_EQ(boxTexts(), QStringList{u("찾는 입하번호가 없습니다.\r입력한 내역은 저장되지 않았습니다.")});
+    EXPECT_EQ(boxes.front().icon, vln::MsgIcon::Warning);
+    EXPECT_TRUE(form->txtWon_No->text().isEmpty());
+    EXPECT_TRUE(form->txtChul->text().isEmpty());
+    EXPECT_EQ(form->SS->rowCount(), 1);
+    EXPECT_EQ(focus(), form->txtChul);
+    EXPECT_EQ(headers(s), 0);
+    EXPECT_EQ(count(QStringLiteral("SBBSHETT")), 0);
+}
+
 TEST_P(FrmOps, OneLineSaveFailureTakesTheLineOutAndShowsTheText)
 {
     open();

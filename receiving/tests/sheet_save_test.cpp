@@ -252,7 +252,7 @@ TEST_P(SheetSaveTest, AuctionStartedOrSheetDeletedOnAnotherDeskRefusesTheSave)
         q.exec();
     }
     const TSaveOutcome gone = saveAll(*dm, s.h, s.rows, s.mst, s.snaps);
-    EXPECT_EQ(gone.result.Code, CM_ERROR);
+    EXPECT_EQ(gone.result.Code, CM_SHEET_GONE);
     EXPECT_TRUE(gone.result.Message.endsWith(kNotFound + QStringLiteral("\r\n")));
     EXPECT_EQ(count("SBBSHEET"), 0);
     EXPECT_EQ(count("SBBINWAT", "SHIP_CD = '100001'"), 1); // untouched
