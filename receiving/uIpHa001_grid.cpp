@@ -8,6 +8,7 @@
 #include "receiving/CEdit.h"
 #include "receiving/EntryGrid.h"
 #include "receiving/SheetVerify.h"
+#include "receiving/uIpHa008.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -79,16 +80,25 @@ void TfrmIpHa::onCellEdited(int r, int c)
 
 void TfrmIpHa::SSRowEnter(int r)
 {
-    // The hint of the row: an unsaved line can be dropped with F8 (the item
-    // history's F6 hint comes with the history).
     if (r < 0 || r >= SS->rowCount())
         return;
-    if (ItemInputPanel->isVisible())
+    const TSheetRows& rows = SS->rows();
+    if (ItemInputPanel->isVisible()) {
+        // One-line mode: another line, by click or by key, comes into the panel.
         StatusBar1->setPanelText(1, QString());
-    else if (SS->rows().trimmed(r, colSaved) == QLatin1String("0"))
-        StatusBar1->setPanelText(1, u(" F8: 라인삭제"));
+        if (int(txtSerl->Value()) != rows.trimmed(r, colOrderSeq).toInt())
+            gridLineClicked(r);
+        return;
+    }
+    if (FLocked)
+        return; // the status bar keeps "경매 진행된 자료임."
+    // An unsaved line can be dropped with F8; an empty row can take a line of
+    // the item history with F6.
+    const QString history = IsRowEmpty(rows, r) && itemHistory()->HasEntries() ? u(" F6: 품목이력") : QString();
+    if (rows.trimmed(r, colSaved) == QLatin1String("0"))
+        StatusBar1->setPanelText(1, u(" F8: 라인삭제") + history);
     else
-        StatusBar1->setPanelText(1, QString());
+        StatusBar1->setPanelText(1, history);
 }
 
 QColor TfrmIpHa::packageColour(const TSheetRows& rows, int r)

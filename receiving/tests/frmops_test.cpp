@@ -11,6 +11,7 @@
 #include "receiving/uIpHa001.h"
 #include "receiving/uIpHa005.h"
 #include "receiving/uIpHa008.h"
+#include "receiving/uIpHa009.h"
 #include "receiving/uIpHa006.h"
 #include "receiving/uIpHa010.h"
 
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTableView>
+#include <QTableWidget>
 #include <QAbstractItemModel>
 #include <QToolButton>
 
@@ -755,6 +757,63 @@ TEST_P(FrmOps, F1LeavesASheetDeletedOnAnotherDesk)
     EXPECT_EQ(focus(), form->txtChul);
     EXPECT_EQ(headers(s), 0);
     EXPECT_EQ(count(QStringLiteral("SBBSHETT")), 0);
+}
+
+// One-line mode: moving to another line of the grid with the keyboard takes
+// that line into the panel, as a click does.
+TEST_P(FrmOps, OneLineModeAKeyboardMoveTakesTheLineIntoThePanel)
+{
+    const QString s = saveSheet({QStringLiteral("5"), QStringLiteral("7")});
+    open();
+    load(s);
+    form->cbxSingle->setChecked(true);
+    QApplication::processEvents();
+    form->SS->setFocus();
+    form->SS->setCurrentIndex(form->SS->gridModel()->index(0, colGoodS));
+    ASSERT_EQ(form->txtSerl->Value(), 1);
+    key(Qt::Key_Down);
+    EXPECT_EQ(form->SS->currentRow(), 1);
+    EXPECT_EQ(form->txtSerl->Value(), 2);
+    EXPECT_EQ(form->mskQnty->text(), QStringLiteral("7"));
+    key(Qt::Key_Up);
+    EXPECT_EQ(form->txtSerl->Value(), 1);
+    EXPECT_EQ(form->mskQnty->text(), QStringLiteral("5"));
+}
+
+// A sheet whose auction has begun tells so in the status bar when the grid
+// takes the cursor.
+TEST_P(FrmOps, ALockedSheetSaysSoWhenTheGridHasTheCursor)
+{
+    const QString s = saveSheet({QStringLiteral("5"), QStringLiteral("7")});
+    run(QStringLiteral("UPDATE SBBSALEFLAG SET NOTS = '1' WHERE SHEET_NO = :P1"), {s});
+    open();
+    load(s);
+    ASSERT_TRUE(form->FLocked);
+    ASSERT_EQ(focus(), form->txtCHCD);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(form->SS->isAncestorOf(focus()) || focus() == form->SS);
+    EXPECT_EQ(form->StatusBar1->panelText(1), u("경매 진행된 자료임."));
+    key(Qt::Key_Down);
+    EXPECT_EQ(form->StatusBar1->panelText(1), u("경매 진행된 자료임."));
+}
+
+// The pick lists show their selected row in black on the light selection
+// colour, as the grid does.
+TEST_P(FrmOps, PickListsShowTheSelectedRowInBlack)
+{
+    open();
+    form->SS_SEARCH->ensurePolished();
+    EXPECT_EQ(form->SS_SEARCH->palette().color(QPalette::Active, QPalette::HighlightedText), QColor(Qt::black));
+    EXPECT_EQ(form->SS_SEARCH->palette().color(QPalette::Active, QPalette::Highlight), QColor(192, 192, 255));
+    TfrmCodeHelp help(*dm);
+    help.SS_SEARCH->ensurePolished();
+    EXPECT_EQ(help.SS_SEARCH->palette().color(QPalette::Active, QPalette::HighlightedText), QColor(Qt::black));
+    // A total as long as the field takes is shown whole.
+    form->mskTotHaca->setValue(12345678901234.0);
+    const QString t = form->mskTotHaca->text();
+    EXPECT_EQ(t, QStringLiteral("12,345,678,901,234"));
+    EXPECT_LE(QFontMetrics(form->mskTotHaca->font()).horizontalAdvance(t),
+              form->mskTotHaca->contentsRect().width() - 4);
 }
 
 TEST_P(FrmOps, OneLineSaveFailureTakesTheLineOutAndShowsTheText)

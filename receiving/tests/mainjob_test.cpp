@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QStyle>
 #include <QLabel>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -401,6 +402,40 @@ TEST_P(MainJob, AShipperChosenInTheLookupMovesOnToTheTotalUnloadingFee)
         type(QStringLiteral("1500"));
         EXPECT_EQ(form->mskTotHaca->text(), QStringLiteral("1,500"));
     }
+}
+
+// A producer resolved with Enter makes 품목코드 the grid's current column:
+// the cursor enters the grid there, wherever it stood before.
+TEST_P(MainJob, AProducerResolvedWithEnterLeadsToTheItemCode)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    form->SS->goTo(0, colQty);
+    form->txtCHCD->setFocus();
+    form->txtCHCD->selectAll();
+    type(u("김영수"));
+    ASSERT_TRUE(form->txtChulaja_ID->text().isEmpty());
+    key(Qt::Key_Return);
+    EXPECT_EQ(form->txtChulaja_ID->text(), QStringLiteral("110510000001"));
+    EXPECT_TRUE(form->SS->isAncestorOf(focus()) || focus() == form->SS);
+    EXPECT_EQ(at(), std::make_pair(0, int(colGoodS)));
+}
+
+// An empty row hints at F6 when the item history holds a line.
+TEST_P(MainJob, AnEmptyRowHintsAtTheItemHistory)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    firstLine(QStringLiteral("5"));
+    EXPECT_EQ(form->StatusBar1->panelText(1), u(" F8: 라인삭제")); // no history yet
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts().last(), u("저장하였습니다."));
+    form->SS->goTo(0, colStdText);
+    cell(QString()); // a new, empty line
+    ASSERT_EQ(at(), std::make_pair(1, int(colGoodS)));
+    EXPECT_EQ(form->StatusBar1->panelText(1), u(" F8: 라인삭제 F6: 품목이력"));
+    form->SS->goTo(0, colQty); // a stored line that is not empty
+    EXPECT_EQ(form->StatusBar1->panelText(1), QString());
 }
 
 TEST_P(MainJob, VegetableLinesStartAtTheItemAndATabbedCodeIsNotTakenFromAbove)
@@ -807,5 +842,33 @@ TEST(EntryGridFooter, EachCellStandsUnderItsColumn)
     window.resize(500, 300);
     grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
     expectUnder("scrolled");
+}
+
+// A text that does not fit its cell is painted whole in a smaller font: a
+// package name of five syllables, a weight of 1,234.57.
+TEST(EntryGridCells, ATextThatDoesNotFitIsShownWhole)
+{
+    QWidget window;
+    auto* lay = new QVBoxLayout(&window);
+    auto* grid = new TEntryGrid(&window);
+    lay->addWidget(grid);
+    window.resize(1000, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    grid->gridModel()->change([](TSheetRows& rows) {
+        rows.setText(0, colPackage, QString::fromUtf8("골판지상자"));
+        rows.setText(0, colWeight, QStringLiteral("1234.57"));
+        rows.setText(0, colUnit, QStringLiteral("kg"));
+    });
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    for (int c : {int(colPackage), int(colWeight), int(colUnit)}) {
+        const QModelIndex i = grid->gridModel()->index(0, c);
+        const QString shown = i.data(Qt::DisplayRole).toString();
+        const int room = grid->visualRect(i).width() - 2 * margin;
+        EXPECT_LE(QFontMetrics(grid->cellFont(0, c)).horizontalAdvance(shown), room) << c;
+    }
+    EXPECT_EQ(grid->gridModel()->index(0, colWeight).data().toString(), QStringLiteral("1,234.57"));
+    // A text that fits keeps its column's font.
+    EXPECT_EQ(grid->cellFont(0, colUnit), grid->gridModel()->index(0, colUnit).data(Qt::FontRole).value<QFont>());
 }
 
