@@ -390,12 +390,21 @@ void TEntryGrid::goTo(int r, int c)
         setCurrentIndex(i);
 }
 
+void TEntryGrid::setCurrentCell(int r, int c)
+{
+    if (r < 0 || r >= rowCount())
+        return;
+    m_noEditor = true;
+    setCurrentIndex(m_model->index(r, c));
+    m_noEditor = false;
+}
+
 int TEntryGrid::currentRow() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
 int TEntryGrid::currentColumn() const { return currentIndex().isValid() ? currentIndex().column() : -1; }
 
 bool TEntryGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    if (!m_batch || (index.isValid() && columnReadOnly(index.column())))
+    if (m_noEditor || !m_batch || (index.isValid() && columnReadOnly(index.column())))
         return false;
     return QTableView::edit(index, trigger, event);
 }

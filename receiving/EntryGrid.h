@@ -92,6 +92,8 @@ public:
     void postEdit();
     // Selects column c of row r and gives the grid the focus.
     void goTo(int r, int c);
+    // Makes column c of row r the current cell, leaving the focus where it is.
+    void setCurrentCell(int r, int c);
     int currentRow() const;
     int currentColumn() const;
 
@@ -118,6 +120,7 @@ private:
     int m_maxRows = MaxSheetLines;
     bool m_batch = true;
     bool m_keysAttached = true;
+    bool m_noEditor = false; // the current cell moves without opening its editor
     void placeFooter();
     QWidget* m_footer = nullptr;
     QFont m_footerFont;

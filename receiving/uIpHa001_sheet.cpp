@@ -207,6 +207,7 @@ void TfrmIpHa::resolveProducer()
         }
         txtChulaja_ID->setText(FDeclNo);
         ApplyDeclNoToLines(FDeclNo);
+        SS->setCurrentCell(std::max(SS->currentRow(), 0), colGoodS);
         return;
     }
     FProdName = txtCHCD->text();
@@ -214,6 +215,8 @@ void TfrmIpHa::resolveProducer()
     txtChulaja_ID->setText(FDeclNo);
     FProdCode.clear();
     guarded([&] { m_dm.LoadDeniedGoods(QString(), QString(), FDeniedList); });
+    // The line entry goes on at the item code.
+    SS->setCurrentCell(std::max(SS->currentRow(), 0), colGoodS);
 }
 
 bool TfrmIpHa::txtCHCDKeyDown(QKeyEvent* k)
