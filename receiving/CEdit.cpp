@@ -1,6 +1,7 @@
 #include "CEdit.h"
 
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -43,7 +44,9 @@ TCustomCEdit::TCustomCEdit(QWidget* parent) : QLineEdit(parent)
     resize(100, sizeHint().height());
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_currMaxLength = 18;
+    m_naturalFont = font();
     setCurrencyEdit(true);
+    connect(this, &QLineEdit::textChanged, this, &TCustomCEdit::fitText);
 }
 
 TCustomCEdit::~TCustomCEdit() = default;
@@ -374,6 +377,54 @@ void TCustomCEdit::keyPressEvent(QKeyEvent* e)
     else if (c.isPrint()) // every other character is dropped, and the clerk told
         NoticeRefusedKey(this, RefusalText(AmountKind(m_currencyPoint, m_currencyComma, m_currMaxLength), c));
     e->accept();
+}
+
+QSize TCustomCEdit::sizeHint() const
+{
+    return font() == m_naturalFont || !m_naturalHint.isValid() ? QLineEdit::sizeHint() : m_naturalHint;
+}
+
+QSize TCustomCEdit::minimumSizeHint() const
+{
+    return font() == m_naturalFont || !m_naturalMinimum.isValid() ? QLineEdit::minimumSizeHint() : m_naturalMinimum;
+}
+
+void TCustomCEdit::resizeEvent(QResizeEvent* e)
+{
+    QLineEdit::resizeEvent(e);
+    fitText();
+}
+
+void TCustomCEdit::changeEvent(QEvent* e)
+{
+    QLineEdit::changeEvent(e);
+    if (e->type() == QEvent::FontChange && !m_fitting) {
+        m_naturalFont = font();
+        fitText();
+    }
+}
+
+void TCustomCEdit::fitText()
+{
+    if (m_fitting)
+        return;
+    const int kSmallest = 8;
+    const int room = contentsRect().width() - 6; // the edit's own margins
+    QFont f = m_naturalFont;
+    int size = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+    while (size > kSmallest && QFontMetrics(f).horizontalAdvance(text()) > room) {
+        --size;
+        f.setPixelSize(size);
+    }
+    if (f == font())
+        return;
+    m_fitting = true;
+    if (font() == m_naturalFont) {
+        m_naturalHint = QLineEdit::sizeHint();
+        m_naturalMinimum = QLineEdit::minimumSizeHint();
+    }
+    setFont(f);
+    m_fitting = false;
 }
 
 void TCustomCEdit::focusInEvent(QFocusEvent* e)

@@ -31,8 +31,13 @@ public:
     int CurrLength() const;
     void Clear();
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
@@ -49,6 +54,11 @@ private:
     int selStart() const;
     int selLength() const;
     int pointPos() const; // 1-based position of '.' in the text, 0 when none
+    // A number that does not fit the field is shown whole in a smaller font.
+    void fitText();
+    QFont m_naturalFont;
+    QSize m_naturalHint, m_naturalMinimum;
+    bool m_fitting = false;
 
     mutable QString m_value = QStringLiteral("0"); // decimal text
     TPointRefusal m_point;

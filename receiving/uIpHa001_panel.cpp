@@ -79,7 +79,9 @@ void TfrmIpHa::installLinePanel()
     SS_SEARCH->verticalHeader()->setDefaultSectionSize(20);
     SS_SEARCH->setColumnWidth(0, 70);
     SS_SEARCH->setColumnWidth(1, 135);
-    SS_SEARCH->setStyleSheet(QStringLiteral("QTableView { selection-background-color: rgb(192,192,255); }"));
+    // The selected row in black on the light selection colour, as in the grid.
+    SS_SEARCH->setStyleSheet(QStringLiteral(
+        "QTableView { selection-background-color: rgb(192,192,255); selection-color: black; }"));
     connect(SS_SEARCH, &QTableView::doubleClicked, this, [this] { pickListChoose(); });
     // One-line mode: a click on a line of the grid takes it into the panel.
     connect(SS, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {

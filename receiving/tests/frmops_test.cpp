@@ -799,7 +799,7 @@ TEST_P(FrmOps, ALockedSheetSaysSoWhenTheGridHasTheCursor)
 
 // The pick lists show their selected row in black on the light selection
 // colour, as the grid does.
-TEST_P(FrmOps, PickListsShowTheSelectedRowInBlack)
+TEST_P(FrmOps, PickListsShowTheSelectedRowInBlackAndATotalIsShownWhole)
 {
     open();
     form->SS_SEARCH->ensurePolished();
