@@ -51,8 +51,7 @@ void dropBrokenConnection(vln::db::Database& db)
 void openConnection(vln::db::Database& db, vln::db::OpenOptions options, const QString& s, const QString& name,
                     const QString& programDir)
 {
-    options.createMissingFile = s == TdmIpHa::DefaultConnectionString();
-    db.open(s, name, programDir, options);
+    OpenSystemDatabase(db, s, QString(), name, programDir, TDbOpener::Program, options);
 }
 
 QString oneLine(const QString& text)
