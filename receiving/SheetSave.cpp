@@ -30,9 +30,7 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 // One line of the save, numbered.
 struct LineWrite {
     int row = 0, n = 0;
-    QString good, decl;
-    double weight = 0;
-    qint64 cart = 0;
+    QString decl;
 };
 
 // head + k copies of the row template (its parameters suffixed _0, _1, ...) + tail.
@@ -82,7 +80,7 @@ void TSheetSave::step(const QString& table)
         beforeStatement(m_index, table);
 }
 
-TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, const TResultVal& changes)
+TSaveOutcome TSheetSave::run(const THeaderValues& h, const std::vector<TRecBuff>& lines, const TResultVal& changes)
 {
     TSaveOutcome out;
     stats = TSaveStats{};
@@ -198,7 +196,7 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
                 why->bindText(QStringLiteral(":SHEET_NO"), sheetNo);
                 exec(*why, QStringLiteral("SBBSHEET"));
                 if (!why->next())
-                    throw Refusal{CM_ERROR, kRefused + QStringLiteral("\r") + u("찾는 입하번호가 없습니다.")};
+                    throw Refusal{CM_SHEET_GONE, kRefused + QStringLiteral("\r") + u("찾는 입하번호가 없습니다.")};
                 throw Refusal{CM_AUCTION_STARTED, kRefused + QStringLiteral("\r") + u("경매가 진행된 원장번호 입니다.")};
             }
         }
@@ -257,14 +255,26 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
         // ---- lines: numbered first, then written with one statement per table
         master = false;
         if (changes.Detail > 0) {
-            std::vector<LineWrite> lines;
+            std::vector<LineWrite> writes;
             int lastNo = 0;
-            for (int r = 0; r < rows.count(); ++r) {
-                if (rows.trimmed(r, colSaleFlag) != QLatin1String("0"))
+            for (int r = 0; r < int(lines.size()); ++r) {
+                const TRecBuff& l = lines[size_t(r)];
+                if (l.SaleFlag != QLatin1String("0"))
                     continue;
-                int n = rows.trimmed(r, colOrderSeq).toInt();
-                if (!isNew && !rows.edited(r) && rows.number(r, colSaved) != 0 && changes.Detail < 2 && n > 0)
+                int n = l.LineNo;
+                if (!isNew && !l.Edited && l.SavedFlag != 0 && changes.Detail < 2 && n > 0)
                     continue;
+                if (storedLinesMustExist && !isNew && l.SavedFlag != 0 && n > 0) {
+                    // The stored line is written again only while it is there.
+                    auto there = prepared(QStringLiteral(
+                        "SELECT COUNT(*) FROM SBBSHETT T WHERE T.SHEET_NO = :SHEET_NO AND T.SEQ = 0 "
+                        "AND T.ORDER_SEQ = :ORDER_SEQ"));
+                    there->bindText(QStringLiteral(":SHEET_NO"), sheetNo).bindInt(QStringLiteral(":ORDER_SEQ"), n);
+                    exec(*there, QStringLiteral("SBBSHETT"));
+                    if (!there->next() || there->integer(0) == 0)
+                        throw Refusal{CM_ERROR, kRefused + QStringLiteral("\r") + u("아직 저장되지 않은 데이터이거나") +
+                                                    QStringLiteral("\r") + u("존재하지 않는 데이터 입니다.")};
+                }
                 if (n <= 0) {
                     // The sheet's largest line number plus the step.
                     const int stepSize = std::max(m_dm.OrderSeqStep, 1);
@@ -290,27 +300,23 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
                 LineWrite w;
                 w.row = r;
                 w.n = n;
-                w.good = rows.trimmed(r, colGoodS);
-                w.decl = rows.trimmed(r, colDeclNo).isEmpty() ? QStringLiteral("0") : rows.trimmed(r, colDeclNo);
-                w.weight = RoundDecimalText(rows.text(r, colWeight), WeightDecimals).toDouble();
-                w.cart = qint64(std::trunc(rows.number(r, colQty)));
-                lines.push_back(w);
+                w.decl = l.DeclarationNo.isEmpty() ? QStringLiteral("0") : l.DeclarationNo;
+                writes.push_back(w);
             }
-            if (!lines.empty()) {
+            if (!writes.empty()) {
                 const QString prod = h.producerName.trimmed().left(5);
-                const int k = int(lines.size());
+                const int k = int(writes.size());
                 // The goods columns that the sheet line and the arrival line share.
-                auto bindGoods = [&](Query& q, const LineWrite& w, const QString& i) {
-                    const int r = w.row;
+                auto bindGoods = [&](Query& q, const TRecBuff& l, const QString& i) {
                     q.bindText(QStringLiteral(":PROD_NM") + i, prod)
-                        .bindText(QStringLiteral(":GOOD_S") + i, w.good)
-                        .bindText(QStringLiteral(":SPEC_CD") + i, rows.trimmed(r, colUnitCd))
-                        .bindText(QStringLiteral(":PACG_CD") + i, rows.trimmed(r, colPackCd))
-                        .bindText(QStringLiteral(":SIZE_CD") + i, rows.trimmed(r, colSizeCd))
-                        .bindText(QStringLiteral(":QUAL_CD") + i, rows.trimmed(r, colQualCd))
-                        .bindText(QStringLiteral(":PROD_PLACE") + i, rows.trimmed(r, colProdPlace))
-                        .bindDouble(QStringLiteral(":WEIGHT") + i, w.weight)
-                        .bindInt(QStringLiteral(":CART") + i, w.cart);
+                        .bindText(QStringLiteral(":GOOD_S") + i, l.ItemCode)
+                        .bindText(QStringLiteral(":SPEC_CD") + i, l.UnitCode)
+                        .bindText(QStringLiteral(":PACG_CD") + i, l.PackageCode)
+                        .bindText(QStringLiteral(":SIZE_CD") + i, l.SizeCode)
+                        .bindText(QStringLiteral(":QUAL_CD") + i, l.QualityCode)
+                        .bindText(QStringLiteral(":PROD_PLACE") + i, l.ProdPlaceCode)
+                        .bindDouble(QStringLiteral(":WEIGHT") + i, l.Weight.value())
+                        .bindInt(QStringLiteral(":CART") + i, l.Quantity);
                 };
                 auto line = prepared(multiRow(
                     QStringLiteral("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, "
@@ -356,21 +362,21 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
                                 "PROD_PLACE = excluded.PROD_PLACE, WEIGHT = excluded.WEIGHT, CART = excluded.CART, "
                                 "PACK_CD = NULL, YN_TESTI = 'N', YN_PALLET = 'N'")));
                 for (int j = 0; j < k; ++j) {
-                    const LineWrite& w = lines[size_t(j)];
-                    const int r = w.row;
+                    const LineWrite& w = writes[size_t(j)];
+                    const TRecBuff& l = lines[size_t(w.row)];
                     const QString i = QStringLiteral("_%1").arg(j);
                     line->bindText(QStringLiteral(":SHEET_NO") + i, sheetNo)
                         .bindInt(QStringLiteral(":ORDER_SEQ") + i, w.n)
-                        .bindDouble(QStringLiteral(":DSTR_AMT") + i, rows.number(r, colFreight))
-                        .bindDouble(QStringLiteral(":UNLOAD_AMT") + i, rows.number(r, colUnload))
-                        .bindText(QStringLiteral(":RATE_GOOD") + i, w.good)
+                        .bindInt(QStringLiteral(":DSTR_AMT") + i, l.Freight)
+                        .bindInt(QStringLiteral(":UNLOAD_AMT") + i, l.UnloadingFee)
+                        .bindText(QStringLiteral(":RATE_GOOD") + i, l.ItemCode)
                         .bindDouble(QStringLiteral(":DEF_RATE") + i, h.feeRate)
                         .bindDate(QStringLiteral(":DT_SALE") + i, sheetNo.left(8))
                         .bindText(QStringLiteral(":DS_AUCT") + i, QStringLiteral("1"))
                         .bindText(QStringLiteral(":DS_SEND") + i, h.payCode)
-                        .bindText(QStringLiteral(":KYU_CHECK") + i, rows.trimmed(r, colStdFlag))
+                        .bindText(QStringLiteral(":KYU_CHECK") + i, l.Standard ? QStringLiteral("1") : QStringLiteral("0"))
                         .bindText(QStringLiteral(":CHULHAJA_ID") + i, w.decl);
-                    bindGoods(*line, w, i);
+                    bindGoods(*line, l, i);
                     flag->bindText(QStringLiteral(":SHEET_NO") + i, sheetNo)
                         .bindInt(QStringLiteral(":ORDER_SEQ") + i, w.n)
                         .bindText(QStringLiteral(":SECT") + i, h.sector.trimmed());
@@ -378,8 +384,8 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
                         .bindDate(QStringLiteral(":DT_IN_WARE") + i, date)
                         .bindInt(QStringLiteral(":IN_WARE_NO") + i, inWareNo)
                         .bindInt(QStringLiteral(":SEQ") + i, w.n);
-                    bindGoods(*arrival, w, i);
-                    written.push_back(r);
+                    bindGoods(*arrival, l, i);
+                    written.push_back(w.row);
                 }
                 exec(*line, QStringLiteral("SBBSHETT"));
                 exec(*flag, QStringLiteral("SBBSALEFLAG"));

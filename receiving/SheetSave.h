@@ -18,8 +18,12 @@ QString SaveFailureText(const QString& headline, const QString& detail, bool for
 extern const QString SaveHeadlineMaster; // "원장 마스터 저장 중 에러가 발생했습니다."
 extern const QString SaveHeadlineDetail; // "원장 디테일 저장 중 에러가 발생했습니다."
 
+// Result code of a save whose sheet no longer exists (deleted on another desk).
+inline constexpr int CM_SHEET_GONE = -40;
+
 struct TSaveOutcome {
-    TCMResult result;              // 1 saved, 0 no number, -1 error, -20 auction started, -1024 unchanged
+    TCMResult result;              // 1 saved, 0 no number, -1 error, -20 auction started, -40 sheet gone,
+                                   // -1024 unchanged
     QString sheetNo, inWareNo;     // the sheet's numbers after a successful save
     bool numbersGivenBack = false; // a new sheet's reservation was given back (or none was made)
     std::vector<std::pair<int, int>> lineNumbers; // row, line number given in this save (committed)
@@ -43,7 +47,13 @@ public:
     // changes: CountChanges of the sheet. Shows no box while its transaction is
     // open: the line-number limit's "원장을 추가하여 입력 하십시오." comes after
     // the rollback (the data module may show its own boxes before it begins).
-    TSaveOutcome run(const THeaderValues& h, const TSheetRows& rows, const TResultVal& changes);
+    // lines: the grid's rows as records (the outcome's rows are their indexes).
+    TSaveOutcome run(const THeaderValues& h, const std::vector<TRecBuff>& lines, const TResultVal& changes);
+
+    // A stored line (saved flag set) of an existing sheet is written only when
+    // it is still there; otherwise the save is refused. A line without a
+    // number is numbered inside the transaction, after the sheet's row is locked.
+    bool storedLinesMustExist = false;
 
     // Test hook: called before every statement with its running number (from 1)
     // and its table; throwing fails that statement.

@@ -302,6 +302,14 @@ private:
     // The item history: created with the form; lines recorded from row `first` on.
     TfrmItemHistory* itemHistory() const;
     void RecordItemHistory(int first);
+    // The line the panel holds: the line number of the stored line it came
+    // from (0 for a new line), its declaration number and its weight (shown
+    // "#,##0.#", kept as the line or the clerk gave it).
+    int m_panelLine = 0;
+    QString m_panelDeclNo;
+    TWeight m_panelWeight;
+    std::optional<TWeight> panelWeight();
+    void showPanelWeight();
     int m_serlTag = 0; // -1: the panel's line number was given by this commit
     int m_saveTag = 0; // outcome of the one-line save: 0 saved, negative failed
 

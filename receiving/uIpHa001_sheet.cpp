@@ -47,7 +47,7 @@ void TfrmIpHa::setAmount(QLineEdit* e, double v, int decimals, bool thousands)
     if (auto* c = qobject_cast<TCustomCEdit*>(e))
         c->setValue(v); // the control formats by its own decimals and separators
     else
-        e->setText(thousands ? FormatGridNumber(v, decimals) : QString::number(v, 'f', decimals));
+        e->setText(FormatNumber(AmountKind(decimals, thousands, 64), DecimalTextOf(v)));
 }
 
 THeaderValues TfrmIpHa::headerValues() const
@@ -124,7 +124,9 @@ void TfrmIpHa::shipperChosen(const TPopResult& r, bool moveOn)
     LoadShipper();
     if (!isBlank(txtChul))
         guarded([&] { m_dm.LoadProducersOfShipper(txtChul->text().trimmed()); });
-    if (moveOn && txtTeln->hasFocus())
+    // The form is not the active window again yet (the lookup has only just
+    // closed): its focus field tells where the cursor stands.
+    if (moveOn && focusWidget() == txtTeln)
         mskTotHaca->setFocus();
 }
 
@@ -205,6 +207,7 @@ void TfrmIpHa::resolveProducer()
         }
         txtChulaja_ID->setText(FDeclNo);
         ApplyDeclNoToLines(FDeclNo);
+        SS->setCurrentCell(std::max(SS->currentRow(), 0), colGoodS);
         return;
     }
     FProdName = txtCHCD->text();
@@ -212,6 +215,8 @@ void TfrmIpHa::resolveProducer()
     txtChulaja_ID->setText(FDeclNo);
     FProdCode.clear();
     guarded([&] { m_dm.LoadDeniedGoods(QString(), QString(), FDeniedList); });
+    // The line entry goes on at the item code.
+    SS->setCurrentCell(std::max(SS->currentRow(), 0), colGoodS);
 }
 
 bool TfrmIpHa::txtCHCDKeyDown(QKeyEvent* k)
@@ -603,12 +608,14 @@ void TfrmIpHa::saveStage()
     }
     FSaveOutcome = 0;
     const THeaderValues h = headerValues();
-    const TResultVal changes = CountChanges(h, FMstPart, SS->rows(), FRowSnapshot, !ItemInputPanel->isVisible());
+    // The grid's rows as records, converted once for the change count and the save.
+    const std::vector<TRecBuff> lines = SS->gridModel()->lines();
+    const TResultVal changes = CountChanges(h, FMstPart, lines, FRowSnapshot, !ItemInputPanel->isVisible());
     if (changes.Code > 0 || changes.Detail > 0)
         FPrevShipCd = txtChul->text().trimmed();
     ItemInputPanel->setEnabled(false);
     TSheetSave saver(m_dm);
-    const TSaveOutcome o = saver.run(h, SS->rows(), changes);
+    const TSaveOutcome o = saver.run(h, lines, changes);
     ItemInputPanel->setEnabled(true);
     FSaveOutcome = o.result.Code;
     setSaveStage(0);
@@ -638,6 +645,16 @@ void TfrmIpHa::saveStage()
         btnFixNo->hide();
         break;
     }
+    case CM_SHEET_GONE:
+        if (m_addNewTag == NewSheetTag) {
+            // F1 leaves a sheet that no longer exists: nothing on the screen was saved.
+            box(vln::MsgIcon::Warning, u("찾는 입하번호가 없습니다.") + QStringLiteral("\r") +
+                                           u("입력한 내역은 저장되지 않았습니다."));
+            FSaveOutcome = 1;
+            break;
+        }
+        box(vln::MsgIcon::Error, o.result.Message);
+        break;
     default:
         // A given-back number must not stay on the screen: the next save would
         // take the sheet for an existing one.

@@ -79,10 +79,11 @@ protected:
         EXPECT_EQ(v.Code, -1) << v.Message.toStdString();
         h.totalQuantity = 0;
         for (int r = 0; r < rows.count(); ++r)
-            h.totalQuantity += rows.number(r, colQty);
+            h.totalQuantity += rows.count(r, colQty);
         TSheetSave own(desk);
         TSheetSave& s = saver ? *saver : own;
-        const TSaveOutcome o = s.run(h, rows, CountChanges(h, mst, rows, snaps, true));
+        const std::vector<TRecBuff> lines = LinesOf(rows);
+        const TSaveOutcome o = s.run(h, lines, CountChanges(h, mst, lines, snaps, true));
         if (o.result.Code == CM_OK) {
             h.sheetNo = o.sheetNo;
             h.inWareNo = o.inWareNo;
