@@ -1,6 +1,7 @@
 # The sheet's plain code: records, loading, verification and save (no widgets).
 
 add_library(vln_receiving_sheet STATIC
+  SheetNumbers.cpp SheetNumbers.h
   SheetRecords.cpp SheetRecords.h
   SheetLoad.cpp SheetLoad.h
   SheetVerify.cpp SheetVerify.h

@@ -9,6 +9,7 @@
 // Plain code on the data module's connection; shows no box.
 #pragma once
 #include "common/GpLib.h"
+#include "receiving/SheetStamp.h"
 #include "receiving/udmIpHa.h"
 
 #include <functional>
@@ -24,7 +25,7 @@ struct TDeleteOutcome {
     // (TSheetDelete::loadedStamp) was still current before the delete; empty
     // otherwise, so that the desk's next save asks for the sheet to be loaded
     // again instead of writing over what another desk changed.
-    QByteArray stamp;
+    TSheetStamp stamp;
 };
 
 class TSheetDelete {
@@ -42,7 +43,7 @@ public:
     TDeleteOutcome DeleteSheet(const QString& date, const QString& sheetNo);
 
     // The stamp of the sheet as the desk loaded or last saved it.
-    QByteArray loadedStamp;
+    TSheetStamp loadedStamp;
 
     // Test hook: called before every statement with its running number (from 1)
     // and its table; throwing fails that statement.

@@ -6,6 +6,7 @@
 #pragma once
 #include "common/GpLib.h"
 #include "receiving/SheetRecords.h"
+#include "receiving/SheetStamp.h"
 #include "receiving/udmIpHa.h"
 
 #include <functional>
@@ -26,18 +27,22 @@ QString OutcomeUnknownText(const QString& sheetNo, const QString& error);
 
 // Another desk changed (or deleted lines of) the sheet since this desk loaded
 // or last saved it: refused, nothing written; the clerk loads it again.
-inline constexpr int CM_SHEET_CHANGED = -40;
+inline constexpr int CM_SHEET_CHANGED = -45;
 // The connection was lost while the COMMIT was on its way and the database
 // could not be reached again in time to find out whether it went through.
 inline constexpr int CM_OUTCOME_UNKNOWN = -50;
+// Result code of a save whose sheet no longer exists (deleted on another desk).
+inline constexpr int CM_SHEET_GONE = -40;
 
 struct TSaveOutcome {
-    TCMResult result;              // 1 saved, 0 no number, -1 error, -20 auction started, -1024 unchanged
+    TCMResult result;              // 1 saved, 0 no number, -1 error, -20 auction started, -40 sheet gone,
+                                   // -45 changed on another desk, -50 outcome unknown, -1024 unchanged
     QString sheetNo, inWareNo;     // the sheet's numbers after a successful save
     bool numbersGivenBack = false; // a new sheet's reservation was given back (or none was made)
     std::vector<std::pair<int, int>> lineNumbers; // row, line number given in this save (committed)
     std::vector<int> writtenRows;  // rows stored by this save (committed): saved flag 1
-    QByteArray stamp;              // the stored sheet's stamp after a successful save
+    TSheetStamp stamp;             // the sheet as this desk now knows it (stored, except lines
+                                   // another desk changed that this save kept)
 };
 
 // A committed save on the rows: the line numbers given, saved flag 1 on the
@@ -61,12 +66,20 @@ public:
     // stored sheet with what this save wrote: the outcome told is the true one,
     // a committed sheet keeps its number, and CM_OUTCOME_UNKNOWN (numbers kept,
     // sheetNo/inWareNo set) only when the database stays out of reach.
-    TSaveOutcome run(const THeaderValues& h, const TSheetRows& rows, const TResultVal& changes);
+    // lines: the grid's rows as records (the outcome's rows are their indexes).
+    TSaveOutcome run(const THeaderValues& h, const std::vector<TRecBuff>& lines, const TResultVal& changes);
+
+    // A stored line (saved flag set) of an existing sheet is written only when
+    // it is still there; otherwise the save is refused. A line without a
+    // number is numbered inside the transaction, after the sheet's row is locked.
+    bool storedLinesMustExist = false;
 
     // The stamp of the sheet as this desk loaded or last saved it
-    // (ReadSheetStamp, TSaveOutcome::stamp): an existing sheet is written only
-    // while the stored sheet still has it (else CM_SHEET_CHANGED).
-    QByteArray loadedStamp;
+    // (ReadSheetStamp, TSaveOutcome::stamp). An existing sheet whose header or
+    // whose lines written by this save another desk changed meanwhile is
+    // refused (CM_SHEET_CHANGED); other changes are kept, and the header's
+    // totals are then written from the stored lines.
+    TSheetStamp loadedStamp;
 
     // Test hook: called before every statement with its running number (from 1)
     // and its table; throwing fails that statement.

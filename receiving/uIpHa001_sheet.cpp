@@ -48,7 +48,7 @@ void TfrmIpHa::setAmount(QLineEdit* e, double v, int decimals, bool thousands)
     if (auto* c = qobject_cast<TCustomCEdit*>(e))
         c->setValue(v); // the control formats by its own decimals and separators
     else
-        e->setText(thousands ? FormatGridNumber(v, decimals) : QString::number(v, 'f', decimals));
+        e->setText(FormatNumber(AmountKind(decimals, thousands, 64), DecimalTextOf(v)));
 }
 
 THeaderValues TfrmIpHa::headerValues() const
@@ -125,7 +125,9 @@ void TfrmIpHa::shipperChosen(const TPopResult& r, bool moveOn)
     LoadShipper();
     if (!isBlank(txtChul))
         guarded([&] { m_dm.LoadProducersOfShipper(txtChul->text().trimmed()); });
-    if (moveOn && txtTeln->hasFocus())
+    // The form is not the active window again yet (the lookup has only just
+    // closed): its focus field tells where the cursor stands.
+    if (moveOn && focusWidget() == txtTeln)
         mskTotHaca->setFocus();
 }
 
@@ -206,6 +208,7 @@ void TfrmIpHa::resolveProducer()
         }
         txtChulaja_ID->setText(FDeclNo);
         ApplyDeclNoToLines(FDeclNo);
+        SS->setCurrentCell(std::max(SS->currentRow(), 0), colGoodS);
         return;
     }
     FProdName = txtCHCD->text();
@@ -213,6 +216,8 @@ void TfrmIpHa::resolveProducer()
     txtChulaja_ID->setText(FDeclNo);
     FProdCode.clear();
     guarded([&] { m_dm.LoadDeniedGoods(QString(), QString(), FDeniedList); });
+    // The line entry goes on at the item code.
+    SS->setCurrentCell(std::max(SS->currentRow(), 0), colGoodS);
 }
 
 bool TfrmIpHa::txtCHCDKeyDown(QKeyEvent* k)
@@ -350,7 +355,7 @@ void TfrmIpHa::ClearHeader()
 {
     setTextQuietly(txtChul, QString());
     FMstPart.ShipCode.clear();
-    FSheetStamp.clear();
+    FSheetStamp = TSheetStamp{};
     FLocked = false;
     SS->setBatchEditing(!cbxSingle->isChecked());
     FPendingSheetNo.clear();
@@ -610,13 +615,15 @@ void TfrmIpHa::saveStage()
     }
     FSaveOutcome = 0;
     const THeaderValues h = headerValues();
-    const TResultVal changes = CountChanges(h, FMstPart, SS->rows(), FRowSnapshot, !ItemInputPanel->isVisible());
+    // The grid's rows as records, converted once for the change count and the save.
+    const std::vector<TRecBuff> lines = SS->gridModel()->lines();
+    const TResultVal changes = CountChanges(h, FMstPart, lines, FRowSnapshot, !ItemInputPanel->isVisible());
     if (changes.Code > 0 || changes.Detail > 0)
         FPrevShipCd = txtChul->text().trimmed();
     ItemInputPanel->setEnabled(false);
     TSheetSave saver(m_dm);
     saver.loadedStamp = FSheetStamp;
-    const TSaveOutcome o = saver.run(h, SS->rows(), changes);
+    const TSaveOutcome o = saver.run(h, lines, changes);
     ItemInputPanel->setEnabled(true);
     FSaveOutcome = o.result.Code;
     setSaveStage(0);
@@ -656,6 +663,16 @@ void TfrmIpHa::saveStage()
         // cannot store it a second time under a new number.
         txtWon_No->setText(o.sheetNo);
         txtIpNo->setText(o.inWareNo);
+        box(vln::MsgIcon::Error, o.result.Message);
+        break;
+    case CM_SHEET_GONE:
+        if (m_addNewTag == NewSheetTag) {
+            // F1 leaves a sheet that no longer exists: nothing on the screen was saved.
+            box(vln::MsgIcon::Warning, u("찾는 입하번호가 없습니다.") + QStringLiteral("\r") +
+                                           u("입력한 내역은 저장되지 않았습니다."));
+            FSaveOutcome = 1;
+            break;
+        }
         box(vln::MsgIcon::Error, o.result.Message);
         break;
     default:

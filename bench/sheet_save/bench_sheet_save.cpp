@@ -87,7 +87,7 @@ void fillSheet(TSheetRows& rows, THeaderValues& h, const QString& date)
     h.sector = QStringLiteral("01");
     h.feeRate = 5;
     for (int r = 0; r < rows.count(); ++r)
-        h.totalQuantity += rows.number(r, colQty);
+        h.totalQuantity += rows.count(r, colQty);
 }
 
 // The save of the form: new sheets, then re-saves of the last one with one
@@ -117,7 +117,8 @@ private:
         TSheetSave save(m_dm);
         QElapsedTimer t;
         t.start();
-        const TSaveOutcome o = save.run(m_h, m_rows, CountChanges(m_h, m_mst, m_rows, m_snaps, true));
+        const std::vector<TRecBuff> lines = LinesOf(m_rows); // as the grid model hands them over
+        const TSaveOutcome o = save.run(m_h, lines, CountChanges(m_h, m_mst, lines, m_snaps, true));
         const double ms = t.nsecsElapsed() / 1e6;
         if (o.result.Code != CM_OK)
             throw vln::db::DbError(o.result.Message);

@@ -16,7 +16,7 @@ struct Sheet {
     TSheetRows rows;
     TMstPart mst;
     std::vector<TRecBuff> snaps;
-    QByteArray stamp;
+    TSheetStamp stamp;
 };
 
 inline TLineDefaults lineDefaults()
@@ -61,9 +61,9 @@ inline void updateTotals(Sheet& s)
 {
     s.h.totalQuantity = s.h.totalUnloading = s.h.totalFreight = 0;
     for (int r = 0; r < s.rows.count(); ++r) {
-        s.h.totalQuantity += s.rows.number(r, colQty);
-        s.h.totalUnloading += s.rows.number(r, colUnload);
-        s.h.totalFreight += s.rows.number(r, colFreight);
+        s.h.totalQuantity += s.rows.count(r, colQty);
+        s.h.totalUnloading += s.rows.count(r, colUnload);
+        s.h.totalFreight += s.rows.count(r, colFreight);
     }
 }
 
@@ -107,7 +107,8 @@ inline TSaveOutcome save(TdmIpHa& dm, Sheet& s, TSheetSave* with = nullptr)
     TSheetSave own(dm);
     TSheetSave& saver = with ? *with : own;
     saver.loadedStamp = s.stamp;
-    const TSaveOutcome o = saver.run(s.h, s.rows, CountChanges(s.h, s.mst, s.rows, s.snaps, true));
+    const std::vector<TRecBuff> lines = LinesOf(s.rows);
+    const TSaveOutcome o = saver.run(s.h, lines, CountChanges(s.h, s.mst, lines, s.snaps, true));
     if (o.result.Code == CM_OK) {
         s.h.sheetNo = o.sheetNo;
         s.h.inWareNo = o.inWareNo;

@@ -71,12 +71,13 @@ protected:
         EXPECT_EQ(v.Code, -1) << v.Message.toStdString();
         h.totalQuantity = 0;
         for (int r = 0; r < rows.count(); ++r)
-            h.totalQuantity += rows.number(r, colQty);
+            h.totalQuantity += rows.count(r, colQty);
         TSheetSave own(desk);
         TSheetSave& s = saver ? *saver : own;
         // The sheet as this test's desk last saw it.
-        s.loadedStamp = h.sheetNo.trimmed().isEmpty() ? QByteArray() : stamps[h.sheetNo.trimmed()];
-        const TSaveOutcome o = s.run(h, rows, CountChanges(h, mst, rows, snaps, true));
+        s.loadedStamp = h.sheetNo.trimmed().isEmpty() ? TSheetStamp() : stamps[h.sheetNo.trimmed()];
+        const std::vector<TRecBuff> lines = LinesOf(rows);
+        const TSaveOutcome o = s.run(h, lines, CountChanges(h, mst, lines, snaps, true));
         if (o.result.Code == CM_OK) {
             stamps[o.sheetNo] = o.stamp;
             h.sheetNo = o.sheetNo;
@@ -113,7 +114,7 @@ protected:
     }
 
     // Stamps of the sheets as the desks of this test last saved them.
-    std::map<QString, QByteArray> stamps;
+    std::map<QString, TSheetStamp> stamps;
 
     qint64 count(const QString& table, const QString& where = QString(), const QStringList& params = {})
     {

@@ -139,7 +139,7 @@ int probe(TdmIpHa& dm, int desk, int sheets, const std::atomic<int>* lostAnswers
             if (!found) {
                 s.h.sheetNo.clear();
                 s.h.inWareNo.clear();
-                s.stamp.clear();
+                s.stamp = TSheetStamp{};
                 for (int r = 0; r < s.rows.count(); ++r) {
                     s.rows.setText(r, colOrderSeq, QString());
                     s.rows.setText(r, colSaved, QStringLiteral("0"));

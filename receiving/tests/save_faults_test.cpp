@@ -181,7 +181,7 @@ TEST_P(SaveFaultTest, AnOutcomeThatCannotBeFoundOutKeepsTheNumbers)
         EXPECT_EQ(sheetsOf(car), committed ? 1 : 0);
         // F5 on the kept number: refused, never a second sheet.
         const TSaveOutcome next = desksheet::save(d, s);
-        EXPECT_EQ(next.result.Code, committed ? CM_SHEET_CHANGED : CM_ERROR) << next.result.Message.toStdString();
+        EXPECT_EQ(next.result.Code, committed ? CM_SHEET_CHANGED : CM_SHEET_GONE) << next.result.Message.toStdString();
         EXPECT_EQ(sheetsOf(car), committed ? 1 : 0);
         EXPECT_EQ(placeholders(), 0);
     }
@@ -241,11 +241,13 @@ TEST_P(SaveFaultTest, AReservationThatCouldNotBeGivenBackGoesBackWhenTheDatabase
 }
 
 // Desk A and desk B load the same 13-line sheet; B changes line 1 and saves;
-// A, which changed line 4, is refused with the text to reload; after A
-// reloads, its save goes through; the stored totals always equal the lines.
-// A line delete on a desk whose view is stale leaves it unable to save until
-// it reloads; on a current desk it keeps the desk able to save.
-TEST_P(SaveFaultTest, TheSecondOfTwoDesksReSavingASheetIsToldToReload)
+// A's change of line 4 touches nothing B changed and is kept beside B's, with
+// the totals written from the stored lines; A's later change of line 1, which
+// it has not seen as B left it, is refused with the text to reload; after the
+// reload it goes through. A line delete on a desk whose view is stale leaves
+// it unable to save until it reloads; on a current desk it saves on. The
+// stored totals always equal the lines.
+TEST_P(SaveFaultTest, ASecondDeskKeepsWhatTheFirstChangedOrIsToldToReload)
 {
     auto a = makeDm(), b = makeDm();
     for (auto* d : {a.get(), b.get()}) {
@@ -260,26 +262,32 @@ TEST_P(SaveFaultTest, TheSecondOfTwoDesksReSavingASheetIsToldToReload)
     ASSERT_TRUE(desksheet::load(*a, no, sheettest::kDate, onA));
     ASSERT_TRUE(desksheet::load(*b, no, sheettest::kDate, onB));
     ASSERT_EQ(onA.rows.count(), 13);
-    onA.rows.setText(3, colQty, QStringLiteral("40"));
-    onA.rows.setEdited(3, true);
-    onB.rows.setText(0, colQty, QStringLiteral("20"));
-    onB.rows.setEdited(0, true);
+    auto change = [](Sheet& s, int row, int qty) {
+        s.rows.setText(row, colQty, QString::number(qty));
+        s.rows.setEdited(row, true);
+    };
+    auto total = [&](int qty) { return count("SBBSHEET", "SHEET_NO = :P1 AND TOT_IN_QTY = :P2", {no, QString::number(qty)}); };
+    change(onA, 3, 40);
+    change(onB, 0, 20);
     ASSERT_EQ(desksheet::save(*b, onB).result.Code, CM_OK);
+    ASSERT_EQ(desksheet::save(*a, onA).result.Code, CM_OK);
+    EXPECT_EQ(count("SBBSHETT", "SHEET_NO = :P1 AND ((ORDER_SEQ = 1 AND CART = 20) OR (ORDER_SEQ = 4 AND CART = 40))", {no}), 2);
+    EXPECT_EQ(total(146), 1);
+    EXPECT_EQ(inconsistent(), 0);
+
+    change(onA, 0, 25); // A still shows line 1 as 1
     const TSaveOutcome refused = desksheet::save(*a, onA);
     EXPECT_EQ(refused.result.Code, CM_SHEET_CHANGED);
     EXPECT_EQ(refused.result.Message,
               SaveHeadlineMaster + QString::fromUtf8("\r\n저장이 취소 되었습니다.\r\n\r\n") + QString(50, QLatin1Char('-')) +
                   QString::fromUtf8("\r\n☞\r다른 자리에서 이 원장을 먼저 저장하였습니다.\r원장을 다시 조회(F2)하여 바뀐 내용을 "
                                     "확인한 뒤 고쳐서 저장하십시오.\r\n"));
-    EXPECT_EQ(count("SBBSHETT", "SHEET_NO = :P1 AND ORDER_SEQ = 4 AND CART = 4", {no}), 1); // A wrote nothing
-    EXPECT_EQ(count("SBBSHEET", "SHEET_NO = :P1 AND TOT_IN_QTY = 110", {no}), 1);
-    EXPECT_EQ(inconsistent(), 0);
-
+    EXPECT_EQ(count("SBBSHETT", "SHEET_NO = :P1 AND ORDER_SEQ = 1 AND CART = 20", {no}), 1); // A wrote nothing
+    EXPECT_EQ(total(146), 1);
     ASSERT_TRUE(desksheet::load(*a, no, sheettest::kDate, onA));
-    onA.rows.setText(3, colQty, QStringLiteral("40"));
-    onA.rows.setEdited(3, true);
+    change(onA, 0, 25);
     ASSERT_EQ(desksheet::save(*a, onA).result.Code, CM_OK);
-    EXPECT_EQ(count("SBBSHEET", "SHEET_NO = :P1 AND TOT_IN_QTY = 146", {no}), 1);
+    EXPECT_EQ(total(151), 1);
     EXPECT_EQ(inconsistent(), 0);
 
     // F8 of line n on a desk, then a change of line 2 and F5; whether the
@@ -300,7 +308,7 @@ TEST_P(SaveFaultTest, TheSecondOfTwoDesksReSavingASheetIsToldToReload)
     // A, current, deletes a line and saves on.
     ASSERT_TRUE(desksheet::load(*a, no, sheettest::kDate, onA));
     EXPECT_EQ(deleteThenSave(*a, onA, 12), std::make_pair(true, int(CM_OK)));
-    EXPECT_EQ(count("SBBSHEET", "SHEET_NO = :P1 AND TOT_IN_QTY = 126", {no}), 1);
+    EXPECT_EQ(total(131), 1);
     EXPECT_EQ(inconsistent(), 0);
 }
 
