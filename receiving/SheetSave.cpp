@@ -173,8 +173,10 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const std::vector<TRecBuff>
         if (!isNew) {
             detail = QStringLiteral("Table: SBBSHEET ");
             step(QStringLiteral("SBBSHEET"));
-            ++stats.statements;
-            ++stats.prepares;
+            // PostgreSQL takes the sheet's lock in a statement of its own.
+            const int reads = db.backend() == Backend::PostgreSQL ? 2 : 1;
+            stats.statements += reads;
+            stats.prepares += reads;
             const TSheetStampRead now = ReadSheetStamp(db, sheetNo, true);
             if (!now.exists())
                 throw Refusal{CM_SHEET_GONE, kRefused + QStringLiteral("\r") + u("찾는 입하번호가 없습니다.")};

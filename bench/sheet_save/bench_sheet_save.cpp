@@ -100,6 +100,7 @@ public:
         fillSheet(m_rows, m_h, QStringLiteral("20300101"));
         m_mst = TMstPart{};
         m_snaps.clear();
+        m_stamp = TSheetStamp{};
         one(f, count);
     }
     void resave(Figures& f, bool count)
@@ -115,6 +116,7 @@ private:
     void one(Figures& f, bool count)
     {
         TSheetSave save(m_dm);
+        save.loadedStamp = m_stamp;
         QElapsedTimer t;
         t.start();
         const std::vector<TRecBuff> lines = LinesOf(m_rows); // as the grid model hands them over
@@ -123,6 +125,7 @@ private:
         if (o.result.Code != CM_OK)
             throw vln::db::DbError(o.result.Message);
         ApplySaveOutcome(m_rows, o);
+        m_stamp = o.stamp;
         m_h.sheetNo = o.sheetNo;
         m_h.inWareNo = o.inWareNo;
         m_mst = MstPartOf(m_h);
@@ -138,6 +141,7 @@ private:
     TSheetRows m_rows;
     THeaderValues m_h;
     TMstPart m_mst;
+    TSheetStamp m_stamp;
     std::vector<TRecBuff> m_snaps;
     int m_i = 0;
 };
