@@ -69,6 +69,7 @@ public:
                               {QStringLiteral("100001"), u("김영수"), QStringLiteral("110510000001")});
         m_mst = TMstPart{};
         m_snaps.clear();
+        m_stamp = TSheetStamp{};
         one(f, count);
     }
     void resave(Figures& f, bool count)
@@ -84,13 +85,16 @@ private:
     void one(Figures& f, bool count)
     {
         TSheetSave save(m_dm);
+        save.loadedStamp = m_stamp;
         QElapsedTimer t;
         t.start();
-        const TSaveOutcome o = save.run(m_h, m_rows, CountChanges(m_h, m_mst, m_rows, m_snaps, true));
+        const std::vector<TRecBuff> lines = LinesOf(m_rows); // as the grid model hands them over
+        const TSaveOutcome o = save.run(m_h, lines, CountChanges(m_h, m_mst, lines, m_snaps, true));
         const double ms = t.nsecsElapsed() / 1e6;
         if (o.result.Code != CM_OK)
             throw vln::db::DbError(o.result.Message);
         ApplySaveOutcome(m_rows, o);
+        m_stamp = o.stamp;
         m_h.sheetNo = o.sheetNo;
         m_h.inWareNo = o.inWareNo;
         m_mst = MstPartOf(m_h);
@@ -106,6 +110,7 @@ private:
     TSheetRows m_rows;
     THeaderValues m_h;
     TMstPart m_mst;
+    TSheetStamp m_stamp;
     std::vector<TRecBuff> m_snaps;
     int m_i = 0;
 };

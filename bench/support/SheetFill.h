@@ -45,7 +45,7 @@ inline void fillSheet(TSheetRows& rows, THeaderValues& h, const QString& date, i
     h.sector = QStringLiteral("01");
     h.feeRate = 5;
     for (int r = 0; r < rows.count(); ++r)
-        h.totalQuantity += rows.number(r, colQty);
+        h.totalQuantity += rows.count(r, colQty);
 }
 
 } // namespace vln::bench

@@ -16,17 +16,6 @@
 
 namespace {
 
-std::vector<Step> chooseWorkbook(const QString& path)
-{
-    return {act([] { child<QPushButton>("btnBulk")->click(); }), waitFor("dlgBulkFile"), act([path] {
-                auto* dlg = qobject_cast<QFileDialog*>(activeModal());
-                if (auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                    name->setText(path);
-                dlg->selectFile(path);
-                QMetaObject::invokeMethod(dlg, "accept");
-            })};
-}
-
 bool libraryMapped()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));

@@ -14,6 +14,7 @@
 #include "db/testing/DbTest.h"
 #include "platform/Cp949.h"
 #include "platform/Dialogs.h"
+#include "platform/testing/QueuedInput.h"
 #include "receiving/calldll.h"
 
 #include <QApplication>
@@ -358,6 +359,23 @@ TEST_P(Vln501Library, ASecondClickAfterALateSheetStartsPastTheFirstRun)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM SBJANGNM WHERE NEWSHEET_NO = '100000000001'").toInt(), 14);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM SBJANGNM WHERE NEWSHEET_NO = '100000000002'").toInt(), 2);
     EXPECT_EQ(ledgerRows(), 16);
+}
+
+// The clerk clicks again while the numbers are written (the click waits in
+// the queue): the window is busy, so it starts nothing, neither inside the
+// run when the progress bar paints nor after it.
+TEST_P(Vln501Library, ClicksWhileNumberingStartNothing)
+{
+    seed(1, sheetOf("100001", 3));
+    seed(2, sheetOf("100002", 2));
+    run(1, "1", [&](QWidget* w) {
+        auto* make = child<QPushButton>(w, "cmdMakeNum");
+        vln::testing::queueClick(make);
+        make->click();
+        QCoreApplication::processEvents();
+    });
+    EXPECT_EQ(boxTexts(), QStringList({kConfirmAutoSplit, QString::fromUtf8(" 2 건의 원장번호가 부여되었습니다.")}));
+    EXPECT_EQ(ledgerRows(), 5);
 }
 
 TEST_P(Vln501Library, TypedStartWithoutSplitAndSector)

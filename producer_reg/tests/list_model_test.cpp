@@ -1,0 +1,56 @@
+// The producer list's one-column filter: "(f = v) or (f LIKE '%v%')", run by
+// the database over every producer, on both backends.
+#include "ProducerFixture.h"
+
+#include "producer_reg/ProducerListModel.h"
+
+namespace {
+
+class ProducerListFilter : public ProducerDbTest {};
+
+TEST_P(ProducerListFilter, PercentAndUnderscoreAreLikeWildcards)
+{
+    exec(QStringLiteral("DELETE FROM SAASHITT"));
+    const char* names[] = {"김영수", "김수", "김_수", "박%철", "김영수영", "Kim", "kim", ""};
+    int n = 0;
+    for (const char* name : names)
+        addProducer(QStringLiteral("1000010%1").arg(n++, 2, 10, QLatin1Char('0')), QString::fromUtf8(name), {},
+                    QStringLiteral("0"));
+    TProducerListModel list;
+    list.setSource(dm.get(), QString());
+    list.reload();
+    ASSERT_EQ(list.rowCount(), n);
+    const struct {
+        const char* value;
+        std::vector<const char*> names; // empty: nothing found, the list stays whole
+    } cases[] = {
+        {"김", {"김영수", "김수", "김_수", "김영수영"}},
+        {"김_수", {"김영수", "김_수", "김영수영"}},     // '_' is one character
+        {"김%수", {"김영수", "김수", "김_수", "김영수영"}}, // '%' any run
+        {"%", {"김영수", "김수", "김_수", "박%철", "김영수영", "Kim", "kim"}},
+        {"_", {"김영수", "김수", "김_수", "박%철", "김영수영", "Kim", "kim"}},
+        {"영수영", {"김영수영"}},
+        {"수_", {"김영수영"}},
+        {"kim", {"kim"}},                               // case counts
+        {"김영__", {"김영수영"}},
+        {"이", {}},
+        {"김___수", {}},
+    };
+    for (const auto& c : cases) {
+        const bool found = list.applyFilter(PC_PROD_NM, QString::fromUtf8(c.value));
+        EXPECT_EQ(found, !c.names.empty()) << c.value;
+        QStringList shown, expected;
+        for (int r = 0; r < list.rowCount(); ++r)
+            shown << list.producer(r)[PC_PROD_NM];
+        for (const char* name : c.names)
+            expected << QString::fromUtf8(name);
+        if (c.names.empty())
+            EXPECT_EQ(list.rowCount(), n) << c.value;
+        else
+            EXPECT_EQ(shown, expected) << c.value;
+    }
+}
+
+VLN_DB_TEST_SUITE(ProducerListFilter);
+
+} // namespace
