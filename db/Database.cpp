@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -315,6 +316,7 @@ DbError Database::errorOf(const QSqlError& error, const QString& what) const
 QStringList placeholderNames(const QString& statement)
 {
     QStringList names;
+    QSet<QString> seen; // a statement of many rows has thousands of names
     const int n = int(statement.size());
     QChar quote;
     for (int i = 0; i < n; ++i) {
@@ -339,8 +341,10 @@ QStringList placeholderNames(const QString& statement)
             ++j;
         if (j > i + 1) {
             const QString name = statement.mid(i, j - i);
-            if (!names.contains(name))
+            if (!seen.contains(name)) {
+                seen.insert(name);
                 names.append(name);
+            }
         }
         i = j - 1;
     }

@@ -192,7 +192,8 @@ HistoryActions deskHistoryActions(const HistoryContext& ctx)
                                   {vln::market::shipperCode(0), vln::market::producerName(0, 0),
                                    vln::market::declarationNo(0, 0)});
             TSheetSave save(dm);
-            const TSaveOutcome o = save.run(h, rows, CountChanges(h, TMstPart{}, rows, {}, true));
+            const std::vector<TRecBuff> lines = LinesOf(rows); // as the grid model hands them over
+            const TSaveOutcome o = save.run(h, lines, CountChanges(h, TMstPart{}, lines, {}, true));
             check(o.result.Code == CM_OK, "save");
         });
         a->reset = [&dm, spec] { removeSavedSheets(dm.Db(), spec); };

@@ -13,6 +13,7 @@
 #include "db/testing/StatementPlans.h"
 #include "platform/Dialogs.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <map>
@@ -521,6 +522,35 @@ TEST_P(Vln501DataModuleTest, PreviousBusinessDayMustBeNumbered)
     exec("INSERT INTO SAADATET (DT_WORK, DS_DAY) VALUES (TO_DATE('20261209', 'YYYYMMDD'), 'H')");
     EXPECT_FALSE(dm->HasUnnumberedPreviousDay(D, 1));
     (void)soldNo;
+}
+
+// SQLite reads the sheets of the checks' day by the market and one range of
+// sheet numbers, not every sheet of the market ever registered.
+TEST_P(Vln501DataModuleTest, ChecksSearchTheDaysSheetsOfTheMarket)
+{
+    if (backend() != vln::db::Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL plans by its statistics";
+    auto dm = dataModule();
+    ledgerseed::Seeder(db()).businessDay("20261209");
+    add(1, sheetOf("100001", 2), "20261209");
+    std::vector<vln::plans::Statement> statements;
+    {
+        vln::plans::StatementLog log(dm->Db());
+        dm->HasSheetsWithoutRecorder(D, 1);
+        dm->HasUnnumberedPreviousDay(D, 1);
+        statements = log.statements();
+    }
+    int sheetSearches = 0;
+    for (const vln::plans::Statement& st : statements) {
+        if (!st.text.contains(QLatin1String("SBBSHEET A")))
+            continue;
+        const QStringList plan = vln::plans::planOf(dm->Db(), st);
+        for (const QString& line : plan.filter(QRegularExpression(QStringLiteral("^\\s*(SEARCH|SCAN) A\\b")))) {
+            ++sheetSearches;
+            EXPECT_TRUE(line.contains(QStringLiteral("(PLACE_CD=? AND SHEET_NO>? AND SHEET_NO<?)"))) << line.toStdString();
+        }
+    }
+    EXPECT_EQ(sheetSearches, 2);
 }
 
 TEST_P(Vln501DataModuleTest, NextLedgerNumberWithoutThePlaceDigit)
