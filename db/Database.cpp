@@ -138,7 +138,7 @@ void Database::openSqlite(const ConnectionString& cs, const QString& baseDir, co
         exec(QStringLiteral("PRAGMA synchronous=FULL"));
         exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
         if (options.createSchemaIfEmpty && !hasAnyTable(*this))
-            createSchemaIfEmpty(*this, options.demoData);
+            createSchemaIfEmpty(*this, options.demoData, options.demoHistory);
     } catch (const DbError& e) {
         // Never remove the file: another desk may be using it already.
         throw DbError(QStringLiteral("Cannot open the database file %1: %2").arg(file, e.message()), e.nativeCode());

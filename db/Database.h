@@ -34,6 +34,10 @@ namespace vln::db {
 struct OpenOptions {
     bool createSchemaIfEmpty = true;  // SQLite only
     bool demoData = true;             // with a newly created SQLite schema
+    // With the demo code tables also the recent past of both markets up to
+    // today (the built-in embedded database, which stands in for a market
+    // that has been running; DemoHistory.h).
+    bool demoHistory = false;
     // SQLite: create the file when it does not exist. Only the built-in
     // embedded database may be created on first use; a configured file that is
     // missing (a mistyped path, a share not mounted) is an error naming it.

@@ -124,8 +124,9 @@ bool TdmVLN008::ConnectDatabase(const QString& s, QWidget* parent)
         return true;
     try {
         vln::db::OpenOptions options;
-        // Only the built-in embedded database is created on first use.
-        options.createMissingFile = s == vln::db::defaultConnectionString();
+        // Only the built-in embedded database is created on first use, with the
+        // markets' recent past.
+        options.createMissingFile = options.demoHistory = s == vln::db::defaultConnectionString();
         m_db.open(s, m_connName, m_programDir, options);
         return true;
     } catch (const std::exception& e) {

@@ -51,7 +51,9 @@ void dropBrokenConnection(vln::db::Database& db)
 void openConnection(vln::db::Database& db, vln::db::OpenOptions options, const QString& s, const QString& name,
                     const QString& programDir)
 {
-    options.createMissingFile = s == TdmIpHa::DefaultConnectionString();
+    // Only the built-in embedded database is created on first use, with the
+    // markets' recent past.
+    options.createMissingFile = options.demoHistory = s == TdmIpHa::DefaultConnectionString();
     db.open(s, name, programDir, options);
 }
 
