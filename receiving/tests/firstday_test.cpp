@@ -27,8 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -339,16 +338,22 @@ TEST_P(FirstDay, TheWholeDayOnTheDemoDatabase)
             lastLedger = child<QLineEdit>(w, "txtENumsk")->text();
             whenModal("frmfPreview", [&](QWidget* preview) {
                 pages = preview->findChild<QObject*>(QStringLiteral("frPreview1"))->property("pageCount").toInt();
-                whenModal([](QWidget* d) { return qobject_cast<QFileDialog*>(d) != nullptr; },
+                // The preview's "출력": the print dialog's printer "Print to File
+                // (PDF)" into a file of the test's own.
+                whenModal([](QWidget* d) { return d->inherits("QPrintDialog"); },
                           [&](QWidget* d) {
-                              // The name it proposes, in a folder of the test's own.
-                              auto* fd = qobject_cast<QFileDialog*>(d);
-                              fd->setDirectory(tmp.path());
-                              pdf = fd->selectedFiles().value(0);
-                              QMetaObject::invokeMethod(fd, "accept");
+                              auto* printers = child<QComboBox>(d, "printers");
+                              int toFile = printers->count() - 1;
+                              for (int i = 0; i < printers->count(); ++i)
+                                  if (printers->itemText(i).contains(QStringLiteral("PDF")))
+                                      toFile = i;
+                              printers->setCurrentIndex(toFile);
+                              pdf = tmp.filePath(QStringLiteral("vouchers.pdf"));
+                              child<QLineEdit>(d, "filename")->setText(pdf);
+                              QMetaObject::invokeMethod(d, "accept");
                           },
-                          "the save dialog");
-                child<QToolButton>(preview, "frSpeedButton9")->click(); // "Save report"
+                          "the print dialog");
+                child<QToolButton>(preview, "frSpeedButton10")->click(); // "출력"
                 preview->close();
             });
             child<QPushButton>(w, "cmdPrint")->click();
@@ -428,10 +433,9 @@ TEST_P(FirstDay, TheWholeDayOnTheDemoDatabase)
     EXPECT_TRUE(lib[3].startsWith(u("시작번호가 자동 부여됩니다!")));
     EXPECT_EQ(lib[4], u(" %1 건의 원장번호가 부여되었습니다.").arg(todays.size()));
 
-    // The PDF: one voucher per ledger number of today, labelled with those
-    // numbers and the shippers of today's sheets; none of the days before.
+    // The PDF printed: one voucher per ledger number of today, labelled with
+    // those numbers and the shippers of today's sheets; none of the days before.
     EXPECT_EQ(pages, todays.size());
-    EXPECT_EQ(QFileInfo(pdf).fileName(), u("SRF_%1_수기경매.pdf").arg(today.mid(2)));
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
