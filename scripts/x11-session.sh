@@ -49,7 +49,11 @@ _x11_show() {
   done
 }
 
-_x11_server_ready() { xdpyinfo -display "$1" >/dev/null 2>&1; }
+# The server of display number $1 is ours (process $2: its lock file names it)
+# and accepts connections.
+_x11_own_server() {
+  [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$2" ] && xdpyinfo -display ":$1" >/dev/null 2>&1
+}
 
 _x11_wm_announced() {
   xprop -display "$1" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
@@ -89,11 +93,11 @@ x11_start() {
     while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$dir/xvfb.log" 2>&1 &
     xvfb=$!
-    if _x11_wait "$xvfb" _x11_server_ready ":$n"; then
+    if _x11_wait "$xvfb" _x11_own_server "$n" "$xvfb"; then
       X11_PIDS+=("$xvfb")
       break
     fi
-    if ! kill -0 "$xvfb" 2>/dev/null && grep -q 'already active' "$dir/xvfb.log"; then
+    if ! kill -0 "$xvfb" 2>/dev/null && grep -qE 'already active|already running' "$dir/xvfb.log"; then
       n=$((n + 1))
       xvfb=""
       continue
