@@ -44,6 +44,24 @@ QTableView* makeGrid(QWidget* parent, const char* name)
 
 bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
+// Enter in a list moves to the next cell: the next shown column of the row,
+// after the last one the first of the next row; the last cell stays current.
+void moveToNextCell(QTableView* grid)
+{
+    const QAbstractItemModel* m = grid->model();
+    const QModelIndex at = grid->currentIndex();
+    int row = at.isValid() ? at.row() : 0, column = at.isValid() ? at.column() : -1;
+    do {
+        if (++column >= m->columnCount()) {
+            column = 0;
+            if (++row >= m->rowCount())
+                return;
+        }
+    } while (grid->isColumnHidden(column));
+    grid->selectionModel()->setCurrentIndex(m->index(row, column),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 // Focus that comes or goes with the window's activation (a message box) is no
 // change of the control that has the focus within the window.
 bool isWindowFocusChange(const QEvent* event)
@@ -338,6 +356,10 @@ bool TfrmOrder::FormKeyDown(QObject* receiver, QKeyEvent* event)
                                           : nullptr;
         if (next) {
             next->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (receiver == grdMlist || receiver == grdMlistOrdered) {
+            moveToNextCell(static_cast<QTableView*>(receiver));
             return true;
         }
         return false;

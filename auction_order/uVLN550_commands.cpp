@@ -6,9 +6,9 @@
 #include "auction_order/udmVLN550.h"
 #include "common/GpLib.h"
 #include "db/DbError.h"
+#include "platform/BusyWindow.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,13 +50,20 @@ void TfrmOrder::cmdSearchClick()
     }
 
     bool found = false;
-    try {
-        found = m_dm.OpenSheetList();
-    } catch (const vln::db::DbError& e) {
+    QString error;
+    {
+        vln::BusyWindow busy(this);
+        try {
+            found = m_dm.OpenSheetList();
+        } catch (const vln::db::DbError& e) {
+            error = e.message();
+        }
+    }
+    if (!error.isEmpty()) {
         m_dm.RS_TEMP.clear();
         EnableMoveRight(false);
         EnableMoveLeft(false);
-        box(vln::MsgIcon::Error, e.message());
+        box(vln::MsgIcon::Error, error);
         return;
     }
     if (found) {
@@ -170,17 +177,18 @@ void TfrmOrder::Apply(bool reset)
         grdMlist->setFocus(Qt::OtherFocusReason);
         return;
     }
-    QCoreApplication::processEvents();
-
-    // An empty list hands over its placeholder row.
-    std::vector<TSaveOrderRow> rows;
-    for (const TOrderRow& r : m_lists.right())
-        rows.push_back(TSaveOrderRow{r.SheetNo, r.Order});
-    if (rows.empty())
-        rows.push_back(TSaveOrderRow{});
-
     TMyResult result;
-    m_dm.SaveAuctionOrder(rows, reset, result);
+    {
+        vln::BusyWindow busy(this);
+        busy.processEvents();
+        // An empty list hands over its placeholder row.
+        std::vector<TSaveOrderRow> rows;
+        for (const TOrderRow& r : m_lists.right())
+            rows.push_back(TSaveOrderRow{r.SheetNo, r.Order});
+        if (rows.empty())
+            rows.push_back(TSaveOrderRow{});
+        m_dm.SaveAuctionOrder(rows, reset, result);
+    }
     if (result.Success) {
         box(vln::MsgIcon::Information, u("적용하였습니다."));
         if (reset) {

@@ -64,10 +64,7 @@ bool TdmVLN550::ConnectDatabase()
     if (m_db.isOpen())
         return true;
     try {
-        // Settings that could not be read name no database: never the default.
-        if (ConnStr.isEmpty() && !m_settingsError.isEmpty())
-            throw vln::db::DbError(m_settingsError);
-        m_db.open(ConnStr, m_connName, m_programDir);
+        OpenSystemDatabase(m_db, ConnStr, m_settingsError, m_connName, m_programDir, TDbOpener::Library);
         return true;
     } catch (const vln::db::DbError& e) {
         vln::showMessage(QString::fromUtf8("FAX전송"), vln::MsgIcon::Information, DbConnectFailureText(e.message()));

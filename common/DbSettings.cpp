@@ -4,6 +4,7 @@
 #include "common/GpLib.h"
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
+#include "db/Schema.h"
 #include "platform/Cp949.h"
 #include "platform/IniFile.h"
 
@@ -57,4 +58,22 @@ QString DbConnectFailureText(const QString& error)
 {
     return QString::fromUtf8("DB에 접속할 수 없습니다.") + QStringLiteral("\r\n") + QString(50, QLatin1Char('-'))
         + QStringLiteral("\r\n") + error;
+}
+
+void OpenSystemDatabase(vln::db::Database& db, const QString& connStr, const QString& settingsError,
+                        const QString& connName, const QString& programDir, TDbOpener opener,
+                        vln::db::OpenOptions options)
+{
+    if (connStr.isEmpty() && !settingsError.isEmpty())
+        throw vln::db::DbError(settingsError);
+    const bool program = opener == TDbOpener::Program;
+    options.createMissingFile = options.demoHistory = program && connStr == vln::db::defaultConnectionString();
+    options.createSchemaIfEmpty = options.createSchemaIfEmpty && program;
+    db.open(connStr, connName, programDir, options);
+    if (!program && db.backend() == vln::db::Backend::SQLite && !vln::db::hasAnyTable(db)) {
+        const QString file = vln::db::ConnectionString::parse(connStr).sqliteFile(programDir);
+        db.close();
+        throw vln::db::DbError(
+            QStringLiteral("The database file %1 holds no tables: it is created by the program when it starts.").arg(file));
+    }
 }

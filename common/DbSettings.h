@@ -2,6 +2,8 @@
 // connection keeps in gp.ini beside the host program: section DBCONNECTION,
 // key CONNSTRING, Base64 of the code-page-949 text.
 #pragma once
+#include "db/Database.h"
+
 #include <QString>
 
 // CONNSTRING of the file decoded; the built-in default string when the key is
@@ -23,3 +25,20 @@ bool WriteConnectionString(const QString& iniPath, const QString& s, QString* er
 // "DB에 접속할 수 없습니다." CR LF, 50 '-', CR LF and the error: the text of a
 // failed connection.
 QString DbConnectFailureText(const QString& error);
+
+// Who opens a connection to the system's database.
+enum class TDbOpener {
+    Program,  // velanIPHA
+    Library,  // VLN501, VLN550, VLN008, KW70RT
+};
+
+// Opens a deliverable's connection by the one rule of the system: the database
+// is the program's. Only the program creates one, and only for its built-in
+// connection string (the embedded file with its schema, demo code tables and
+// the markets' recent past, on first start). A library opens the program's database as it is: a missing
+// SQLite file, or one without the system's tables, is an error naming the file,
+// never a new database. An empty string whose settings could not be read
+// (settingsError) fails with that error. Throws vln::db::DbError.
+void OpenSystemDatabase(vln::db::Database& db, const QString& connStr, const QString& settingsError,
+                        const QString& connName, const QString& programDir, TDbOpener opener,
+                        vln::db::OpenOptions options = {});

@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 namespace vln::db {
 
@@ -88,6 +89,11 @@ void Database::open(const QString& connectionString, const QString& connectionNa
         throw DbError(QStringLiteral("The connection name \"%1\" is empty or already in use.").arg(connectionName));
     m_name = connectionName;
     m_backend = cs.backend();
+    m_connectionString = connectionString;
+    m_baseDir = baseDir;
+    m_options = options;
+    m_backendPid = 0;
+    m_backendStart.clear();
     try {
         if (m_backend == Backend::SQLite)
             openSqlite(cs, baseDir, options);
@@ -172,14 +178,79 @@ void Database::openPostgres(const ConnectionString& cs, const OpenOptions& optio
     // Session settings in one round trip: no notices on stderr, the lock wait
     // limit, the idle-in-transaction limit, the schema.
     m_lockTimeoutMs = std::max(options.lockTimeoutMs, 0);
+    // The session's pid and start time name it for reopen().
     Query q(*this, QStringLiteral("SELECT set_config('client_min_messages', 'warning', false), "
                                   "set_config('lock_timeout', :LOCK_MS, false), "
                                   "set_config('idle_in_transaction_session_timeout', :IDLE_MS, false), "
-                                  "set_config('search_path', COALESCE(:PATH, current_setting('search_path')), false)"));
+                                  "set_config('search_path', COALESCE(:PATH, current_setting('search_path')), false), "
+                                  "pg_backend_pid(), (SELECT a.backend_start::text FROM pg_stat_activity a "
+                                  "WHERE a.pid = pg_backend_pid())"));
     q.bindText(QStringLiteral(":LOCK_MS"), QString::number(m_lockTimeoutMs))
         .bindText(QStringLiteral(":IDLE_MS"), QString::number(std::max(options.idleInTransactionTimeoutMs, 0)))
         .bindText(QStringLiteral(":PATH"), cs.searchPath());
     q.exec();
+    if (q.next()) {
+        m_backendPid = q.integer(4);
+        m_backendStart = q.text(5);
+    }
+}
+
+void Database::reopen(int settleMs)
+{
+    if (m_connectionString.isEmpty())
+        throw DbError(QStringLiteral("The connection was never opened."));
+    const QString cs = m_connectionString, name = m_name, baseDir = m_baseDir;
+    const OpenOptions options = m_options;
+    const qint64 lostPid = m_backendPid;
+    const QString lostStart = m_backendStart;
+    close();
+    open(cs, name, baseDir, options);
+    if (m_backend != Backend::PostgreSQL || lostPid == 0 || lostStart.isEmpty())
+        return;
+    // The lost session may still be working (a COMMIT that reached the
+    // server, a transaction whose client vanished): end it and wait until it
+    // is gone. Ending a session never splits its transaction.
+    Query end(*this, QStringLiteral("SELECT pg_terminate_backend(a.pid) FROM pg_stat_activity a "
+                                    "WHERE a.pid = :PID AND a.backend_start::text = :START"));
+    Query alive(*this, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity a "
+                                      "WHERE a.pid = :PID AND a.backend_start::text = :START"));
+    QElapsedTimer waited;
+    waited.start();
+    bool ended = false;
+    for (;;) {
+        alive.bindInt(QStringLiteral(":PID"), lostPid).bindText(QStringLiteral(":START"), lostStart);
+        if (alive.scalar().toLongLong() == 0)
+            return;
+        if (waited.elapsed() > settleMs)
+            throw DbError(QStringLiteral("The lost session %1 of the server is still running.").arg(lostPid));
+        if (!ended) {
+            end.bindInt(QStringLiteral(":PID"), lostPid).bindText(QStringLiteral(":START"), lostStart);
+            try {
+                end.exec();
+            } catch (const DbError&) {
+                // Not allowed to end it: wait for the server to notice.
+            }
+            ended = true;
+        }
+        QThread::msleep(20);
+    }
+}
+
+bool Database::commitRefused() const
+{
+    if (!m_open)
+        return false;
+    if (m_backend == Backend::PostgreSQL) {
+        // Connected: the server answered the COMMIT with an error, which
+        // ends the transaction as a rollback.
+        PGconn* c = pgConnection(sql());
+        return c && PQstatus(c) == CONNECTION_OK;
+    }
+    const QVariant h = sql().driver() ? sql().driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* s = *static_cast<sqlite3* const*>(h.constData());
+    return s && sqlite3_get_autocommit(s) == 0;  // the transaction is still open
 }
 
 void Database::close()

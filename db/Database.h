@@ -66,6 +66,13 @@ public:
               const QString& baseDir, const OpenOptions& options = {});
     // Closes and removes the connection; nothing happens when it is not open.
     void close();
+    // Connects again as the last open() did, after the connection was lost.
+    // PostgreSQL: then waits until the server has ended the lost session
+    // (ending it itself when it still runs, at most settleMs), so that what
+    // that session was doing - a COMMIT in flight included - is settled before
+    // anything is read; throws DbError when it cannot be sure of that.
+    // Throws DbError when no open() came before or connecting fails.
+    void reopen(int settleMs = 10000);
 
     // Open and, as far as the client knows, still connected (false after a
     // statement found the server gone; open() then connects again).
@@ -116,11 +123,20 @@ private:
     friend class Transaction;
     void openSqlite(const ConnectionString& cs, const QString& baseDir, const OpenOptions& options);
     void openPostgres(const ConnectionString& cs, const OpenOptions& options);
+    // After a failed COMMIT: the transaction is still there (or the server
+    // refused it and said so), so it was not committed.
+    bool commitRefused() const;
 
     QString m_name;
     Backend m_backend = Backend::SQLite;
     bool m_open = false;
     int m_lockTimeoutMs = 0;
+    // What open() was given, for reopen().
+    QString m_connectionString, m_baseDir;
+    OpenOptions m_options;
+    // PostgreSQL: the server session of the connection (pid and start time).
+    qint64 m_backendPid = 0;
+    QString m_backendStart;
     bool m_inTransaction = false;
     bool m_transactionFailed = false;
     std::list<std::pair<QString, QSqlQuery>> m_statements;  // most recently used first

@@ -25,4 +25,14 @@ private:
     QString m_nativeCode;
 };
 
+// COMMIT failed in a way that leaves its outcome open: the connection was lost
+// after COMMIT left the client (the server may have committed before it could
+// answer), or SQLite reported an error after the transaction had ended. The
+// caller finds out by looking for what the transaction wrote, after
+// Database::reopen() where the connection is gone.
+class CommitUnknown : public DbError {
+public:
+    using DbError::DbError;
+};
+
 } // namespace vln::db

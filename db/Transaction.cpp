@@ -39,7 +39,17 @@ void Transaction::commit()
         m_db.statementFailed();
         throw DbError(QStringLiteral("A statement of the transaction failed; it can only be rolled back."));
     }
-    m_db.exec(QStringLiteral("COMMIT"));
+    try {
+        m_db.exec(QStringLiteral("COMMIT"));
+    } catch (const DbError& e) {
+        // Still inside the transaction (the server refused the COMMIT, or
+        // SQLite kept the transaction open): a plain failure, rolled back.
+        if (m_db.commitRefused())
+            throw;
+        m_active = false;
+        m_db.m_inTransaction = false;
+        throw CommitUnknown(e.message(), e.nativeCode());
+    }
     m_active = false;
     m_db.m_inTransaction = false;
 }

@@ -19,6 +19,8 @@ public:
 
     // Throws DbError when the commit fails (also when a statement of the
     // transaction failed on PostgreSQL); the guard then still rolls back.
+    // Throws CommitUnknown when the transaction may have been committed all
+    // the same (see DbError.h): nothing is rolled back then.
     void commit();
     // Rolls back now; does nothing when already finished. Never throws.
     void rollback() noexcept;

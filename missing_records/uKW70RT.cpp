@@ -6,6 +6,7 @@
 #include "db/DbError.h"
 #include "missing_records/uImg.h"
 #include "missing_records/udmKW70RT.h"
+#include "platform/BusyWindow.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -411,19 +412,20 @@ void TfrmKW70RT01::btnSearchClick()
         edtYM->setFocus();
         return;
     }
+    vln::BusyWindow busy(this);
     Panel2->setEnabled(false);
     Panel3->setEnabled(false);
-    reported([this] { SearchMissingSheets(); });
+    reported([&] { SearchMissingSheets(busy); });
     Panel2->setEnabled(true);
     Panel3->setEnabled(true);
     StaticText1->hide();
 }
 
-void TfrmKW70RT01::SearchMissingSheets()
+void TfrmKW70RT01::SearchMissingSheets(vln::BusyWindow& busy)
 {
     ClearInputs(0);
     StaticText1->show();
-    QCoreApplication::processEvents();
+    busy.processEvents();
     if (!m_dm.OpenConnection())
         return;
     QList<TMissingSheet> rows;
@@ -441,11 +443,12 @@ void TfrmKW70RT01::ListView1DblClick()
     const int sel = selectedRow(ListView1);
     if (ListView1->rowCount() == 0 || sel < 0)
         return;
+    vln::BusyWindow busy(this);
     const QString caption = cell(ListView1, sel, 0);
     clearList(ListView2);
     clearList(ListView3);
     ClearInputs(2);
-    QCoreApplication::processEvents();
+    busy.processEvents();
     if (!m_dm.OpenConnection())
         return;
     StaticText1->show();
@@ -496,6 +499,7 @@ void TfrmKW70RT01::btnSaveClick()
 {
     if (!CheckInputs())
         return;
+    vln::BusyWindow busy(this);
     TResultVal result;
     m_dm.InsertRecorderRecord(edtSheet_no->text(), edtKmcd->text(), edtRcdr->text(), edtEvent->text(), result);
     if (result.Code == 1) {

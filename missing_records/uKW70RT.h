@@ -13,6 +13,9 @@ class QLineEdit;
 class QTableWidget;
 class QToolButton;
 class TdmKW70RT;
+namespace vln {
+class BusyWindow;
+}
 
 class TfrmKW70RT01 : public QDialog {
     Q_OBJECT
@@ -71,7 +74,7 @@ protected:
 
 private:
     void buildLayout();
-    void SearchMissingSheets();
+    void SearchMissingSheets(vln::BusyWindow& busy);
     void FormResize();
 
     TdmKW70RT& m_dm;

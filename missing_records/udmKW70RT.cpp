@@ -1,12 +1,11 @@
 #include "missing_records/udmKW70RT.h"
 
+#include "common/DbSettings.h"
 #include "common/GpLib.h"
-#include "db/ConnectionString.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 
 using vln::db::DbError;
 using vln::db::Query;
@@ -60,17 +59,9 @@ bool TdmKW70RT::OpenConnection()
     if (m_db.isOpen())
         return true;
     try {
-        const auto cs = vln::db::ConnectionString::parse(m_connStr);
-        vln::db::OpenOptions options;
-        if (cs.backend() == vln::db::Backend::SQLite) {
-            // The caller names an existing database; never create one elsewhere.
-            const QString file = cs.sqliteFile(HostFolder());
-            if (!QFileInfo(file).isFile())
-                throw DbError(QStringLiteral("The database file %1 does not exist.").arg(file));
-            options.createSchemaIfEmpty = false;
-        }
-        m_db.open(m_connStr, vln::db::Database::uniqueConnectionName(QStringLiteral("dmKW70RT")), HostFolder(),
-                  options);
+        // The caller's string names the program's database: never a new one.
+        OpenSystemDatabase(m_db, m_connStr, QString(), vln::db::Database::uniqueConnectionName(QStringLiteral("dmKW70RT")),
+                           HostFolder(), TDbOpener::Library);
     } catch (const DbError& e) {
         ShowErrorLines({QString::fromUtf8("DB접속 오류!"), QString(60, u'-'), e.message()});
         return false;

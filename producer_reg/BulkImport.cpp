@@ -1,6 +1,6 @@
 #include "producer_reg/BulkImport.h"
 
-#include "producer_reg/WorkbookReader.h"
+#include "producer_reg/WorkbookProcess.h"
 #include "producer_reg/udmVLN008.h"
 
 #include "common/GpLib.h"
@@ -65,40 +65,16 @@ const QStringList& BulkColumns()
     return columns;
 }
 
-bool ReadBulkRows(const QString& path, std::vector<TBulkRow>& rows, QString* error)
+bool ReadBulkRows(const QString& path, std::vector<TBulkRow>& rows, QString* error, bool* tooLarge)
 {
-    rows.clear();
-    std::vector<QStringList> sheet;
-    if (!ReadWorkbookSheet(path, QStringLiteral("Sheet1"), sheet, error))
-        return false;
-    if (sheet.empty()) {
-        *error = QStringLiteral("Sheet1: no column names");
-        return false;
-    }
-    std::vector<int> at;
-    for (const QString& name : BulkColumns()) {
-        int found = -1;
-        for (int c = 0; c < sheet[0].size() && found < 0; ++c)
-            if (sheet[0].at(c).trimmed() == name)
-                found = c;
-        if (found < 0) {
-            *error = QStringLiteral("Sheet1: column %1 missing").arg(name);
-            return false;
-        }
-        at.push_back(found);
-    }
-    rows.reserve(sheet.size() - 1);
-    for (size_t r = 1; r < sheet.size(); ++r) {
-        TBulkRow row;
-        bool any = false;
-        for (int c : at) {
-            row << sheet[r].value(c);
-            any = any || !row.last().trimmed().isEmpty();
-        }
-        if (any) // the sheet's empty rows are no rows of the list
-            rows.push_back(row);
-    }
-    return true;
+    TWorkbookRequest request;
+    request.path = path;
+    request.sheet = QStringLiteral("Sheet1");
+    request.columns = BulkColumns();
+    const TWorkbookFault fault = ReadWorkbookInReader(WorkbookReaderPath(), request, rows, error);
+    if (tooLarge)
+        *tooLarge = fault == TWorkbookFault::TooLarge;
+    return fault == TWorkbookFault::None;
 }
 
 namespace {
@@ -181,28 +157,15 @@ TBulkResult ImportBulkRows(TdmVLN008& dm, const std::vector<TBulkRow>& rows, con
         if (progress)
             progress(int(n) + 1);
         const TBulkRow& row = rows[n];
-        const TRsltVal r = validateRow(dm, row, shippers);
-        if (r.Code != 0) {
-            logFault(out.log, r.Message, row);
-            continue;
-        }
-        QString code = cell(row, B_PROD_CD);
-        // No producer has an empty code: such a row is new without asking.
-        const QString stored = code.isEmpty() ? QStringLiteral("X") : dm.GetProdDeclNo(code);
-        TSaveRequest req;
-        req.isNew = stored == QLatin1String("X") || code.isEmpty();
-        if (!req.isNew && stored.size() == 12 && stored != row.value(B_DECL)) {
-            logFault(out.log, QString::fromUtf8("기존 출하자번호 존재(%1)").arg(stored), row);
-            continue;
-        }
+        const QString code = cell(row, B_PROD_CD);
         // The declaration number's digits, for new and existing producers alike.
         const QString d = DigitsOnly(row.value(B_DECL));
+        TSaveRequest req;
         TProducer& p = req.row;
-        p[PC_PROD_CD] = req.isNew ? QString() : code;
+        p[PC_PROD_CD] = code;
         p[PC_PROD_NM] = cell(row, B_PROD_NM);
         p[PC_SHIP_CD] = cell(row, B_SHIP_CD);
         p[PC_SHIP_NM] = cell(row, B_SHIP_NM);
-        out.resultProdNm = p[PC_PROD_NM];
         p[PC_CHULHAJA_ID] = d.size() == 12 ? d : QStringLiteral("0");
         req.copyDenied = d.size() == 12;
         const QString id = DigitsOnly(row.value(B_ID_NO));
@@ -231,15 +194,45 @@ TBulkResult ImportBulkRows(TdmVLN008& dm, const std::vector<TBulkRow>& rows, con
         p[PC_REG_SABUN] = regSabun;
         p[PC_BIGO] = cell(row, B_BIGO);
         req.regSabun = regSabun;
+
+        // The row's checks run in its transaction, under the locks of its
+        // numbers, so that a desk registering the same person meanwhile is seen.
+        // A database error in a check ends the run; one in the write is logged.
+        TRsltVal fault;
+        bool checking = false;
+        QString issued;
         try {
-            code = dm.SaveProducer(req);
+            const QString written = dm.SaveProducer(req, [&](TSaveRequest& r) {
+                checking = true;
+                fault = validateRow(dm, row, shippers);
+                if (fault.Code == 0) {
+                    // No producer has an empty code: such a row is new without asking.
+                    const QString stored = code.isEmpty() ? QStringLiteral("X") : dm.GetProdDeclNo(code);
+                    r.isNew = stored == QLatin1String("X");
+                    if (!r.isNew && stored.size() == 12 && stored != row.value(B_DECL))
+                        fault = {6, QString::fromUtf8("기존 출하자번호 존재(%1)").arg(stored)};
+                }
+                checking = false;
+                if (fault.Code != 0)
+                    return false;
+                if (r.isNew)
+                    r.row[PC_PROD_CD].clear();
+                out.resultProdNm = r.row[PC_PROD_NM];
+                return true;
+            }, &issued);
+            if (written.isEmpty()) {
+                logFault(out.log, fault.Message, row);
+                continue;
+            }
             ++out.written;
         } catch (const std::exception& e) {
+            if (checking)
+                throw;
             const auto* dbe = dynamic_cast<const vln::db::DbError*>(&e);
             const auto* ce = dynamic_cast<const TCodesExhausted*>(&e);
             const QString text = dbe ? dbe->message() : ce ? ce->message() : QString::fromUtf8(e.what());
             out.log << QStringLiteral("DB ERROR: ") + text << QString(80, QLatin1Char('-')) + CRLF
-                    << QString::fromUtf8("→ ") + QString::fromUtf8("[생산자ID:%1]").arg(code) + pairs(row)
+                    << QString::fromUtf8("→ ") + QString::fromUtf8("[생산자ID:%1]").arg(issued.isEmpty() ? code : issued) + pairs(row)
                     << QString(80, QLatin1Char('=')) + CRLF;
         }
     }
@@ -261,6 +254,13 @@ QString WriteBulkLog(const QString& programDir, const QStringList& log, const QD
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(vln::toCp949(text));
     return path;
+}
+
+QString BulkTooLargeText(const QString& reason)
+{
+    const QString dashes70 = QString(70, QLatin1Char('-'));
+    return QString::fromUtf8("자료파일이 너무 커서 일괄등록할 수 없습니다.") + CRLF + dashes70 + CRLF + reason + CRLF + dashes70 + CRLF
+        + QString::fromUtf8("자료를 여러 파일로 나누어 등록하십시오.") + CRLF;
 }
 
 QString BulkFatalText(const QString& reason)

@@ -19,9 +19,11 @@ const QStringList& BulkColumns();
 // One row: the cells of the 30 columns, in BulkColumns order.
 using TBulkRow = QStringList;
 
-// The rows of Sheet1 under their column names. False and the reason for a
-// damaged workbook, a missing sheet or a missing column.
-bool ReadBulkRows(const QString& path, std::vector<TBulkRow>& rows, QString* error);
+// The rows of Sheet1 under their column names, read by the workbook reader
+// program beside the host (vln-wbread). False and the reason for a damaged
+// workbook, a missing sheet or a missing column, or a workbook beyond the
+// reading limits (then *tooLarge is set).
+bool ReadBulkRows(const QString& path, std::vector<TBulkRow>& rows, QString* error, bool* tooLarge = nullptr);
 
 // Code 0 valid, 1 to 5 faults (messages as the clerk sees them).
 TRsltVal ValidateBulkRow(TdmVLN008& dm, const TBulkRow& row);
@@ -45,3 +47,5 @@ QString WriteBulkLog(const QString& programDir, const QStringList& log, const QD
 
 // The box text of a run that could not read its workbook.
 QString BulkFatalText(const QString& reason);
+// The box text of a run whose workbook passes the reading limits.
+QString BulkTooLargeText(const QString& reason);

@@ -4,6 +4,31 @@
 
 #include <algorithm>
 
+bool LikeMatches(const QString& text, const QString& pattern)
+{
+    // Characters as code points, so that '_' stands for one whole character.
+    const QList<uint> t = text.toUcs4(), p = pattern.toUcs4();
+    qsizetype i = 0, j = 0, star = -1, resume = 0;
+    while (i < t.size()) {
+        if (j < p.size() && p[j] == '%') {
+            star = j++;
+            resume = i;
+        } else if (j < p.size() && (p[j] == '_' || p[j] == t[i])) {
+            ++i;
+            ++j;
+        } else if (star >= 0) {
+            // Let the last '%' take one character more and try again.
+            j = star + 1;
+            i = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (j < p.size() && p[j] == '%')
+        ++j;
+    return j == p.size();
+}
+
 void TProducerListModel::setRows(std::vector<TProducer> rows)
 {
     beginResetModel();
@@ -17,8 +42,10 @@ void TProducerListModel::rebuild()
     m_view.clear();
     for (int i = 0; i < int(m_rows.size()); ++i) {
         if (m_filterColumn >= 0) {
+            // "(f = v) or (f LIKE '%v%')": a '%' or '_' in v keeps its
+            // wildcard role, an empty (NULL) field never passes.
             const QString& v = m_rows[size_t(i)][m_filterColumn];
-            if (v != m_filterValue && !v.contains(m_filterValue))
+            if (v.isEmpty() || (v != m_filterValue && !LikeMatches(v, m_likePattern)))
                 continue;
         }
         m_view.push_back(i);
@@ -52,6 +79,7 @@ bool TProducerListModel::applyFilter(int column, const QString& value)
     beginResetModel();
     m_filterColumn = column;
     m_filterValue = value;
+    m_likePattern = QLatin1Char('%') + value + QLatin1Char('%');
     rebuild();
     const bool found = !m_view.empty();
     if (!found) {

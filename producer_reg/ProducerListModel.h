@@ -26,8 +26,9 @@ public:
     bool titleClicked(int column);
     Order order() const { return m_order; }
 
-    // Keeps the rows whose column equals the value or contains it. When none
-    // does, the filter is switched off again and false is returned.
+    // Keeps the rows whose column equals the value or is LIKE '%value%' (a
+    // '%' or '_' in the value is a wildcard). When none does, the filter is
+    // switched off again and false is returned.
     bool applyFilter(int column, const QString& value);
     void filterOff();
     bool filtered() const { return m_filterColumn >= 0; }
@@ -49,7 +50,11 @@ private:
     Order m_order = Order::ByCode;
     int m_filterColumn = -1;
     QString m_filterValue;
+    QString m_likePattern;
 };
+
+// SQL LIKE, case-sensitive: '%' any run of characters, '_' one character.
+bool LikeMatches(const QString& text, const QString& pattern);
 
 // " #,##0 건": the count as the status bar shows it.
 QString FormatRowCount(int count);

@@ -5,6 +5,8 @@
 #include "common/GpLib.h"
 #include "db/DbError.h"
 
+#include <optional>
+
 const QStringList MobilePrefixes = {QStringLiteral("010"), QStringLiteral("011"), QStringLiteral("016"),
                                     QStringLiteral("017"), QStringLiteral("018"), QStringLiteral("019")};
 const QString kNoneItem = QString::fromUtf8("없음");
@@ -167,34 +169,47 @@ TSaveOutcome SaveProducerEntry(TdmVLN008& dm, TProducerEntry& e, const TLoadedSt
         out.focus = focus;
         return out;
     };
+    struct TRefusal {
+        QString message;
+        TEntryFocus focus = TEntryFocus::None;
+    };
+    // The identity checks against the other registrations. They run in the
+    // save's transaction, under the locks of the numbers (a second desk
+    // registering the same person waits, then sees this one); where the clerk
+    // is asked about the code first, also before the question.
+    auto identityRefusal = [&]() -> std::optional<TRefusal> {
+        if (DigitsOnly(e.idNo1 + e.idNo2).size() == 13) {
+            const QString m = dm.ListSameIdOtherDecl(e.shipCd, e.prodCd, st.oldProdNm, e.prodNm, e.idNo1, e.idNo2,
+                                                     st.oldDeclNo, e.declNo);
+            if (!m.isEmpty())
+                return TRefusal{m, TEntryFocus::IdNo1};
+        } else if (!st.oldProdNm.isEmpty() && st.oldProdNm != e.prodNm.trimmed()) {
+            const QString m = dm.ListSameIdOtherDecl(e.shipCd, e.prodCd, st.oldProdNm, e.prodNm, e.idNo1, e.idNo2,
+                                                     st.oldDeclNo, e.declNo);
+            if (!m.isEmpty())
+                return TRefusal{m, TEntryFocus::ProdNm};
+        }
+        const TRsltVal r = ValidateDeclAndId(dm, st.oldDeclNo, e.declNo, e.idNo1, e.idNo2, st.oldIdNo, e.shipCd, e.prodCd);
+        if (r.Code != 1)
+            return TRefusal{r.Message, r.Code == 9 ? TEntryFocus::IdNo1
+                                                   : (st.declEnabled ? TEntryFocus::ChulhajaID : TEntryFocus::ProdNm)};
+        return std::nullopt;
+    };
     try {
         if (e.shipCd.isEmpty() || e.shipNm.isEmpty())
             return refuse(QString::fromUtf8("출하처코드를 확인하십시오."), TEntryFocus::ShipCd);
         if (e.prodNm.isEmpty())
             return refuse(QString::fromUtf8("생산자명을 확인하십시오."), TEntryFocus::ProdNm);
-        if (DigitsOnly(e.idNo1 + e.idNo2).size() == 13) {
-            const QString m = dm.ListSameIdOtherDecl(e.shipCd, e.prodCd, st.oldProdNm, e.prodNm, e.idNo1, e.idNo2,
-                                                     st.oldDeclNo, e.declNo);
-            if (!m.isEmpty())
-                return refuse(m, TEntryFocus::IdNo1);
-        } else if (!st.oldProdNm.isEmpty() && st.oldProdNm != e.prodNm.trimmed()) {
-            const QString m = dm.ListSameIdOtherDecl(e.shipCd, e.prodCd, st.oldProdNm, e.prodNm, e.idNo1, e.idNo2,
-                                                     st.oldDeclNo, e.declNo);
-            if (!m.isEmpty())
-                return refuse(m, TEntryFocus::ProdNm);
-        }
         e.declNo = DigitsOnly(e.declNo);
-        const TRsltVal r = ValidateDeclAndId(dm, st.oldDeclNo, e.declNo, e.idNo1, e.idNo2, st.oldIdNo, e.shipCd, e.prodCd);
-        if (r.Code != 1)
-            return refuse(r.Message, r.Code == 9 ? TEntryFocus::IdNo1
-                                                 : (st.declEnabled ? TEntryFocus::ChulhajaID : TEntryFocus::ProdNm));
         QString code = e.prodCd.trimmed();
-        if (!st.editMode) {
-            if (!code.isEmpty() && code.size() != 9)
+        if (!st.editMode && code.size() != 9) {
+            if (const auto r = identityRefusal())
+                return refuse(r->message, r->focus);
+            if (!code.isEmpty())
                 return refuse(QString::fromUtf8("생산자코드를 확인하십시오.") + CRLF
                                   + QString::fromUtf8("%1자리로 입력하십시오.").arg(9),
                               TEntryFocus::ProdCd);
-            if (code.isEmpty() && !askAutoCode()) {
+            if (!askAutoCode()) {
                 out.focus = TEntryFocus::ProdCd;
                 return out;
             }
@@ -207,18 +222,35 @@ TSaveOutcome SaveProducerEntry(TdmVLN008& dm, TProducerEntry& e, const TLoadedSt
         req.oldDeclNo = st.oldDeclNo;
         req.copyDenied = e.declNo.size() == 12;
         req.regSabun = regSabun;
-        out.resultProdNm = e.prodNm.trimmed();
-        out.resultDeclNo = req.row[PC_CHULHAJA_ID];
-        const QString m = dm.CheckDeclNoChange(st.oldDeclNo, out.resultDeclNo);
-        if (!m.isEmpty())
-            return refuse(m, TEntryFocus::IdNo1);
+        std::optional<TRefusal> refusal;
+        bool identityRefused = false;
         try {
-            out.prodCd = dm.SaveProducer(req);
-            out.saved = true;
+            out.prodCd = dm.SaveProducer(req, [&](TSaveRequest&) {
+                refusal = identityRefusal();
+                identityRefused = refusal.has_value();
+                if (!refusal) {
+                    const QString m = dm.CheckDeclNoChange(st.oldDeclNo, req.row[PC_CHULHAJA_ID]);
+                    if (!m.isEmpty())
+                        refusal = TRefusal{m, TEntryFocus::IdNo1};
+                }
+                return !refusal;
+            });
         } catch (...) {
+            out.resultProdNm = e.prodNm.trimmed();
             out.resultDeclNo = QStringLiteral("0");
             throw;
         }
+        if (refusal) {
+            // The number check comes after the values to hand back are taken.
+            if (!identityRefused) {
+                out.resultProdNm = e.prodNm.trimmed();
+                out.resultDeclNo = req.row[PC_CHULHAJA_ID];
+            }
+            return refuse(refusal->message, refusal->focus);
+        }
+        out.saved = true;
+        out.resultProdNm = e.prodNm.trimmed();
+        out.resultDeclNo = req.row[PC_CHULHAJA_ID];
     } catch (const vln::db::DbError& ex) {
         out.error = ex.message();
     } catch (const TCodesExhausted& ex) {

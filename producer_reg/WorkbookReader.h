@@ -1,12 +1,19 @@
-// The rows of one sheet of a workbook the clerk chooses: .xlsx through our
-// zip/XML reader, .xls (BIFF) through FreeXL. Cells are the texts a clerk
-// sees: numbers without a trailing ".0", texts as they are.
+// Reading the columns of one sheet of a workbook the clerk chooses: .xlsx
+// through our zip/XML reader, .xls (BIFF) through FreeXL. This runs only in
+// the workbook reader program (vln-wbread), never in the desk's program: a
+// damaged file may bring the reader down, and FreeXL is known to crash on
+// some. Cells are the texts a clerk sees: numbers without a trailing ".0",
+// texts as they are.
 #pragma once
-#include <QString>
-#include <QStringList>
+#include "producer_reg/WorkbookAnswer.h"
 
-#include <vector>
+#include <functional>
 
-// Reads the sheet; false and the reason in *error for a damaged or unknown
-// file or a missing sheet.
-bool ReadWorkbookSheet(const QString& path, const QString& sheet, std::vector<QStringList>& rows, QString* error);
+// Finds the request's columns by their title in the sheet's first row (the
+// first column of each title; titles compared trimmed) and hands every
+// later row that holds something in them to row(), cells in the order of
+// the request. Stops at the first fault: Damaged for an unreadable file, a
+// missing sheet or column and damaged contents, TooLarge beyond the
+// request's limits; *reason says which.
+TWorkbookFault ReadWorkbookColumns(const TWorkbookRequest& request, const std::function<void(const QStringList&)>& row,
+                                   QString* reason);

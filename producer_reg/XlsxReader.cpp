@@ -1,43 +1,152 @@
 #include "producer_reg/XlsxReader.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QHash>
+#include <QIODevice>
 #include <QXmlStreamReader>
 
 #include <zip.h>
 
 #include <cmath>
-
-struct TXlsxReader::Impl {
-    zip_t* zip = nullptr;
-    bool loaded = false;
-    QStringList sheetNames;
-    QHash<QString, QString> sheetParts; // name -> part
-    QStringList shared;
-    ~Impl()
-    {
-        if (zip)
-            zip_discard(zip);
-    }
-};
+#include <limits>
 
 namespace {
 
-// Text of every <t> under the current element (rich text runs joined),
-// leaving the reader on the element's end.
-QString collectText(QXmlStreamReader& x)
+QString mb(qint64 bytes)
 {
-    QString out;
-    const QStringView end = x.name();
-    const QString endName = end.toString();
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement() && x.name() == QLatin1String("t"))
-            out += x.readElementText(QXmlStreamReader::IncludeChildElements);
-        else if (x.isEndElement() && x.name() == endName)
-            break;
-    }
-    return out;
+    return GroupedNumber((bytes + (1 << 19)) >> 20);
 }
+
+QString unpackedTooLarge(qint64 limit, const QString& part)
+{
+    return QString::fromUtf8("압축을 푼 자료가 한도 %1MB를 넘습니다(%2).").arg(mb(limit), part);
+}
+
+// One part of the container, inflated as it is read. Every byte read counts
+// against the workbook's budget of unpacked bytes; a part that inflates to
+// more than it states, or ends before, is damaged.
+class ZipPartDevice : public QIODevice {
+public:
+    ZipPartDevice(zip_file_t* f, QString name, qint64 stated, qint64* budget, qint64 limit)
+        : m_file(f), m_name(std::move(name)), m_stated(stated), m_budget(budget), m_limit(limit)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    ~ZipPartDevice() override { zip_fclose(m_file); }
+    bool isSequential() const override { return true; }
+    TWorkbookFault fault() const { return m_fault; }
+    QString reason() const { return m_reason; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        if (m_fault != TWorkbookFault::None)
+            return -1;
+        if (max <= 0)
+            return 0;
+        const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(max));
+        if (n < 0)
+            return failed(TWorkbookFault::Damaged,
+                          QStringLiteral("%1: %2").arg(m_name, QString::fromUtf8(zip_file_strerror(m_file))));
+        m_read += n;
+        *m_budget -= n;
+        if (m_read > m_stated)
+            return failed(TWorkbookFault::Damaged, QStringLiteral("%1: longer than its stated size").arg(m_name));
+        if (*m_budget < 0)
+            return failed(TWorkbookFault::TooLarge, unpackedTooLarge(m_limit, m_name));
+        if (n == 0 && m_read < m_stated)
+            return failed(TWorkbookFault::Damaged, QStringLiteral("%1: cut short").arg(m_name));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    qint64 failed(TWorkbookFault f, const QString& why)
+    {
+        m_fault = f;
+        m_reason = why;
+        return -1;
+    }
+    zip_file_t* m_file;
+    QString m_name;
+    qint64 m_stated;
+    qint64* m_budget;
+    qint64 m_limit;
+    qint64 m_read = 0;
+    TWorkbookFault m_fault = TWorkbookFault::None;
+    QString m_reason;
+};
+
+// QXmlStreamReader with the nesting held to what spreadsheet parts use, so
+// that a part of endless nesting cannot grow the parser's stack of open
+// elements.
+class XmlWalk {
+public:
+    explicit XmlWalk(QIODevice* dev) : x(dev) {}
+    static constexpr int kMaxDepth = 64;
+    bool next()
+    {
+        if (m_tooDeep || x.atEnd())
+            return false;
+        x.readNext();
+        if (x.isStartElement() && ++m_depth > kMaxDepth) {
+            m_tooDeep = true;
+            return false;
+        }
+        if (x.isEndElement())
+            --m_depth;
+        return !x.hasError();
+    }
+    int depth() const { return m_depth; }
+    // Reads to the end of the current element; the characters inside it.
+    QString text()
+    {
+        QString out;
+        const int at = m_depth;
+        while (next() && m_depth >= at)
+            if (x.isCharacters())
+                out += x.text();
+        return out;
+    }
+    // The text of the current <si> or <is>: its <t> elements, phonetic
+    // guides (<rPh>) left out.
+    QString runs()
+    {
+        QString out;
+        const int at = m_depth;
+        int phonetic = 0;
+        while (next() && m_depth >= at) {
+            if (x.isStartElement() && x.name() == QLatin1String("rPh"))
+                phonetic = m_depth;
+            else if (x.isEndElement() && phonetic && m_depth < phonetic)
+                phonetic = 0;
+            else if (x.isStartElement() && x.name() == QLatin1String("t") && !phonetic)
+                out += text();
+        }
+        return out;
+    }
+    void skip()
+    {
+        const int at = m_depth;
+        while (next() && m_depth >= at) {
+        }
+    }
+    // Why the walk ended early, empty when it reached the end cleanly.
+    QString problem() const
+    {
+        if (m_tooDeep)
+            return QStringLiteral("elements nested deeper than %1").arg(kMaxDepth);
+        if (x.hasError())
+            return QStringLiteral("%1 (line %2)").arg(x.errorString()).arg(x.lineNumber());
+        return {};
+    }
+    QXmlStreamReader x;
+
+private:
+    int m_depth = 0;
+    bool m_tooDeep = false;
+};
 
 QString numberText(const QString& v)
 {
@@ -53,7 +162,31 @@ QString resolveTarget(const QString& target)
     return QStringLiteral("xl/") + target;
 }
 
+QString shortText(QStringView s)
+{
+    return s.size() > 24 ? s.left(24).toString() + QStringLiteral("...") : s.toString();
+}
+
 } // namespace
+
+struct TXlsxReader::Impl {
+    zip_t* zip = nullptr;
+    bool loaded = false;
+    QStringList sheetNames;
+    QHash<QString, QString> sheetParts; // name -> part
+    // Shared strings one after another in one text; entry i is
+    // pool[starts[i], starts[i + 1]).
+    QString pool;
+    std::vector<qsizetype> starts{0};
+    qint64 unpackedLeft = 0;
+    qint64 textLeft = 0;
+    ~Impl()
+    {
+        if (zip)
+            zip_discard(zip);
+    }
+    qsizetype sharedCount() const { return qsizetype(starts.size()) - 1; }
+};
 
 QString SpreadsheetNumberText(double d)
 {
@@ -77,45 +210,88 @@ int XlsxColumnIndex(const QString& cellRef)
     return letters ? n - 1 : -1;
 }
 
-TXlsxReader::TXlsxReader() : d(std::make_unique<Impl>()) {}
+TXlsxReader::TXlsxReader(const TWorkbookLimits& limits) : d(std::make_unique<Impl>()), m_limits(limits) {}
 TXlsxReader::~TXlsxReader() = default;
+
+bool TXlsxReader::fail(TWorkbookFault fault, const QString& reason)
+{
+    m_fault = fault;
+    m_error = reason;
+    return false;
+}
 
 bool TXlsxReader::open(const QString& path)
 {
     d = std::make_unique<Impl>();
+    d->unpackedLeft = m_limits.unpackedBytes;
+    d->textLeft = m_limits.textChars;
+    m_fault = TWorkbookFault::None;
+    m_error.clear();
     int err = 0;
-    const QByteArray file = path.toLocal8Bit();
+    const QByteArray file = QFile::encodeName(path);
     d->zip = zip_open(file.constData(), ZIP_RDONLY, &err);
     if (!d->zip) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, err);
-        m_error = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(zip_error_strerror(&ze)));
+        const QString why = QString::fromUtf8(zip_error_strerror(&ze));
         zip_error_fini(&ze);
-        return false;
+        return fail(TWorkbookFault::Damaged, QStringLiteral("%1: %2").arg(path, why));
     }
-    return loadWorkbook();
+    return loadWorkbook() && loadSharedStrings();
+}
+
+namespace {
+
+enum class PartOpen { Opened, Missing, Failed };
+
+} // namespace
+
+// Opens a part for streaming; Missing when the container has no such part.
+static PartOpen openPart(zip_t* zip, const QString& name, qint64* budget, qint64 limit,
+                         std::unique_ptr<ZipPartDevice>& dev, TWorkbookFault* fault, QString* why)
+{
+    const QByteArray n = name.toUtf8();
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (!zip || zip_stat(zip, n.constData(), 0, &st) != 0)
+        return PartOpen::Missing;
+    if (!(st.valid & ZIP_STAT_SIZE) || st.size > zip_uint64_t(std::numeric_limits<qint64>::max())) {
+        *fault = TWorkbookFault::Damaged;
+        *why = QStringLiteral("%1: no size").arg(name);
+        return PartOpen::Failed;
+    }
+    if (qint64(st.size) > *budget) {
+        *fault = TWorkbookFault::TooLarge;
+        *why = unpackedTooLarge(limit, QStringLiteral("%1 %2MB").arg(name, mb(qint64(st.size))));
+        return PartOpen::Failed;
+    }
+    zip_file_t* f = zip_fopen(zip, n.constData(), 0);
+    if (!f) {
+        *fault = TWorkbookFault::Damaged;
+        *why = QStringLiteral("%1: %2").arg(name, QString::fromUtf8(zip_strerror(zip)));
+        return PartOpen::Failed;
+    }
+    dev = std::make_unique<ZipPartDevice>(f, name, qint64(st.size), budget, limit);
+    return PartOpen::Opened;
 }
 
 QByteArray TXlsxReader::part(const QString& name)
 {
-    if (!d->zip)
+    std::unique_ptr<ZipPartDevice> dev;
+    TWorkbookFault f = TWorkbookFault::None;
+    QString why;
+    switch (openPart(d->zip, name, &d->unpackedLeft, m_limits.unpackedBytes, dev, &f, &why)) {
+    case PartOpen::Missing:
         return {};
-    const QByteArray n = name.toUtf8();
-    zip_stat_t st;
-    if (zip_stat(d->zip, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+    case PartOpen::Failed:
+        fail(f, why);
         return {};
-    if (st.size > 512u * 1024 * 1024) {
-        m_error = QStringLiteral("%1: part too large").arg(name);
-        return {};
+    case PartOpen::Opened:
+        break;
     }
-    zip_file_t* f = zip_fopen(d->zip, n.constData(), 0);
-    if (!f)
-        return {};
-    QByteArray data(qsizetype(st.size), Qt::Uninitialized);
-    const zip_int64_t got = zip_fread(f, data.data(), st.size);
-    zip_fclose(f);
-    if (got != zip_int64_t(st.size)) {
-        m_error = QStringLiteral("%1: damaged").arg(name);
+    const QByteArray data = dev->readAll();
+    if (dev->fault() != TWorkbookFault::None) {
+        fail(dev->fault(), dev->reason());
         return {};
     }
     return data;
@@ -123,52 +299,84 @@ QByteArray TXlsxReader::part(const QString& name)
 
 bool TXlsxReader::loadWorkbook()
 {
+    // The sheets' parts by relation id.
     QHash<QString, QString> rels;
+    const QString relsName = QStringLiteral("xl/_rels/workbook.xml.rels");
+    const QByteArray relsXml = part(relsName);
+    if (m_fault != TWorkbookFault::None)
+        return false;
     {
-        QXmlStreamReader x(part(QStringLiteral("xl/_rels/workbook.xml.rels")));
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("Relationship"))
-                rels.insert(x.attributes().value(QLatin1String("Id")).toString(),
-                            resolveTarget(x.attributes().value(QLatin1String("Target")).toString()));
-        }
+        QBuffer buf;
+        buf.setData(relsXml);
+        buf.open(QIODevice::ReadOnly);
+        XmlWalk w(&buf);
+        while (w.next())
+            if (w.x.isStartElement() && w.x.name() == QLatin1String("Relationship"))
+                rels.insert(w.x.attributes().value(QLatin1String("Id")).toString(),
+                            resolveTarget(w.x.attributes().value(QLatin1String("Target")).toString()));
+        if (!relsXml.isEmpty() && !w.problem().isEmpty())
+            return fail(TWorkbookFault::Damaged, QStringLiteral("%1: %2").arg(relsName, w.problem()));
     }
     const QByteArray wb = part(QStringLiteral("xl/workbook.xml"));
-    if (wb.isEmpty()) {
-        m_error = QStringLiteral("xl/workbook.xml missing");
+    if (m_fault != TWorkbookFault::None)
         return false;
-    }
-    QXmlStreamReader x(wb);
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement() && x.name() == QLatin1String("sheet")) {
-            const QString name = x.attributes().value(QLatin1String("name")).toString();
+    if (wb.isEmpty())
+        return fail(TWorkbookFault::Damaged, QStringLiteral("xl/workbook.xml missing"));
+    QBuffer buf;
+    buf.setData(wb);
+    buf.open(QIODevice::ReadOnly);
+    XmlWalk w(&buf);
+    while (w.next()) {
+        if (w.x.isStartElement() && w.x.name() == QLatin1String("sheet")) {
+            const QString name = w.x.attributes().value(QLatin1String("name")).toString();
             QString rid;
-            for (const QXmlStreamAttribute& a : x.attributes())
+            for (const QXmlStreamAttribute& a : w.x.attributes())
                 if (a.name() == QLatin1String("id"))
                     rid = a.value().toString();
             d->sheetNames << name;
-            d->sheetParts.insert(name, rels.value(rid));
+            if (!d->sheetParts.contains(name))
+                d->sheetParts.insert(name, rels.value(rid));
         }
     }
-    if (x.hasError()) {
-        m_error = QStringLiteral("xl/workbook.xml: %1").arg(x.errorString());
-        return false;
-    }
-    const QByteArray ss = part(QStringLiteral("xl/sharedStrings.xml"));
-    if (!ss.isEmpty()) {
-        QXmlStreamReader s(ss);
-        while (!s.atEnd()) {
-            s.readNext();
-            if (s.isStartElement() && s.name() == QLatin1String("si"))
-                d->shared << collectText(s);
-        }
-        if (s.hasError()) {
-            m_error = QStringLiteral("xl/sharedStrings.xml: %1").arg(s.errorString());
-            return false;
-        }
-    }
+    if (!w.problem().isEmpty())
+        return fail(TWorkbookFault::Damaged, QStringLiteral("xl/workbook.xml: %1").arg(w.problem()));
     d->loaded = true;
+    return true;
+}
+
+bool TXlsxReader::loadSharedStrings()
+{
+    const QString name = QStringLiteral("xl/sharedStrings.xml");
+    std::unique_ptr<ZipPartDevice> dev;
+    TWorkbookFault f = TWorkbookFault::None;
+    QString why;
+    switch (openPart(d->zip, name, &d->unpackedLeft, m_limits.unpackedBytes, dev, &f, &why)) {
+    case PartOpen::Missing:
+        return true; // a workbook without texts, or with inline texts only
+    case PartOpen::Failed:
+        return fail(f, why);
+    case PartOpen::Opened:
+        break;
+    }
+    XmlWalk w(dev.get());
+    while (w.next()) {
+        if (!w.x.isStartElement() || w.x.name() != QLatin1String("si"))
+            continue;
+        if (d->sharedCount() >= m_limits.sharedStrings)
+            return fail(TWorkbookFault::TooLarge,
+                        QString::fromUtf8("공유 문자열이 한도 %1개를 넘습니다.").arg(GroupedNumber(m_limits.sharedStrings)));
+        const QString s = w.runs();
+        d->textLeft -= s.size();
+        if (d->textLeft < 0)
+            return fail(TWorkbookFault::TooLarge,
+                        QString::fromUtf8("글자 수가 한도 %1자를 넘습니다.").arg(GroupedNumber(m_limits.textChars)));
+        d->pool += s;
+        d->starts.push_back(d->pool.size());
+    }
+    if (dev->fault() != TWorkbookFault::None)
+        return fail(dev->fault(), dev->reason());
+    if (!w.problem().isEmpty())
+        return fail(TWorkbookFault::Damaged, QStringLiteral("%1: %2").arg(name, w.problem()));
     return true;
 }
 
@@ -177,59 +385,90 @@ QStringList TXlsxReader::sheetNames()
     return d->sheetNames;
 }
 
-bool TXlsxReader::readSheet(const QString& name, std::vector<QStringList>& rows, int maxRows)
+bool TXlsxReader::readSheet(const QString& name, const Wants& wants, const RowFn& onRow)
 {
-    rows.clear();
-    if (!d->loaded || !d->sheetParts.contains(name)) {
-        m_error = QStringLiteral("sheet %1 missing").arg(name);
-        return false;
+    if (!d->loaded)
+        return fail(TWorkbookFault::Damaged, QStringLiteral("no workbook open"));
+    if (!d->sheetParts.contains(name))
+        return fail(TWorkbookFault::Damaged, QStringLiteral("sheet %1 missing").arg(name));
+    const QString partName = d->sheetParts.value(name);
+    if (partName.isEmpty())
+        return fail(TWorkbookFault::Damaged, QStringLiteral("sheet %1: not in the workbook's relations").arg(name));
+    std::unique_ptr<ZipPartDevice> dev;
+    TWorkbookFault f = TWorkbookFault::None;
+    QString why;
+    switch (openPart(d->zip, partName, &d->unpackedLeft, m_limits.unpackedBytes, dev, &f, &why)) {
+    case PartOpen::Missing:
+        return fail(TWorkbookFault::Damaged, QStringLiteral("sheet %1: part %2 missing").arg(name, partName));
+    case PartOpen::Failed:
+        return fail(f, why);
+    case PartOpen::Opened:
+        break;
     }
-    const QByteArray data = part(d->sheetParts.value(name));
-    if (data.isEmpty()) {
-        m_error = QStringLiteral("sheet %1 missing").arg(name);
-        return false;
-    }
-    QXmlStreamReader x(data);
-    int rowIndex = -1;
-    while (!x.atEnd()) {
-        x.readNext();
+    XmlWalk w(dev.get());
+    qint64 lastRow = 0, cellCount = 0;
+    int lastCol = -1;
+    bool inRow = false;
+    TSheetCells cells;
+    auto damaged = [&](const QString& what) { return fail(TWorkbookFault::Damaged, QStringLiteral("sheet %1: %2").arg(name, what)); };
+    while (w.next()) {
+        QXmlStreamReader& x = w.x;
+        if (x.isEndElement() && x.name() == QLatin1String("row") && inRow) {
+            inRow = false;
+            if (!onRow(lastRow, cells))
+                return false;
+            continue;
+        }
         if (!x.isStartElement())
             continue;
         if (x.name() == QLatin1String("row")) {
-            bool ok = false;
-            const int r = x.attributes().value(QLatin1String("r")).toInt(&ok);
-            rowIndex = ok ? r - 1 : rowIndex + 1;
-            if (rowIndex < 0 || rowIndex >= maxRows) {
-                m_error = QStringLiteral("sheet %1: too many rows").arg(name);
-                rows.clear();
-                return false;
+            const QStringView r = x.attributes().value(QLatin1String("r"));
+            qint64 number = lastRow + 1;
+            if (!r.isEmpty()) {
+                bool ok = false;
+                number = r.toLongLong(&ok);
+                if (!ok || number < 1)
+                    return damaged(QStringLiteral("bad row number %1").arg(shortText(r)));
             }
-            while (int(rows.size()) <= rowIndex)
-                rows.emplace_back();
-        } else if (x.name() == QLatin1String("c") && rowIndex >= 0) {
+            if (number > kSheetLastRow)
+                return damaged(QStringLiteral("too many rows"));
+            if (number <= lastRow)
+                return damaged(QStringLiteral("row %1 out of order").arg(number));
+            lastRow = number;
+            lastCol = -1;
+            cells.clear();
+            inRow = true;
+        } else if (x.name() == QLatin1String("c") && inRow) {
+            if (++cellCount > m_limits.cells)
+                return fail(TWorkbookFault::TooLarge, QString::fromUtf8("시트 %1의 셀이 한도 %2개를 넘습니다.")
+                                                          .arg(name, GroupedNumber(m_limits.cells)));
             const QString ref = x.attributes().value(QLatin1String("r")).toString();
-            const QString type = x.attributes().value(QLatin1String("t")).toString();
-            QStringList& row = rows[size_t(rowIndex)];
-            int col = ref.isEmpty() ? int(row.size()) : XlsxColumnIndex(ref);
-            if (col < 0 || col > 16383) {
-                m_error = QStringLiteral("sheet %1: bad cell %2").arg(name, ref);
-                return false;
+            const int col = ref.isEmpty() ? lastCol + 1 : XlsxColumnIndex(ref);
+            if (col < 0 || col > kSheetLastColumn)
+                return damaged(QStringLiteral("bad cell %1").arg(shortText(ref.isEmpty() ? QStringLiteral("after XFD") : ref)));
+            lastCol = col;
+            if (!wants(lastRow, col)) {
+                w.skip();
+                continue;
             }
+            const QString type = x.attributes().value(QLatin1String("t")).toString();
             QString value, inlineText;
-            while (!x.atEnd()) {
-                x.readNext();
+            const int at = w.depth();
+            while (w.next() && w.depth() >= at) {
                 if (x.isStartElement() && x.name() == QLatin1String("v"))
-                    value = x.readElementText();
+                    value = w.text();
                 else if (x.isStartElement() && x.name() == QLatin1String("is"))
-                    inlineText = collectText(x);
-                else if (x.isEndElement() && x.name() == QLatin1String("c"))
-                    break;
+                    inlineText = w.runs();
             }
             QString text;
             if (type == QLatin1String("s")) {
                 bool ok = false;
-                const int i = value.toInt(&ok);
-                text = ok && i >= 0 && i < d->shared.size() ? d->shared.at(i) : QString();
+                const qsizetype i = value.trimmed().toLongLong(&ok);
+                if (!ok || i < 0 || i >= d->sharedCount())
+                    return damaged(QStringLiteral("cell %1 names shared string %2 of %3")
+                                       .arg(ref, shortText(value))
+                                       .arg(d->sharedCount()));
+                text = d->pool.mid(d->starts[size_t(i)], d->starts[size_t(i) + 1] - d->starts[size_t(i)]);
             } else if (type == QLatin1String("inlineStr")) {
                 text = inlineText;
             } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
@@ -239,15 +478,42 @@ bool TXlsxReader::readSheet(const QString& name, std::vector<QStringList>& rows,
             } else {
                 text = numberText(value);
             }
-            while (row.size() <= col)
-                row << QString();
-            row[col] = text;
+            d->textLeft -= text.size();
+            if (d->textLeft < 0)
+                return fail(TWorkbookFault::TooLarge,
+                            QString::fromUtf8("글자 수가 한도 %1자를 넘습니다.").arg(GroupedNumber(m_limits.textChars)));
+            cells.emplace_back(col, std::move(text));
         }
     }
-    if (x.hasError()) {
-        m_error = QStringLiteral("sheet %1: %2").arg(name, x.errorString());
-        rows.clear();
-        return false;
-    }
+    if (dev->fault() != TWorkbookFault::None)
+        return fail(dev->fault(), dev->reason());
+    if (!w.problem().isEmpty())
+        return damaged(w.problem());
     return true;
+}
+
+bool TXlsxReader::readSheet(const QString& name, std::vector<QStringList>& rows)
+{
+    rows.clear();
+    qint64 padded = 0;
+    const bool ok = readSheet(
+        name, [](qint64, int) { return true; },
+        [&](qint64 r, TSheetCells& cells) {
+            int width = 0;
+            for (const auto& c : cells)
+                width = std::max(width, c.first + 1);
+            padded += (r - qint64(rows.size())) + width;
+            if (padded > m_limits.cells)
+                return fail(TWorkbookFault::TooLarge, QString::fromUtf8("시트 %1의 셀이 한도 %2개를 넘습니다.")
+                                                          .arg(name, GroupedNumber(m_limits.cells)));
+            rows.resize(size_t(r - 1));
+            QStringList row(width);
+            for (auto& c : cells)
+                row[c.first] = std::move(c.second);
+            rows.push_back(std::move(row));
+            return true;
+        });
+    if (!ok)
+        rows.clear();
+    return ok;
 }

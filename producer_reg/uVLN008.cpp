@@ -10,6 +10,7 @@
 
 #include "common/GpLib.h"
 #include "db/DbError.h"
+#include "platform/BusyWindow.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -36,6 +37,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <optional>
 
 namespace {
 
@@ -665,12 +668,19 @@ void TfrmReg::ZipLookup()
 
 void TfrmReg::Save()
 {
+    // Clicks and keys on the window are dropped while the save runs (not
+    // while the clerk answers its question).
+    std::optional<vln::BusyWindow> busy(std::in_place, this);
     TProducerEntry e = readEntry();
-    const TSaveOutcome r = SaveProducerEntry(m_dm, e, m_state, GpIni.user_id, [this] {
-        return askYesNo(QString::fromUtf8("생산자코드가 비어있습니다") + QStringLiteral("\r\n")
-                            + QString::fromUtf8("자동으로 부여하겠습니까?"),
-                        false);
+    const TSaveOutcome r = SaveProducerEntry(m_dm, e, m_state, GpIni.user_id, [this, &busy] {
+        busy.reset();
+        const bool yes = askYesNo(QString::fromUtf8("생산자코드가 비어있습니다") + QStringLiteral("\r\n")
+                                      + QString::fromUtf8("자동으로 부여하겠습니까?"),
+                                  false);
+        busy.emplace(this);
+        return yes;
     });
+    busy.reset();
     edtChulhajaID->setText(e.declNo);
     if (!r.resultProdNm.isEmpty())
         FResultProdNm = r.resultProdNm;
@@ -810,30 +820,43 @@ void TfrmReg::BulkImport()
         return;
     const QString path = dialog.selectedFiles().first();
 
-    pnlProgress->show();
-    setStatus(QString::fromUtf8("자료 처리 중...!!! 잠시만 기다려 주십시오."));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     auto endProgress = [this] {
         m_progress->setValue(0);
         pnlProgress->hide();
         setStatus(QString());
     };
     TBulkResult result;
-    try {
-        std::vector<TBulkRow> rows;
-        QString error;
-        if (!ReadBulkRows(path, rows, &error))
-            throw std::runtime_error(error.toStdString());
-        m_progress->setMaximum(std::max(1, int(rows.size())));
-        result = ImportBulkRows(m_dm, rows, m_bankItems, GpIni.user_id, [this](int n) {
-            m_progress->setValue(n);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
-    } catch (const std::exception& e) {
+    std::optional<QString> fatal; // the box's text when the run ends early
+    {
+        // Rows are written while the window repaints its progress: clicks and
+        // keys on the window meanwhile are dropped.
+        vln::BusyWindow busy(this);
+        pnlProgress->show();
+        setStatus(QString::fromUtf8("자료 처리 중...!!! 잠시만 기다려 주십시오."));
+        busy.processEvents();
+        try {
+            std::vector<TBulkRow> rows;
+            QString error;
+            bool tooLarge = false;
+            if (!ReadBulkRows(path, rows, &error, &tooLarge)) {
+                if (!tooLarge)
+                    throw std::runtime_error(error.toStdString());
+                fatal = BulkTooLargeText(error);
+            } else {
+                m_progress->setMaximum(std::max(1, int(rows.size())));
+                result = ImportBulkRows(m_dm, rows, m_bankItems, GpIni.user_id, [this, &busy](int n) {
+                    m_progress->setValue(n);
+                    busy.processEvents();
+                });
+            }
+        } catch (const std::exception& e) {
+            const auto* dbe = dynamic_cast<const vln::db::DbError*>(&e);
+            fatal = BulkFatalText(dbe ? dbe->message() : QString::fromUtf8(e.what()));
+        }
+    }
+    if (fatal) {
         endProgress();
-        const auto* dbe = dynamic_cast<const vln::db::DbError*>(&e);
-        vln::showMessage(QString::fromUtf8("확인"), vln::MsgIcon::Error,
-                         BulkFatalText(dbe ? dbe->message() : QString::fromUtf8(e.what())), this);
+        vln::showMessage(QString::fromUtf8("확인"), vln::MsgIcon::Error, *fatal, this);
         return;
     }
     if (!result.resultProdNm.isEmpty())

@@ -113,9 +113,9 @@ TdmVLN008::~TdmVLN008()
     m_db.close();
 }
 
-QString TdmVLN008::GetConnectionString() const
+QString TdmVLN008::GetConnectionString()
 {
-    return ReadConnectionString(m_iniPath);
+    return ReadConnectionString(m_iniPath, &m_settingsError);
 }
 
 bool TdmVLN008::ConnectDatabase(const QString& s, QWidget* parent)
@@ -123,11 +123,7 @@ bool TdmVLN008::ConnectDatabase(const QString& s, QWidget* parent)
     if (m_db.isOpen())
         return true;
     try {
-        vln::db::OpenOptions options;
-        // Only the built-in embedded database is created on first use, with the
-        // markets' recent past.
-        options.createMissingFile = options.demoHistory = s == vln::db::defaultConnectionString();
-        m_db.open(s, m_connName, m_programDir, options);
+        OpenSystemDatabase(m_db, s, m_settingsError, m_connName, m_programDir, TDbOpener::Library);
         return true;
     } catch (const std::exception& e) {
         const auto* dbe = dynamic_cast<const vln::db::DbError*>(&e);
@@ -269,16 +265,18 @@ QString TdmVLN008::ListSameIdOtherDecl(const QString& shipCd, const QString& pro
                                        const QString& oldDeclNo, const QString& newDeclNo)
 {
     QString result;
-    if (front.size() + back.size() == 13) {
-        // An empty new number is stored as "0"; an old number that a new
-        // registration does not have excludes nothing.
+    if (front.size() + back.size() == 13 && !newDeclNo.isEmpty()) {
+        // The person's registrations under a third number. An empty new number
+        // (the clerk gives none) is compared with nothing, so that such a
+        // registration passes; "0" is compared like any other number. An old
+        // number that a new registration does not have excludes nothing.
         QString sql = QStringLiteral("SELECT DISTINCT t.PROD_NM, t.PROD_CD, t.SHIP_CD, t.SHIP_NM FROM SAASHITT t "
                                      "WHERE t.CHULHAJA_ID <> :CHULHAJA_ID_2 AND t.CHULHAJA_ID <> '0' AND t.ID_NO = :ID_NO");
         if (!oldDeclNo.isEmpty())
             sql += QStringLiteral(" AND t.CHULHAJA_ID <> :CHULHAJA_ID_1");
         sql += QStringLiteral(" ORDER BY t.PROD_NM, t.PROD_CD");
         Query q(m_db, sql);
-        q.bindText(QStringLiteral(":CHULHAJA_ID_2"), newDeclNo.isEmpty() ? QStringLiteral("0") : newDeclNo);
+        q.bindText(QStringLiteral(":CHULHAJA_ID_2"), newDeclNo);
         q.bindText(QStringLiteral(":ID_NO"), front.trimmed() + QLatin1Char('-') + back.trimmed());
         if (!oldDeclNo.isEmpty())
             q.bindText(QStringLiteral(":CHULHAJA_ID_1"), oldDeclNo);
@@ -391,36 +389,55 @@ void TdmVLN008::step(const char* statement)
         beforeWrite(statement);
 }
 
-QString TdmVLN008::SaveProducer(const TSaveRequest& request)
+QString TdmVLN008::SaveProducer(const TSaveRequest& request, const std::function<bool(TSaveRequest&)>& checkUnderLock,
+                                QString* issuedCode)
 {
-    TProducer row = request.row;
+    TSaveRequest checked = request;
+    TProducer& row = checked.row;
     vln::db::Transaction tx(m_db);
-    if (request.isNew) {
-        // Codes are "largest plus one": issue it under the shipper's lock.
-        tx.lock(QStringLiteral("SAASHITT/") + row[PC_SHIP_CD]);
+    // The identity locks, in one order on every desk: the resident and
+    // declaration numbers the save reads and writes, and the shipper's code
+    // range (codes are "largest plus one"). Two desks registering one person,
+    // or one number, check and write one after the other.
+    QStringList keys{QStringLiteral("SAASHITT/") + row[PC_SHIP_CD]};
+    for (const QString& id : {row[PC_ID_NO], request.oldIdNo})
+        if (!id.trimmed().isEmpty())
+            keys << QStringLiteral("SAASHITT/ID/") + id.trimmed();
+    for (const QString& decl : {row[PC_CHULHAJA_ID], request.oldDeclNo})
+        if (!decl.trimmed().isEmpty() && decl.trimmed() != QLatin1String("0"))
+            keys << QStringLiteral("SAASHITT/DECL/") + decl.trimmed();
+    keys.sort();
+    keys.removeDuplicates();
+    for (const QString& key : keys)
+        tx.lock(key);
+    if (checkUnderLock && !checkUnderLock(checked))
+        return {};
+    if (checked.isNew) {
         row[PC_PROD_CD] = nextProdCode(row[PC_SHIP_CD]);
+        if (issuedCode)
+            *issuedCode = row[PC_PROD_CD];
     }
     {
-        const QString sql = request.isNew ? ProducerInsertSql() : ProducerUpdateSql();
+        const QString sql = checked.isNew ? ProducerInsertSql() : ProducerUpdateSql();
         step("main");
         Query q(m_db, sql);
         for (int c = 0; c <= PC_REG_SABUN; ++c)
             q.bindText(QLatin1Char(':') + ProdColumnName(c), row[c]);
         q.exec();
-        if (!request.isNew && q.rowsAffected() == 0)
+        if (!checked.isNew && q.rowsAffected() == 0)
             throw vln::db::DbError(QString::fromUtf8("생산자코드 %1 자료가 없습니다.").arg(row[PC_PROD_CD]));
     }
-    if (request.pair) {
+    if (checked.pair) {
         step("pair");
         Query q(m_db, QStringLiteral("UPDATE SAASHITT SET CHULHAJA_ID = :CHULHAJA_ID, ID_NO = :ID_NO "
                                      "WHERE ID_NO = :OLD_ID_NO AND CHULHAJA_ID = :OLD_CHULHAJA_ID"));
         q.bindText(QStringLiteral(":CHULHAJA_ID"), row[PC_CHULHAJA_ID]);
         q.bindText(QStringLiteral(":ID_NO"), row[PC_ID_NO]);
-        q.bindText(QStringLiteral(":OLD_ID_NO"), request.oldIdNo);
-        q.bindText(QStringLiteral(":OLD_CHULHAJA_ID"), request.oldDeclNo);
+        q.bindText(QStringLiteral(":OLD_ID_NO"), checked.oldIdNo);
+        q.bindText(QStringLiteral(":OLD_CHULHAJA_ID"), checked.oldDeclNo);
         q.exec();
     }
-    if (request.copyDenied) {
+    if (checked.copyDenied) {
         // One live, unexpired row of the same person under another code, with
         // its TAG1, unless the saved code has such a row already.
         step("copy");
@@ -435,7 +452,7 @@ QString TdmVLN008::SaveProducer(const TSaveRequest& request)
             "ORDER BY T.DT_END DESC, T.GOOD_S LIMIT 1"));
         q.bindText(QStringLiteral(":PROD_CD"), row[PC_PROD_CD]);
         q.bindText(QStringLiteral(":REMK2"), QString::fromUtf8("생산자신규"));
-        q.bindText(QStringLiteral(":REG_SABUN"), request.regSabun);
+        q.bindText(QStringLiteral(":REG_SABUN"), checked.regSabun);
         q.bindText(QStringLiteral(":CHULHAJA_ID"), row[PC_CHULHAJA_ID]);
         q.bindText(QStringLiteral(":TODAY"), today);
         q.exec();

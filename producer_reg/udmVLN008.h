@@ -72,10 +72,13 @@ public:
     TdmVLN008& operator=(const TdmVLN008&) = delete;
 
     // gp.ini's connection string or the built-in default; a stored text that
-    // is no Base64 shows the decoder's error and gives that text back.
-    QString GetConnectionString() const;
-    // Connects unless connected; a failure shows the box "DB에 접속할 수
-    // 없습니다." (caption "FAX전송") and gives false.
+    // is no Base64 shows the decoder's error and gives that text back. A
+    // gp.ini that cannot be read gives an empty string, and connecting with it
+    // fails with that error.
+    QString GetConnectionString();
+    // Connects unless connected, to the program's database as it is (never
+    // creating one); a failure shows the box "DB에 접속할 수 없습니다."
+    // (caption "FAX전송") and gives false.
     bool ConnectDatabase(const QString& s, QWidget* parent = nullptr);
     bool IsConnected() const { return m_db.isOpen(); }
     vln::db::Database& Db() { return m_db; }
@@ -110,9 +113,16 @@ public:
     std::vector<TZipRow> SearchZip(const QString& text);
 
     // Main statement, pair update and denied-goods copy in one transaction;
-    // gives the producer code written. A new producer's code is issued inside
-    // the transaction, so two desks never take the same one.
-    QString SaveProducer(const TSaveRequest& request);
+    // gives the producer code written. The transaction first takes the locks
+    // of the resident and declaration numbers (old and new) and of the
+    // shipper's codes; checkUnderLock then runs the identity checks under
+    // them and may settle the request (false: nothing is written and "" comes
+    // back), so two desks registering one person or one number cannot both
+    // pass. A new producer's code is issued inside the transaction, so two
+    // desks never take the same one; *issuedCode gets it as soon as it is
+    // issued, also when the write then fails.
+    QString SaveProducer(const TSaveRequest& request, const std::function<bool(TSaveRequest&)>& checkUnderLock = {},
+                         QString* issuedCode = nullptr);
     // Marks the producer deleted with today's date.
     void DeleteProducer(const QString& prodCd);
 
@@ -129,5 +139,6 @@ private:
     QString m_iniPath;
     QString m_programDir;
     QString m_connName;
+    QString m_settingsError;  // gp.ini could not be read
     vln::db::Database m_db;
 };

@@ -1,10 +1,10 @@
 #include "CEdit.h"
 
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QKeyEvent>
 
 #include <algorithm>
-#include <charconv>
 
 namespace {
 
@@ -34,13 +34,8 @@ QChar charAt(const QString& text, int pos)
     return pos >= 1 && pos <= text.size() ? text.at(pos - 1) : QChar();
 }
 
-// Shortest decimal text that reads back as v, without exponent.
-QString shortestText(double v)
-{
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    return r.ec == std::errc() ? QString::fromLatin1(buf, int(r.ptr - buf)) : QString();
-}
+// Any number with a sign and a point, kept exactly.
+const TNumberKind kExact{64, false, true, false, 64, -1};
 
 } // namespace
 
@@ -49,8 +44,9 @@ TCustomCEdit::TCustomCEdit(QWidget* parent) : QLineEdit(parent)
     resize(100, sizeHint().height());
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_currMaxLength = 18;
-    m_value = 0;
+    m_naturalFont = font();
     setCurrencyEdit(true);
+    connect(this, &QLineEdit::textChanged, this, &TCustomCEdit::fitText);
 }
 
 TCustomCEdit::~TCustomCEdit() = default;
@@ -59,18 +55,19 @@ TCustomCEdit::~TCustomCEdit() = default;
 
 double TCustomCEdit::Value() const
 {
-    m_value = m_currencyEdit ? textToValue(text()) : 0;
-    return double(m_value);
+    m_value = m_currencyEdit ? textToDecimal(text()) : QStringLiteral("0");
+    return DecimalValue(m_value);
 }
 
 void TCustomCEdit::setValue(double v)
 {
+    m_point.reset();
     if (!m_currencyEdit) {
-        m_value = 0;
+        m_value = QStringLiteral("0");
         return;
     }
-    m_value = v;
-    reformatText(shortestText(v));
+    m_value = DecimalTextOf(v);
+    reformatText(m_value);
 }
 
 void TCustomCEdit::setCurrencyEdit(bool on)
@@ -142,48 +139,19 @@ int TCustomCEdit::pointPos() const
 
 // A sign only in front, at most one point, at least one digit; anything else
 // is no number and leaves the stored value.
-long double TCustomCEdit::textToValue(const QString& text) const
+QString TCustomCEdit::textToDecimal(const QString& text) const
 {
     const QString f = filterNumberChars(text);
     if (f.isEmpty())
-        return 0;
-    QByteArray digits = f.toLatin1();
-    bool negative = false;
-    if (digits.front() == '+' || digits.front() == '-') {
-        negative = digits.front() == '-';
-        digits.remove(0, 1);
-    }
-    if (digits.isEmpty() || digits.contains('+') || digits.contains('-') || digits.count('.') > 1
-        || digits == ".")
-        return m_value;
-    long double v = 0;
-    const auto r = std::from_chars(digits.constData(), digits.constData() + digits.size(), v,
-                                   std::chars_format::fixed);
-    if (r.ec != std::errc() || r.ptr != digits.constData() + digits.size())
-        return m_value;
-    return negative ? -v : v;
+        return QStringLiteral("0");
+    return ParseNumber(kExact, f).value_or(m_value);
 }
 
-// The pattern "0" or "#,0", with "." and n zeros when n > 0; a value that
-// rounds to zero shows no sign.
-QString TCustomCEdit::format(long double v) const
+// The pattern "0" or "#,0", with "." and n zeros when n > 0, rounded half-up
+// on the digits; a value that rounds to zero shows no sign.
+QString TCustomCEdit::format(const QString& decimal) const
 {
-    char buf[6000];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, m_currencyPoint);
-    if (r.ec != std::errc())
-        return QStringLiteral("0");
-    QString s = QString::fromLatin1(buf, int(r.ptr - buf));
-    const bool negative = s.startsWith(u'-');
-    if (negative)
-        s.remove(0, 1);
-    const qsizetype dot = s.indexOf(u'.');
-    QString intPart = dot < 0 ? s : s.left(dot);
-    const QString decimals = dot < 0 ? QString() : s.mid(dot);
-    if (m_currencyComma)
-        for (qsizetype i = intPart.size() - 3; i > 0; i -= 3)
-            intPart.insert(i, u',');
-    const bool zero = !std::any_of(s.cbegin(), s.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
-    return (negative && !zero ? QStringLiteral("-") : QString()) + intPart + decimals;
+    return FormatNumber(AmountKind(m_currencyPoint, m_currencyComma, 64), decimal);
 }
 
 void TCustomCEdit::reformatText(const QString& s)
@@ -194,7 +162,7 @@ void TCustomCEdit::reformatText(const QString& s)
     const qsizetype dot = src.indexOf(u'.');
     if (n > 0 && p > 0 && selStart() >= p && dot >= 0)
         src.truncate(dot + 1 + n); // surplus decimals are cut, not rounded
-    setText(format(textToValue(src)));
+    setText(format(textToDecimal(src)));
 }
 
 void TCustomCEdit::caretToPoint()
@@ -354,7 +322,6 @@ void TCustomCEdit::typeNumberChar(QChar c)
         return;
     }
     if (c == u'.') {
-        // Without decimals the point has no place in the number.
         if (n > 0 && pointPos() > 0)
             setCursorPosition(pointPos());
         return;
@@ -367,6 +334,13 @@ void TCustomCEdit::typeNumberChar(QChar c)
 void TCustomCEdit::keyPressEvent(QKeyEvent* e)
 {
     const int key = e->key();
+    // Without decimals a point has no place in the number: it is refused, and
+    // the digits typed after it with it.
+    if (m_currencyEdit && !isReadOnly() && m_point.refuses(e, m_currencyPoint > 0)) {
+        NoticeRefusedKey(this, RefusalText(AmountKind(m_currencyPoint, m_currencyComma, m_currMaxLength), u'.'));
+        e->accept();
+        return;
+    }
     if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
         if (isReadOnly()) {
             e->accept();
@@ -400,7 +374,57 @@ void TCustomCEdit::keyPressEvent(QKeyEvent* e)
     const QChar c = txt.at(0);
     if (isNumberChar(c))
         typeNumberChar(c);
-    e->accept(); // every other character is dropped
+    else if (c.isPrint()) // every other character is dropped, and the clerk told
+        NoticeRefusedKey(this, RefusalText(AmountKind(m_currencyPoint, m_currencyComma, m_currMaxLength), c));
+    e->accept();
+}
+
+QSize TCustomCEdit::sizeHint() const
+{
+    return font() == m_naturalFont || !m_naturalHint.isValid() ? QLineEdit::sizeHint() : m_naturalHint;
+}
+
+QSize TCustomCEdit::minimumSizeHint() const
+{
+    return font() == m_naturalFont || !m_naturalMinimum.isValid() ? QLineEdit::minimumSizeHint() : m_naturalMinimum;
+}
+
+void TCustomCEdit::resizeEvent(QResizeEvent* e)
+{
+    QLineEdit::resizeEvent(e);
+    fitText();
+}
+
+void TCustomCEdit::changeEvent(QEvent* e)
+{
+    QLineEdit::changeEvent(e);
+    if (e->type() == QEvent::FontChange && !m_fitting) {
+        m_naturalFont = font();
+        fitText();
+    }
+}
+
+void TCustomCEdit::fitText()
+{
+    if (m_fitting)
+        return;
+    const int kSmallest = 8;
+    const int room = contentsRect().width() - 6; // the edit's own margins
+    QFont f = m_naturalFont;
+    int size = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+    while (size > kSmallest && QFontMetrics(f).horizontalAdvance(text()) > room) {
+        --size;
+        f.setPixelSize(size);
+    }
+    if (f == font())
+        return;
+    m_fitting = true;
+    if (font() == m_naturalFont) {
+        m_naturalHint = QLineEdit::sizeHint();
+        m_naturalMinimum = QLineEdit::minimumSizeHint();
+    }
+    setFont(f);
+    m_fitting = false;
 }
 
 void TCustomCEdit::focusInEvent(QFocusEvent* e)
@@ -412,6 +436,7 @@ void TCustomCEdit::focusInEvent(QFocusEvent* e)
 
 void TCustomCEdit::focusOutEvent(QFocusEvent* e)
 {
+    m_point.reset();
     if (m_currencyEdit)
         reformatText(text());
     QLineEdit::focusOutEvent(e);

@@ -2,19 +2,48 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
+#include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
+#include "receiving/NumberEdit.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
+// The columns that have a footer cell: the row count, then the three sums.
+constexpr int kFooterColumns[4] = {colGoodS, colQty, colUnload, colFreight};
+
 bool isNumberColumn(int c) { return c == colWeight || c == colQty || c == colUnload || c == colFreight; }
+const TNumberKind& kindOf(int c) { return c == colWeight ? WeightKind : CountKind; }
+
+// Room for a cell's text: the cell less the style's text margins.
+int textRoom(const QStyleOptionViewItem& o)
+{
+    const QStyle* st = o.widget ? o.widget->style() : QApplication::style();
+    const int margin = st->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, o.widget) + 1;
+    return o.rect.width() - 2 * margin;
+}
+
+// The font that shows the whole text in its room: the cell's own font, made
+// smaller where the text would not fit (down to 9 pixels).
+QFont fittedFont(QFont f, const QString& text, int room)
+{
+    const int kSmallest = 9;
+    int size = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+    while (size > kSmallest && QFontMetrics(f).horizontalAdvance(text) > room) {
+        --size;
+        f.setPixelSize(size);
+    }
+    return f;
+}
 
 // Keys the grid's handler takes also while a cell is being edited.
 bool gridKey(int key)
@@ -44,6 +73,45 @@ public:
         }
         return QStyledItemDelegate::eventFilter(watched, event);
     }
+    // Number cells get an edit of their column's kind; text cells take at most
+    // their column's width.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (isNumberColumn(index.column())) {
+            auto* e = new TNumberEdit(kindOf(index.column()), parent);
+            e->setFrame(false);
+            return e;
+        }
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(w))
+            line->setMaxLength(GridColumns[size_t(index.column())].dataWidth);
+        return w;
+    }
+    // A text that does not fit its cell is shown whole in a smaller font.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        o.font = fittedFont(o.font, o.text, textRoom(o));
+        o.fontMetrics = QFontMetrics(o.font);
+        const QWidget* w = option.widget;
+        (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);
+    }
+    // ... and, when even the smallest font is too wide, whole in a tooltip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            QStyleOptionViewItem o = option;
+            initStyleOption(&o, index);
+            const QFont f = fittedFont(o.font, o.text, textRoom(o));
+            if (QFontMetrics(f).horizontalAdvance(o.text) > textRoom(o)) {
+                QToolTip::showText(event->globalPos(), o.text, view);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
     // The clerk types over what the cell holds.
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
@@ -60,20 +128,6 @@ private:
 };
 
 } // namespace
-
-QString FormatGridNumber(double v, int maxDecimals)
-{
-    QLocale c(QLocale::C);
-    c.setNumberOptions(QLocale::DefaultNumberOptions);
-    QString s = c.toString(v, 'f', maxDecimals);
-    if (maxDecimals > 0 && s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    return s;
-}
 
 // ---------------------------------------------------------------------------
 
@@ -95,13 +149,11 @@ QVariant TSheetModel::data(const QModelIndex& index, int role) const
     const int r = index.row(), c = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        if (isNumberColumn(c) && !m_rows.blank(r, c)) {
-            const QString t = m_rows.trimmed(r, c);
-            bool ok = false;
-            QString(t).remove(QLatin1Char(',')).toDouble(&ok);
-            if (ok)
-                return FormatGridNumber(m_rows.number(r, c), c == colWeight ? WeightDecimals : 0);
-        }
+        // A number as its column shows it; a text that is no number of the
+        // column as it is (the verification refuses it).
+        if (isNumberColumn(c))
+            if (const std::optional<QString> d = ParseNumber(kindOf(c), m_rows.text(r, c)))
+                return FormatNumber(kindOf(c), *d);
         return m_rows.text(r, c);
     case Qt::EditRole:
         return m_rows.text(r, c);
@@ -132,11 +184,15 @@ bool TSheetModel::setData(const QModelIndex& index, const QVariant& value, int r
     if (!index.isValid() || role != Qt::EditRole)
         return false;
     const int r = index.row(), c = index.column();
-    const QString t = value.toString();
+    QString t = value.toString();
+    // A number typed into its cell is rounded once, here, to what the column holds.
+    if (isNumberColumn(c))
+        if (const std::optional<QString> d = ParseNumber(kindOf(c), t))
+            t = EditNumber(kindOf(c), *d);
     if (!m_rows.isNull(r, c) && m_rows.text(r, c) == t)
         return true;
     m_rows.setText(r, c, t);
-    if (m_rows.number(r, colSaved) != 0)
+    if (m_rows.trimmed(r, colSaved).toInt() != 0)
         m_rows.setEdited(r, true);
     emit cellEdited(r, c);
     recolour(r);
@@ -241,25 +297,27 @@ TEntryGrid::TEntryGrid(QWidget* parent) : QTableView(parent), m_model(new TSheet
     setTabKeyNavigation(false);
     setBatchEditing(true);
 
-    // The footer: a row under the grid.
+    // The footer: a row under the grid, each cell under its column.
     m_footer = new QWidget;
     m_footer->setObjectName(QStringLiteral("SSFooter"));
     m_footer->setFixedHeight(21);
-    auto* lay = new QHBoxLayout(m_footer);
-    lay->setContentsMargins(2, 0, 2, 0);
-    const char* captions[4] = {"", "수량", "하역비", "운임"};
-    for (int i = 0; i < 4; ++i) {
+    m_footerFont = QFont(QStringLiteral("Arial"));
+    m_footerFont.setPixelSize(13);
+    m_footerFont.setBold(true);
+    for (int k = 0; k < 4; ++k) {
         auto* l = new QLabel(m_footer);
-        QFont ff(QStringLiteral("Arial"));
-        ff.setPixelSize(13);
-        ff.setBold(true);
-        l->setFont(ff);
-        if (i == 1)
+        l->setObjectName(QStringLiteral("SSFooter_%1").arg(kFooterColumns[k]));
+        l->setFont(m_footerFont);
+        l->setAlignment(k == 0 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
+        if (k == 1)
             l->setStyleSheet(QStringLiteral("color: red;"));
-        l->setToolTip(QString::fromUtf8(captions[i]));
-        m_footerLabels[size_t(i)] = l;
-        lay->addWidget(l, 1);
+        m_footerLabels[size_t(k)] = l;
     }
+    m_footer->installEventFilter(this);
+    viewport()->installEventFilter(this);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TEntryGrid::placeFooter);
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &TEntryGrid::placeFooter);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &TEntryGrid::placeFooter);
     appendRow(); // one row at design time
 }
 
@@ -332,12 +390,21 @@ void TEntryGrid::goTo(int r, int c)
         setCurrentIndex(i);
 }
 
+void TEntryGrid::setCurrentCell(int r, int c)
+{
+    if (r < 0 || r >= rowCount())
+        return;
+    m_noEditor = true;
+    setCurrentIndex(m_model->index(r, c));
+    m_noEditor = false;
+}
+
 int TEntryGrid::currentRow() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
 int TEntryGrid::currentColumn() const { return currentIndex().isValid() ? currentIndex().column() : -1; }
 
 bool TEntryGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    if (!m_batch || (index.isValid() && columnReadOnly(index.column())))
+    if (m_noEditor || !m_batch || (index.isValid() && columnReadOnly(index.column())))
         return false;
     return QTableView::edit(index, trigger, event);
 }
@@ -366,15 +433,57 @@ QString TEntryGrid::footerText(int col) const
 void TEntryGrid::updateFooter()
 {
     const TSheetRows& r = m_model->rows();
-    double sums[3] = {0, 0, 0};
+    qint64 sums[3] = {0, 0, 0};
     for (int i = 0; i < r.count(); ++i)
         for (int k = 0; k < 3; ++k)
-            sums[k] += r.number(i, colQty + k);
+            sums[k] += r.count(i, colQty + k);
     m_footerTexts.fill(QString());
     m_footerTexts[colGoodS] = QString::number(r.count());
     for (int k = 0; k < 3; ++k)
-        m_footerTexts[size_t(colQty + k)] = FormatGridNumber(sums[k], 0);
-    m_footerLabels[0]->setText(m_footerTexts[colGoodS]);
-    for (int k = 0; k < 3; ++k)
-        m_footerLabels[size_t(k + 1)]->setText(m_footerTexts[size_t(colQty + k)]);
+        m_footerTexts[size_t(colQty + k)] = FormatNumber(CountKind, QString::number(sums[k]));
+    for (int k = 0; k < 4; ++k) {
+        QLabel* l = m_footerLabels[size_t(k)];
+        l->setText(m_footerTexts[size_t(kFooterColumns[k])]);
+        l->setFont(fittedFont(m_footerFont, l->text(), l->width() - 4));
+    }
+}
+
+QFont TEntryGrid::cellFont(int row, int col) const
+{
+    QStyleOptionViewItem o;
+    initViewItemOption(&o);
+    o.rect = visualRect(m_model->index(row, col));
+    o.widget = this;
+    const QModelIndex i = m_model->index(row, col);
+    const QVariant f = i.data(Qt::FontRole);
+    const QFont base = f.isValid() ? f.value<QFont>() : font();
+    return fittedFont(base, i.data(Qt::DisplayRole).toString(), textRoom(o));
+}
+
+// The footer's cells stand under their columns, as the columns are now wide
+// and scrolled.
+void TEntryGrid::placeFooter()
+{
+    if (!m_footer)
+        return;
+    for (int k = 0; k < 4; ++k) {
+        const int c = kFooterColumns[k];
+        QLabel* l = m_footerLabels[size_t(k)];
+        if (isColumnHidden(c)) {
+            l->hide();
+            continue;
+        }
+        const QPoint at = m_footer->mapFromGlobal(viewport()->mapToGlobal(QPoint(columnViewportPosition(c), 0)));
+        l->setGeometry(at.x(), 0, columnWidth(c), m_footer->height());
+        l->show();
+        l->setFont(fittedFont(m_footerFont, l->text(), l->width() - 4));
+    }
+}
+
+bool TEntryGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_footer || watched == viewport()) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show))
+        placeFooter();
+    return QTableView::eventFilter(watched, event);
 }

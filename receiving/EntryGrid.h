@@ -31,6 +31,9 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
     const TSheetRows& rows() const { return m_rows; }
+    // The rows as the sheet's records: what the verification's change count,
+    // the save and the item-input panel work on.
+    std::vector<TRecBuff> lines() const { return LinesOf(m_rows); }
     // Changes the rows in code; the view is told afterwards and colours recomputed.
     void change(const std::function<void(TSheetRows&)>& f);
     void setCell(int r, int c, const QString& text);
@@ -56,9 +59,6 @@ private:
     QFont m_textFont;   // the visible columns but the amounts: 굴림 16 px
     QFont m_amountFont; // quantity, unloading fee, freight: Arial 15 px
 };
-
-// Number shown with thousands separators and at most maxDecimals decimals.
-QString FormatGridNumber(double v, int maxDecimals);
 
 class TEntryGrid : public QTableView {
     Q_OBJECT
@@ -92,19 +92,26 @@ public:
     void postEdit();
     // Selects column c of row r and gives the grid the focus.
     void goTo(int r, int c);
+    // Makes column c of row r the current cell, leaving the focus where it is.
+    void setCurrentCell(int r, int c);
     int currentRow() const;
     int currentColumn() const;
 
-    // Footer: row count under column 1, sums under 8, 9 and 10.
+    // Footer: row count under column 1, sums under 8, 9 and 10, each cell
+    // under its column however the columns are sized or scrolled.
     QString footerText(int col) const;
     void updateFooter();
     QWidget* footer() const { return m_footer; }
+    // The font a cell's text is painted in: its column's, smaller where the
+    // text would not fit the cell.
+    QFont cellFont(int row, int col) const;
 
     // Delivers a key to the grid's handler as if typed (the lookups' "send F9").
     bool sendKey(int key);
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -113,7 +120,10 @@ private:
     int m_maxRows = MaxSheetLines;
     bool m_batch = true;
     bool m_keysAttached = true;
+    bool m_noEditor = false; // the current cell moves without opening its editor
+    void placeFooter();
     QWidget* m_footer = nullptr;
+    QFont m_footerFont;
     std::array<QLabel*, 4> m_footerLabels{};
     std::array<QString, GridColumnCount> m_footerTexts;
 };

@@ -1,7 +1,5 @@
 #include "receiving/LinePanelCheck.h"
 
-#include "common/GpLib.h"
-#include "receiving/SheetRecords.h"
 #include "receiving/SheetVerify.h"
 
 namespace {
@@ -51,7 +49,7 @@ TPanelCheck CheckPanelLine(const TPanelLine& l, const TDeniedInfos& denied)
     // the width check allows two; the message keeps its text.
     if (blank(l.qual) || l.qualCode.trimmed().size() > 2)
         return {F::Dunk, codeText("등급이 입력되지 않았거나 유효하지 않은 값입니다.", "코드(1): ", l.qualCode, l.qual)};
-    if (NumberOfText(NumericTextOnly(l.weight)) <= 0)
+    if (!l.weight || l.weight->hundredths <= 0)
         return {F::Weit, u("중량이 입력되지 않았습니다.")};
     if (blank(l.unit) || l.unitCode.trimmed().size() > 1)
         return {F::DanWi, codeText("단위가 입력되지 않았거나 유효하지 않은 값입니다.", "코드(1): ", l.unitCode, l.unit)};
@@ -59,12 +57,16 @@ TPanelCheck CheckPanelLine(const TPanelLine& l, const TDeniedInfos& denied)
         return {F::PoJa, codeText("포장코드가 입력되지 않았거나 유효하지 않은 값입니다.", "코드(2): ", l.packCode, l.pack)};
     if (blank(l.size) || l.sizeCode.trimmed().size() > 2)
         return {F::Size, codeText("크기코드가 입력되지 않았거나 유효하지 않은 값입니다.", "코드(2): ", l.sizeCode, l.size)};
-    if (l.qty <= 0)
+    if (!l.qty || *l.qty <= 0)
         return {F::Qnty, u("수량이 입력되지 않았습니다.")};
+    if (!l.unload)
+        return {F::HaCa, u("하역비를 확인 하시오.")};
+    if (!l.freight)
+        return {F::UnIm, u("운임을 확인 하시오.")};
     const bool laterLine = l.firstLineNo > 0 && l.lineNo.trimmed() != QString::number(l.firstLineNo);
-    if (laterLine && l.firstUnload > 0 && l.unload > 0)
+    if (laterLine && l.firstUnload > 0 && *l.unload > 0)
         return {F::HaCa, u("하역비는 첫번째 줄에만 입력해 주십시오.")};
-    if (laterLine && l.firstFreight > 0 && l.freight > 0)
+    if (laterLine && l.firstFreight > 0 && *l.freight > 0)
         return {F::UnIm, u("운임은 첫번째 줄에만 입력해 주십시오.")};
     return {};
 }

@@ -29,6 +29,7 @@ add_library(vln_receiving_ui STATIC
   EntryGrid.cpp EntryGrid.h
   calldll.cpp calldll.h
   CEdit.cpp CEdit.h
+  NumberEdit.cpp NumberEdit.h
   LookupDialog.cpp LookupDialog.h
   uIpHa002.cpp uIpHa002.h
   uIpHa003.cpp uIpHa003.h

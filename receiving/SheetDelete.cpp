@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
+#include "receiving/SheetStamp.h"
 #include "receiving/udmIpHa_p.h"
 
 using vln::db::DbError;
@@ -101,6 +102,8 @@ TDeleteOutcome TSheetDelete::run(const QString& date, const QString& sheetNo, in
         const QString inWareDate = rev.date(2);
         const qint64 inWareNo = rev.integer(3);
         rev.finish();
+        step(QStringLiteral("SBBSHETT"));
+        const bool current = ReadSheetStamp(db, s).stamp == loadedStamp;
 
         // Counts taken under the lock: this line, and the lines of the sheet.
         qint64 lines = 0;
@@ -136,41 +139,16 @@ TDeleteOutcome TSheetDelete::run(const QString& date, const QString& sheetNo, in
             bySheet(QStringLiteral("DELETE FROM SBBSHEET WHERE SHEET_NO = :SHEET_NO"), QStringLiteral("SBBSHEET"));
         } else {
             // The header's totals follow the lines that remain.
-            Query sum(db, QStringLiteral("SELECT COALESCE(SUM(CART), 0), COALESCE(SUM(UNLOAD_AMT), 0), "
-                                         "COALESCE(SUM(DSTR_AMT), 0) FROM SBBSHETT WHERE SHEET_NO = :SHEET_NO AND SEQ = 0"));
-            sum.bindText(QStringLiteral(":SHEET_NO"), s);
-            exec(sum, QStringLiteral("SBBSHETT"));
-            sum.next();
-            const double qty = sum.number(0), unload = sum.number(1), freight = sum.number(2);
-            sum.finish();
-            Query h(db, QStringLiteral("UPDATE SBBSHEET SET TOT_IN_QTY = :QTY, TOT_UNLOAD_AMT = :UNLOAD, "
-                                       "TOT_DSTR_AMT = :FREIGHT WHERE SHEET_NO = :SHEET_NO"));
-            h.bindDouble(QStringLiteral(":QTY"), qty)
-                .bindDouble(QStringLiteral(":UNLOAD"), unload)
-                .bindDouble(QStringLiteral(":FREIGHT"), freight)
-                .bindText(QStringLiteral(":SHEET_NO"), s);
-            exec(h, QStringLiteral("SBBSHEET"));
-            Query a(db, QStringLiteral("UPDATE SBBINWAT SET TOT_IN_QTY = :QTY, DSTR_AMT = :FREIGHT WHERE "
-                                       "PLACE_CD = :PLACE_CD AND DT_IN_WARE = :DT_IN_WARE AND IN_WARE_NO = :IN_WARE_NO"));
-            a.bindDouble(QStringLiteral(":QTY"), qty)
-                .bindDouble(QStringLiteral(":FREIGHT"), freight)
-                .bindText(QStringLiteral(":PLACE_CD"), placeCd)
-                .bindDate(QStringLiteral(":DT_IN_WARE"), inWareDate)
-                .bindInt(QStringLiteral(":IN_WARE_NO"), inWareNo);
-            exec(a, QStringLiteral("SBBINWAT"));
-            if (unload > 0 || freight > 0) {
-                Query g(db, QStringLiteral(
-                    "INSERT INTO SHEET_GONGJE (SHEET_NO, UNL_VAL, FRE_VAL, ETC_VAL, UNL_IND, FRE_IND, ETC_IND, REG_USER) "
-                    "VALUES (:SHEET_NO, :UNL_VAL, :FRE_VAL, -1, -1, -1, -1, :REG_USER)"));
-                g.bindText(QStringLiteral(":SHEET_NO"), s)
-                    .bindDouble(QStringLiteral(":UNL_VAL"), unload > 0 ? unload : -1)
-                    .bindDouble(QStringLiteral(":FRE_VAL"), freight > 0 ? freight : -1)
-                    .bindText(QStringLiteral(":REG_USER"), m_dm.RegSabun());
-                exec(g, QStringLiteral("SHEET_GONGJE"));
-            }
+            WriteTotalsFromLines(db, s, m_dm.RegSabun(), [&](const QString& table) { step(table); });
+        }
+        TSheetStamp after;
+        if (!whole && current) {
+            step(QStringLiteral("SBBSHETT"));
+            after = ReadSheetStamp(db, s).stamp;
         }
         step(QStringLiteral("COMMIT"));
         tx.commit();
+        out.stamp = after;
         m_dm.PendingInWareNo = 0;
         out.result = TCMResult{CM_OK, QString()};
         out.sheetDeleted = whole;

@@ -9,6 +9,7 @@
 // Plain code on the data module's connection; shows no box.
 #pragma once
 #include "common/GpLib.h"
+#include "receiving/SheetStamp.h"
 #include "receiving/udmIpHa.h"
 
 #include <functional>
@@ -20,6 +21,11 @@ struct TDeleteOutcome {
     TCMResult result;          // 1 deleted, 0 nothing saved to delete, -1 error,
                                // -20 auction started, CM_DAY_CLOSED
     bool sheetDeleted = false; // the header went too (F7, or F8 of the only line)
+    // After a line delete: the stored sheet's stamp when the desk's stamp
+    // (TSheetDelete::loadedStamp) was still current before the delete; empty
+    // otherwise, so that the desk's next save asks for the sheet to be loaded
+    // again instead of writing over what another desk changed.
+    TSheetStamp stamp;
 };
 
 class TSheetDelete {
@@ -35,6 +41,9 @@ public:
     TDeleteOutcome DeleteLine(const QString& date, const QString& sheetNo, int orderSeq);
     // F7: the sheet with all its lines.
     TDeleteOutcome DeleteSheet(const QString& date, const QString& sheetNo);
+
+    // The stamp of the sheet as the desk loaded or last saved it.
+    TSheetStamp loadedStamp;
 
     // Test hook: called before every statement with its running number (from 1)
     // and its table; throwing fails that statement.

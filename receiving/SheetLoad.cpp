@@ -64,7 +64,11 @@ std::optional<TSheetLinesHead> LoadSheetLines(TdmIpHa& dm, const QString& sheetN
         const bool std = q.text(3).trimmed() == QLatin1String("1");
         put(colStdText, QString::fromUtf8(std ? "규격" : "비규격"));
         put(colStdFlag, std ? QStringLiteral("1") : QStringLiteral("0"));
-        put(colWeight, q.text(4).trimmed());
+        // Numbers as their columns hold them; a stored value that is none
+        // (a fee with decimals) stays as it is, for the verification to refuse.
+        const QString weight = q.text(4).trimmed();
+        const std::optional<TWeight> w = WeightOf(weight);
+        put(colWeight, w ? w->text() : weight);
         const QString unitCd = q.text(5).trimmed(), pacg = q.text(6).trimmed(), size = q.text(7).trimmed(),
                       qual = q.text(8).trimmed();
         const TUnitRow* unit = dm.RS_DANWI.byCode(unitCd);
@@ -76,8 +80,8 @@ std::optional<TSheetLinesHead> LoadSheetLines(TdmIpHa& dm, const QString& sheetN
         put(colSize, sz ? sz->SizeNm : QString());
         put(colQuality, grade ? grade->QualNm : QString());
         put(colQty, QString::number(q.integer(10)));
-        put(colUnload, q.text(11));
-        put(colFreight, q.text(12));
+        put(colUnload, RoundDecimalText(q.text(11), 4));
+        put(colFreight, RoundDecimalText(q.text(12), 4));
         put(colUnitCd, unitCd);
         put(colPackCd, pacg);
         put(colSizeCd, size);

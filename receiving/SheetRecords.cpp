@@ -1,11 +1,12 @@
 #include "receiving/SheetRecords.h"
 
 #include <cmath>
+#include <utility>
 
 const std::array<TGridColumn, GridColumnCount> GridColumns{{
     {"순번", 44, true, true, ""},
-    {"품목코드", 84, true, false, ""},
-    {"품목명", 191, true, false, ""},
+    {"품목코드", 84, true, false, "", 6},
+    {"품목명", 191, true, false, "", 30},
     {"중량", 74, true, false, "0"},
     {"단위", 72, true, false, ""},
     {"포장", 74, true, false, ""},
@@ -39,53 +40,12 @@ double NumberOfText(const QString& text)
     return ok && std::isfinite(v) ? v : 0.0;
 }
 
-QString RoundDecimalText(const QString& text, int decimals)
+bool TSheetRows::numberValid(int r, int c) const
 {
-    QString t = text;
-    t.remove(QLatin1Char(','));
-    t = t.trimmed();
-    bool ok = false;
-    t.toDouble(&ok);
-    if (!ok || t.contains(QLatin1Char('e'), Qt::CaseInsensitive) || t.contains(QLatin1String("inf"), Qt::CaseInsensitive)
-        || t.contains(QLatin1String("nan"), Qt::CaseInsensitive))
-        return QStringLiteral("0");
-    bool negative = false;
-    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
-        negative = t.startsWith(QLatin1Char('-'));
-        t.remove(0, 1);
-    }
-    const qsizetype dot = t.indexOf(QLatin1Char('.'));
-    QString intPart = dot < 0 ? t : t.left(dot);
-    QString frac = dot < 0 ? QString() : t.mid(dot + 1);
-    if (intPart.isEmpty())
-        intPart = QStringLiteral("0");
-    const bool roundUp = frac.size() > decimals && frac.at(decimals) >= QLatin1Char('5');
-    frac = frac.left(decimals).leftJustified(decimals, QLatin1Char('0'));
-    // Digits without the point, then add one unit of the last place.
-    QString digits = intPart + frac;
-    if (roundUp) {
-        int i = int(digits.size()) - 1;
-        for (; i >= 0; --i) {
-            if (digits[i] == QLatin1Char('9')) {
-                digits[i] = QLatin1Char('0');
-            } else {
-                digits[i] = QChar(digits[i].unicode() + 1);
-                break;
-            }
-        }
-        if (i < 0)
-            digits.prepend(QLatin1Char('1'));
-    }
-    intPart = digits.left(digits.size() - decimals);
-    frac = digits.right(decimals);
-    while (intPart.size() > 1 && intPart.startsWith(QLatin1Char('0')))
-        intPart.remove(0, 1);
-    while (frac.endsWith(QLatin1Char('0')))
-        frac.chop(1);
-    QString out = frac.isEmpty() ? intPart : intPart + QLatin1Char('.') + frac;
-    if (negative && out != QLatin1String("0"))
-        out.prepend(QLatin1Char('-'));
-    return out;
+    const QString t = text(r, c);
+    if (t.trimmed().isEmpty())
+        return true;
+    return c == colWeight ? WeightOf(t).has_value() : CountOf(t).has_value();
 }
 
 int TSheetRows::append()
@@ -127,23 +87,62 @@ TMstPart MstPartOf(const THeaderValues& h)
     return m;
 }
 
-std::vector<TRecBuff> TakeRowSnapshot(const TSheetRows& rows)
+TRecBuff LineOf(const TSheetRows& rows, int r)
 {
-    std::vector<TRecBuff> out(size_t(rows.count()));
-    for (int r = 0; r < rows.count(); ++r) {
-        TRecBuff& b = out[size_t(r)];
-        b.LineNo = rows.trimmed(r, colOrderSeq);
-        b.ItemCode = rows.trimmed(r, colGoodS);
-        b.StdText = rows.trimmed(r, colStdText);
-        b.WeightText = rows.trimmed(r, colWeight);
-        b.Quantity = rows.number(r, colQty);
-        b.UnloadingFee = rows.number(r, colUnload);
-        b.Freight = rows.number(r, colFreight);
-        b.UnitCode = rows.trimmed(r, colUnitCd);
-        b.PackageCode = rows.trimmed(r, colPackCd);
-        b.SizeCode = rows.trimmed(r, colSizeCd);
-        b.QualityCode = rows.trimmed(r, colQualCd);
-        b.ProdPlaceCode = rows.trimmed(r, colProdPlace);
-    }
+    TRecBuff b;
+    auto t = [&](int c) { return rows.trimmed(r, c); };
+    b.LineNo = t(colOrderSeq).toInt();
+    b.ProducerName = t(colProdName);
+    b.ItemCode = t(colGoodS);
+    b.ItemName = t(colGoodName);
+    b.StdText = t(colStdText);
+    b.Weight = rows.weight(r);
+    b.UnitName = t(colUnit);
+    b.PackageName = t(colPackage);
+    b.SizeName = t(colSize);
+    b.QualityName = t(colQuality);
+    b.Quantity = rows.count(r, colQty);
+    b.UnloadingFee = rows.count(r, colUnload);
+    b.Freight = rows.count(r, colFreight);
+    b.UnitCode = t(colUnitCd);
+    b.PackageCode = t(colPackCd);
+    b.SizeCode = t(colSizeCd);
+    b.QualityCode = t(colQualCd);
+    b.ProdPlaceCode = t(colProdPlace);
+    b.FeeRate = t(colFeeRate);
+    b.DeclarationNo = t(colDeclNo);
+    b.SaleFlag = t(colSaleFlag);
+    b.SavedFlag = t(colSaved).toInt();
+    b.AutoUnloading = t(colAutoUnload) == QLatin1String("1");
+    b.Standard = t(colStdFlag) == QLatin1String("1");
+    b.Sector = t(colSect);
+    b.Edited = rows.edited(r);
+    return b;
+}
+
+std::vector<TRecBuff> LinesOf(const TSheetRows& rows)
+{
+    std::vector<TRecBuff> out;
+    out.reserve(size_t(rows.count()));
+    for (int r = 0; r < rows.count(); ++r)
+        out.push_back(LineOf(rows, r));
     return out;
+}
+
+void PutLine(TSheetRows& rows, int r, const TRecBuff& l)
+{
+    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    const std::pair<int, QString> cells[] = {
+        {colOrderSeq, QString::number(l.LineNo)}, {colGoodS, l.ItemCode}, {colGoodName, l.ItemName},
+        {colWeight, l.Weight.text()}, {colUnit, l.UnitName}, {colPackage, l.PackageName}, {colSize, l.SizeName},
+        {colQuality, l.QualityName}, {colQty, QString::number(l.Quantity)},
+        {colUnload, QString::number(l.UnloadingFee)}, {colFreight, QString::number(l.Freight)},
+        {colStdText, l.StdText}, {colUnitCd, l.UnitCode}, {colPackCd, l.PackageCode}, {colSizeCd, l.SizeCode},
+        {colQualCd, l.QualityCode}, {colProdPlace, l.ProdPlaceCode}, {colFeeRate, l.FeeRate},
+        {colSaleFlag, l.SaleFlag}, {colProdName, l.ProducerName}, {colDeclNo, l.DeclarationNo},
+        {colSaved, QString::number(l.SavedFlag)}, {colAutoUnload, flag(l.AutoUnloading)},
+        {colStdFlag, flag(l.Standard)}, {colSect, l.Sector}};
+    for (const auto& [c, v] : cells)
+        rows.setText(r, c, v);
+    rows.setEdited(r, l.Edited);
 }

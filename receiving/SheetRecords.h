@@ -3,6 +3,8 @@
 // form, and the snapshots taken when a sheet was loaded or last saved. The
 // loading, verification and save modules work on these; the grid model shows them.
 #pragma once
+#include "receiving/SheetNumbers.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -15,6 +17,7 @@ struct TGridColumn {
     bool visible;
     bool readOnly;      // read-only in batch mode, as designed
     const char* defaultValue;
+    int dataWidth = 16; // most characters a text cell takes
 };
 
 inline constexpr int GridColumnCount = 25;
@@ -30,13 +33,9 @@ enum TGridCol : int {
     colAutoUnload = 22, colStdFlag = 23, colSect = 24,
 };
 
-// A number typed into a cell or a field: thousands separators and blanks
-// ignored, 0 when the text is no number.
+// A number typed into a field that is no column of the grid: thousands
+// separators and blanks ignored, 0 when the text is no number.
 double NumberOfText(const QString& text);
-// The decimal text rounded half-up to the given number of decimals, on the
-// digits themselves (no binary rounding): "12.35", 1 -> "12.4"; "-0.05", 1 ->
-// "-0.1". Thousands separators are dropped; a text that is no number gives "0".
-QString RoundDecimalText(const QString& text, int decimals);
 // Weight as the grid shows and stores it: at most two decimals.
 inline constexpr int WeightDecimals = 2;
 
@@ -53,7 +52,12 @@ public:
     QString text(int r, int c) const { return m_rows[size_t(r)].cells[size_t(c)].toString(); }
     QString trimmed(int r, int c) const { return text(r, c).trimmed(); }
     bool blank(int r, int c) const { return trimmed(r, c).isEmpty(); }
-    double number(int r, int c) const { return NumberOfText(text(r, c)); }
+    // The number of a quantity, fee or freight cell (8, 9, 10), of the weight
+    // cell (3): a blank cell is 0, a text that is no number of its column too
+    // (numberValid tells them apart; the verification refuses such a cell).
+    qint32 count(int r, int c) const { return CountOf(text(r, c)).value_or(0); }
+    TWeight weight(int r) const { return WeightOf(text(r, colWeight)).value_or(TWeight{}); }
+    bool numberValid(int r, int c) const;
     void set(int r, int c, const QVariant& v) { m_rows[size_t(r)].cells[size_t(c)] = v; }
     void setText(int r, int c, const QString& t) { set(r, c, QVariant(t)); }
     bool edited(int r) const { return m_rows[size_t(r)].edited; }
@@ -80,17 +84,32 @@ struct TLineDefaults {
 };
 void InitGridLine(TSheetRows& rows, int r, const TLineDefaults& d);
 
-// One grid row as a record (change detection and the one-line panel).
+// One grid row as a record, each value of its own type: what the grid model
+// hands to the verification's change count, the save and the item-input panel.
 struct TRecBuff {
-    QString LineNo, ProducerName, ItemCode, ItemName, StdText, WeightText;
-    QString UnitName, PackageName, SizeName, QualityName;
-    double Quantity = 0, UnloadingFee = 0, Freight = 0;
-    QString UnitCode, PackageCode, SizeCode, QualityCode, ProdPlaceCode;
-    double FeeRate = 0;
-    QString DeclarationNo, SaleFlag;
-    int SavedFlag = 0;
-    QString AutoUnloading, StdFlag;
+    int LineNo = 0;                                        // 0 line number, 0 while not numbered
+    QString ProducerName;                                  // 19
+    QString ItemCode, ItemName;                            // 1, 2
+    QString StdText;                                       // 11 "규격"/"비규격"
+    TWeight Weight;                                        // 3
+    QString UnitName, PackageName, SizeName, QualityName;  // 4..7
+    qint32 Quantity = 0, UnloadingFee = 0, Freight = 0;    // 8, 9, 10
+    QString UnitCode, PackageCode, SizeCode, QualityCode, ProdPlaceCode; // 12..16
+    QString FeeRate;                                       // 17, as the header showed it
+    QString DeclarationNo, SaleFlag;                       // 20, 18
+    int SavedFlag = 0;                                     // 21
+    bool AutoUnloading = false;                            // 22 "1"
+    bool Standard = false;                                 // 23 "1"
+    QString Sector;                                        // 24
+    bool Edited = false;                                   // the grid's edited mark of the row
 };
+
+// Row r as its record (texts trimmed; a number that is no valid value of its
+// column reads 0, which the verification has refused before a save).
+TRecBuff LineOf(const TSheetRows& rows, int r);
+std::vector<TRecBuff> LinesOf(const TSheetRows& rows);
+// Writes the record into row r as the grid holds it (numbers as their edit text).
+void PutLine(TSheetRows& rows, int r, const TRecBuff& l);
 
 // Header values of the loaded or last saved sheet. Amounts in 1/10000.
 struct TMstPart {
@@ -123,6 +142,5 @@ struct THeaderValues {
 // FMstPart from the screen (after a successful save).
 TMstPart MstPartOf(const THeaderValues& h);
 
-// The row snapshots for change detection: line number, item, standard text,
-// weight, the three amounts, the four codes and the place.
-std::vector<TRecBuff> TakeRowSnapshot(const TSheetRows& rows);
+// The row snapshots for change detection: the records of the rows.
+inline std::vector<TRecBuff> TakeRowSnapshot(const TSheetRows& rows) { return LinesOf(rows); }

@@ -4,14 +4,17 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
+#include "receiving/SheetStamp.h"
 #include "receiving/udmIpHa_p.h"
 
 #include <QRegularExpression>
 
 #include <cmath>
+#include <set>
 #include <memory>
 
 using vln::db::Backend;
+using vln::db::CommitUnknown;
 using vln::db::DbError;
 using vln::db::Query;
 using vln::db::Transaction;
@@ -30,9 +33,7 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 // One line of the save, numbered.
 struct LineWrite {
     int row = 0, n = 0;
-    QString good, decl;
-    double weight = 0;
-    qint64 cart = 0;
+    QString decl;
 };
 
 // head + k copies of the row template (its parameters suffixed _0, _1, ...) + tail.
@@ -55,6 +56,19 @@ struct Refusal {
 };
 
 } // namespace
+
+QString SheetChangedText()
+{
+    return kRefused + QStringLiteral("\r") + u("다른 자리에서 이 원장을 먼저 저장하였습니다.") + QStringLiteral("\r") +
+           u("원장을 다시 조회(F2)하여 바뀐 내용을 확인한 뒤 고쳐서 저장하십시오.");
+}
+
+QString OutcomeUnknownText(const QString& sheetNo, const QString& error)
+{
+    return u("원장 저장 결과를 확인하지 못했습니다.") + kCrLf + u("저장하는 중에 서버와의 연결이 끊어져 원장번호 ") + sheetNo +
+           u(" 이(가) 저장되었는지 알 수 없습니다.") + kCrLf + u("서버에 다시 연결되면 원장번호를 조회(F2)하여 저장 여부를 확인하십시오.") +
+           kCrLf + kDashes + kCrLf + error + kCrLf;
+}
 
 QString SaveFailureText(const QString& headline, const QString& detail, bool forceHint)
 {
@@ -82,7 +96,7 @@ void TSheetSave::step(const QString& table)
         beforeStatement(m_index, table);
 }
 
-TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, const TResultVal& changes)
+TSaveOutcome TSheetSave::run(const THeaderValues& h, const std::vector<TRecBuff>& lines, const TResultVal& changes)
 {
     TSaveOutcome out;
     stats = TSaveStats{};
@@ -99,6 +113,9 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
     const bool isNew = h.sheetNo.trimmed().size() != 12;
     QString sheetNo = h.sheetNo.trimmed();
     int inWareNo = h.inWareNo.trimmed().toInt();
+    // Reservations that could not be given back while the database was out of
+    // reach go back first.
+    m_dm.GiveBackPending();
     m_dm.PendingInWareNo = 0;
 
     if (isNew) {
@@ -130,6 +147,11 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
     std::vector<int> written;
     bool failed = true;
     bool sheetFull = false;
+    TSheetStamp before;   // the stored sheet when this save locked it
+    TSheetStamp expected; // the stored sheet as this save leaves it
+    bool merged = false;  // another desk changed lines this save keeps
+    std::set<int> writtenNos;
+    QString lost;        // the error of a COMMIT whose answer was lost
     // The line-number step is read once per run, before any transaction.
     if (changes.Detail > 0 && m_dm.OrderSeqStep <= 0)
         m_dm.NextOrderSeq(isNew ? sheetNo : h.sheetNo.trimmed(), false);
@@ -145,6 +167,43 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
             ++stats.statements;
             q.exec();
         };
+
+        // ---- the sheet as this desk last saw it (existing sheets): locked, and
+        // written only while nobody has changed it since
+        if (!isNew) {
+            detail = QStringLiteral("Table: SBBSHEET ");
+            step(QStringLiteral("SBBSHEET"));
+            // PostgreSQL takes the sheet's lock in a statement of its own.
+            const int reads = db.backend() == Backend::PostgreSQL ? 2 : 1;
+            stats.statements += reads;
+            stats.prepares += reads;
+            const TSheetStampRead now = ReadSheetStamp(db, sheetNo, true);
+            if (!now.exists())
+                throw Refusal{CM_SHEET_GONE, kRefused + QStringLiteral("\r") + u("찾는 입하번호가 없습니다.")};
+            if (now.uptCnt > 0 || now.auctionedLines > 0)
+                throw Refusal{CM_AUCTION_STARTED, kRefused + QStringLiteral("\r") + u("경매가 진행된 원장번호 입니다.")};
+            before = now.stamp;
+            merged = !(before == loadedStamp);
+            if (merged) {
+                // Refused when the header, or a line this save writes, is not
+                // as this desk saw it.
+                if (before.header != loadedStamp.header)
+                    throw Refusal{CM_SHEET_CHANGED, SheetChangedText()};
+                for (const TRecBuff& l : lines) {
+                    const int n = l.LineNo;
+                    if (changes.Detail <= 0 || n <= 0 || l.SaleFlag != QLatin1String("0") ||
+                        (!l.Edited && l.SavedFlag != 0 && changes.Detail < 2))
+                        continue;
+                    const auto stored = before.lines.find(n), seen = loadedStamp.lines.find(n);
+                    if (stored == before.lines.end() && seen == loadedStamp.lines.end())
+                        continue;
+                    if (stored == before.lines.end() && storedLinesMustExist)
+                        continue; // refused below as a line that is no longer there
+                    if (stored == before.lines.end() || seen == loadedStamp.lines.end() || stored->second != seen->second)
+                        throw Refusal{CM_SHEET_CHANGED, SheetChangedText()};
+                }
+            }
+        }
 
         // ---- header step
         if (isNew) {
@@ -198,7 +257,7 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
                 why->bindText(QStringLiteral(":SHEET_NO"), sheetNo);
                 exec(*why, QStringLiteral("SBBSHEET"));
                 if (!why->next())
-                    throw Refusal{CM_ERROR, kRefused + QStringLiteral("\r") + u("찾는 입하번호가 없습니다.")};
+                    throw Refusal{CM_SHEET_GONE, kRefused + QStringLiteral("\r") + u("찾는 입하번호가 없습니다.")};
                 throw Refusal{CM_AUCTION_STARTED, kRefused + QStringLiteral("\r") + u("경매가 진행된 원장번호 입니다.")};
             }
         }
@@ -257,14 +316,26 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
         // ---- lines: numbered first, then written with one statement per table
         master = false;
         if (changes.Detail > 0) {
-            std::vector<LineWrite> lines;
+            std::vector<LineWrite> writes;
             int lastNo = 0;
-            for (int r = 0; r < rows.count(); ++r) {
-                if (rows.trimmed(r, colSaleFlag) != QLatin1String("0"))
+            for (int r = 0; r < int(lines.size()); ++r) {
+                const TRecBuff& l = lines[size_t(r)];
+                if (l.SaleFlag != QLatin1String("0"))
                     continue;
-                int n = rows.trimmed(r, colOrderSeq).toInt();
-                if (!isNew && !rows.edited(r) && rows.number(r, colSaved) != 0 && changes.Detail < 2 && n > 0)
+                int n = l.LineNo;
+                if (!isNew && !l.Edited && l.SavedFlag != 0 && changes.Detail < 2 && n > 0)
                     continue;
+                if (storedLinesMustExist && !isNew && l.SavedFlag != 0 && n > 0) {
+                    // The stored line is written again only while it is there.
+                    auto there = prepared(QStringLiteral(
+                        "SELECT COUNT(*) FROM SBBSHETT T WHERE T.SHEET_NO = :SHEET_NO AND T.SEQ = 0 "
+                        "AND T.ORDER_SEQ = :ORDER_SEQ"));
+                    there->bindText(QStringLiteral(":SHEET_NO"), sheetNo).bindInt(QStringLiteral(":ORDER_SEQ"), n);
+                    exec(*there, QStringLiteral("SBBSHETT"));
+                    if (!there->next() || there->integer(0) == 0)
+                        throw Refusal{CM_ERROR, kRefused + QStringLiteral("\r") + u("아직 저장되지 않은 데이터이거나") +
+                                                    QStringLiteral("\r") + u("존재하지 않는 데이터 입니다.")};
+                }
                 if (n <= 0) {
                     // The sheet's largest line number plus the step.
                     const int stepSize = std::max(m_dm.OrderSeqStep, 1);
@@ -290,27 +361,24 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
                 LineWrite w;
                 w.row = r;
                 w.n = n;
-                w.good = rows.trimmed(r, colGoodS);
-                w.decl = rows.trimmed(r, colDeclNo).isEmpty() ? QStringLiteral("0") : rows.trimmed(r, colDeclNo);
-                w.weight = RoundDecimalText(rows.text(r, colWeight), WeightDecimals).toDouble();
-                w.cart = qint64(std::trunc(rows.number(r, colQty)));
-                lines.push_back(w);
+                w.decl = l.DeclarationNo.isEmpty() ? QStringLiteral("0") : l.DeclarationNo;
+                writes.push_back(w);
+                writtenNos.insert(w.n);
             }
-            if (!lines.empty()) {
+            if (!writes.empty()) {
                 const QString prod = h.producerName.trimmed().left(5);
-                const int k = int(lines.size());
+                const int k = int(writes.size());
                 // The goods columns that the sheet line and the arrival line share.
-                auto bindGoods = [&](Query& q, const LineWrite& w, const QString& i) {
-                    const int r = w.row;
+                auto bindGoods = [&](Query& q, const TRecBuff& l, const QString& i) {
                     q.bindText(QStringLiteral(":PROD_NM") + i, prod)
-                        .bindText(QStringLiteral(":GOOD_S") + i, w.good)
-                        .bindText(QStringLiteral(":SPEC_CD") + i, rows.trimmed(r, colUnitCd))
-                        .bindText(QStringLiteral(":PACG_CD") + i, rows.trimmed(r, colPackCd))
-                        .bindText(QStringLiteral(":SIZE_CD") + i, rows.trimmed(r, colSizeCd))
-                        .bindText(QStringLiteral(":QUAL_CD") + i, rows.trimmed(r, colQualCd))
-                        .bindText(QStringLiteral(":PROD_PLACE") + i, rows.trimmed(r, colProdPlace))
-                        .bindDouble(QStringLiteral(":WEIGHT") + i, w.weight)
-                        .bindInt(QStringLiteral(":CART") + i, w.cart);
+                        .bindText(QStringLiteral(":GOOD_S") + i, l.ItemCode)
+                        .bindText(QStringLiteral(":SPEC_CD") + i, l.UnitCode)
+                        .bindText(QStringLiteral(":PACG_CD") + i, l.PackageCode)
+                        .bindText(QStringLiteral(":SIZE_CD") + i, l.SizeCode)
+                        .bindText(QStringLiteral(":QUAL_CD") + i, l.QualityCode)
+                        .bindText(QStringLiteral(":PROD_PLACE") + i, l.ProdPlaceCode)
+                        .bindDouble(QStringLiteral(":WEIGHT") + i, l.Weight.value())
+                        .bindInt(QStringLiteral(":CART") + i, l.Quantity);
                 };
                 auto line = prepared(multiRow(
                     QStringLiteral("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, "
@@ -356,21 +424,21 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
                                 "PROD_PLACE = excluded.PROD_PLACE, WEIGHT = excluded.WEIGHT, CART = excluded.CART, "
                                 "PACK_CD = NULL, YN_TESTI = 'N', YN_PALLET = 'N'")));
                 for (int j = 0; j < k; ++j) {
-                    const LineWrite& w = lines[size_t(j)];
-                    const int r = w.row;
+                    const LineWrite& w = writes[size_t(j)];
+                    const TRecBuff& l = lines[size_t(w.row)];
                     const QString i = QStringLiteral("_%1").arg(j);
                     line->bindText(QStringLiteral(":SHEET_NO") + i, sheetNo)
                         .bindInt(QStringLiteral(":ORDER_SEQ") + i, w.n)
-                        .bindDouble(QStringLiteral(":DSTR_AMT") + i, rows.number(r, colFreight))
-                        .bindDouble(QStringLiteral(":UNLOAD_AMT") + i, rows.number(r, colUnload))
-                        .bindText(QStringLiteral(":RATE_GOOD") + i, w.good)
+                        .bindInt(QStringLiteral(":DSTR_AMT") + i, l.Freight)
+                        .bindInt(QStringLiteral(":UNLOAD_AMT") + i, l.UnloadingFee)
+                        .bindText(QStringLiteral(":RATE_GOOD") + i, l.ItemCode)
                         .bindDouble(QStringLiteral(":DEF_RATE") + i, h.feeRate)
                         .bindDate(QStringLiteral(":DT_SALE") + i, sheetNo.left(8))
                         .bindText(QStringLiteral(":DS_AUCT") + i, QStringLiteral("1"))
                         .bindText(QStringLiteral(":DS_SEND") + i, h.payCode)
-                        .bindText(QStringLiteral(":KYU_CHECK") + i, rows.trimmed(r, colStdFlag))
+                        .bindText(QStringLiteral(":KYU_CHECK") + i, l.Standard ? QStringLiteral("1") : QStringLiteral("0"))
                         .bindText(QStringLiteral(":CHULHAJA_ID") + i, w.decl);
-                    bindGoods(*line, w, i);
+                    bindGoods(*line, l, i);
                     flag->bindText(QStringLiteral(":SHEET_NO") + i, sheetNo)
                         .bindInt(QStringLiteral(":ORDER_SEQ") + i, w.n)
                         .bindText(QStringLiteral(":SECT") + i, h.sector.trimmed());
@@ -378,17 +446,34 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
                         .bindDate(QStringLiteral(":DT_IN_WARE") + i, date)
                         .bindInt(QStringLiteral(":IN_WARE_NO") + i, inWareNo)
                         .bindInt(QStringLiteral(":SEQ") + i, w.n);
-                    bindGoods(*arrival, w, i);
-                    written.push_back(r);
+                    bindGoods(*arrival, l, i);
+                    written.push_back(w.row);
                 }
                 exec(*line, QStringLiteral("SBBSHETT"));
                 exec(*flag, QStringLiteral("SBBSALEFLAG"));
                 exec(*arrival, QStringLiteral("SBBINWTT"));
             }
         }
+        // Lines of another desk kept: the header's totals follow the stored lines.
+        if (merged)
+            WriteTotalsFromLines(db, sheetNo, regSabun, [&](const QString& table) {
+                detail = QStringLiteral("Table: %1 ").arg(table);
+                step(table);
+                ++stats.statements;
+            });
+        // What the stored sheet will be once this transaction commits.
+        detail = QStringLiteral("Table: SBBSHETT ");
+        step(QStringLiteral("SBBSHETT"));
+        ++stats.statements;
+        ++stats.prepares;
+        expected = ReadSheetStamp(db, sheetNo).stamp;
         detail = QStringLiteral("COMMIT ");
         step(QStringLiteral("COMMIT"));
-        tx.commit();
+        try {
+            tx.commit();
+        } catch (const CommitUnknown& e) {
+            lost = udm::exceptionText(e);
+        }
         ++stats.commits;
         failed = false;
     } catch (const Refusal& f) {
@@ -413,8 +498,70 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const TSheetRows& rows, con
         }
         return out;
     }
+    if (!lost.isEmpty()) {
+        // Did the COMMIT go through? Connect again and compare the stored sheet
+        // with what this save wrote. A new sheet exists only if it went through
+        // (nobody else can hold its reserved number); an existing one carries
+        // this save's stamp, or still the stamp it had before.
+        enum { Saved, NotSaved, ChangedMeanwhile } found = NotSaved;
+        const bool answered = udm::retryReconnecting(db, m_dm.CommitCheckMs(), [&] {
+            const TSheetStampRead now = ReadSheetStamp(db, sheetNo);
+            if (isNew)
+                found = now.exists() ? Saved : NotSaved;
+            else
+                found = now.stamp == expected ? Saved : now.stamp == before ? NotSaved : ChangedMeanwhile;
+        });
+        m_dm.WriteLog(QStringLiteral("COMMIT_UNKNOWN: ") + sheetNo + QLatin1Char(' ') +
+                      (!answered ? QStringLiteral("unreachable")
+                                 : found == Saved ? QStringLiteral("saved") : QStringLiteral("not saved")));
+        if (!answered) {
+            // Nothing is given back now: the sheet may hold its number. A
+            // placeholder still marked as this reservation's (so no sheet has
+            // it) goes back once the database answers.
+            if (isNew) {
+                m_dm.RollbackInWareNo();
+                m_dm.PendingInWareNo = 0;
+            }
+            out.result = TCMResult{CM_OUTCOME_UNKNOWN, OutcomeUnknownText(sheetNo, lost)};
+            out.sheetNo = sheetNo;
+            out.inWareNo = isNew ? inWareText : h.inWareNo;
+            return out;
+        }
+        if (found != Saved) {
+            if (found == ChangedMeanwhile)
+                out.result = TCMResult{CM_SHEET_CHANGED, SaveFailureText(SaveHeadlineMaster, SheetChangedText())};
+            else
+                out.result = TCMResult{CM_ERROR, SaveFailureText(SaveHeadlineDetail, QStringLiteral("COMMIT \r") + lost)};
+            if (isNew) {
+                m_dm.RollbackInWareNo();
+                out.numbersGivenBack = true;
+            }
+            return out;
+        }
+    }
     m_dm.PendingInWareNo = 0;
     out.result = TCMResult{CM_OK, QString()};
+    out.stamp = expected;
+    if (merged) {
+        // What this desk has not seen stays unseen: a line another desk
+        // changed, added or deleted keeps this desk's old view in the stamp,
+        // so that writing it later is refused.
+        std::set<int> all;
+        for (const auto& [n, d] : before.lines)
+            all.insert(n);
+        for (const auto& [n, d] : loadedStamp.lines)
+            all.insert(n);
+        for (int n : all) {
+            const auto b = before.lines.find(n), l = loadedStamp.lines.find(n);
+            const bool unchanged = b != before.lines.end() && l != loadedStamp.lines.end() && b->second == l->second;
+            if (unchanged || writtenNos.count(n))
+                continue;
+            if (l != loadedStamp.lines.end())
+                out.stamp.lines[n] = l->second;
+            else
+                out.stamp.lines.erase(n);
+        }
+    }
     out.sheetNo = sheetNo;
     // A saved sheet keeps the arrival number as the screen shows it (as loaded).
     out.inWareNo = isNew ? inWareText : h.inWareNo;

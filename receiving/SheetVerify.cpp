@@ -10,7 +10,14 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 
 bool missing(const TSheetRows& rows, int r, int c) { return rows.isNull(r, c) || rows.blank(r, c); }
 
-qint64 asInteger(const TSheetRows& rows, int r, int c) { return qint64(std::trunc(rows.number(r, c))); }
+// A number cell holds something above 0, or a text that is no number of its
+// column (kept, so that the verification can refuse it).
+bool aboveZero(const TSheetRows& rows, int r, int c)
+{
+    if (!rows.numberValid(r, c))
+        return true;
+    return c == colWeight ? rows.weight(r).hundredths > 0 : rows.count(r, c) > 0;
+}
 
 QString deniedMessage()
 {
@@ -37,9 +44,18 @@ bool IsRowEmpty(const TSheetRows& rows, int r)
         if (!rows.text(r, c).isEmpty())
             return false;
     for (int c : {colWeight, colQty, colUnload, colFreight})
-        if (rows.number(r, c) > 0)
+        if (aboveZero(rows, r, c))
             return false;
     return true;
+}
+
+bool IsLineEmpty(const TRecBuff& l)
+{
+    for (const QString* t : {&l.ItemCode, &l.ItemName, &l.UnitName, &l.PackageName, &l.SizeName, &l.QualityName,
+                             &l.UnitCode, &l.PackageCode, &l.SizeCode, &l.QualityCode})
+        if (!t->isEmpty())
+            return false;
+    return l.Weight.hundredths <= 0 && l.Quantity <= 0 && l.UnloadingFee <= 0 && l.Freight <= 0;
 }
 
 bool IsDeniedItem(const QString& goodS, const TDeniedInfos& list)
@@ -75,7 +91,7 @@ TResultVal VerifySheet(TSheetRows& rows, const TVerifyContext& ctx)
     for (int r = 0; r < rows.count(); ++r) {
         const bool first = r == 0;
         // 8 quantity
-        if (rows.isNull(r, colQty) || rows.number(r, colQty) <= 0)
+        if (rows.isNull(r, colQty) || !rows.numberValid(r, colQty) || rows.count(r, colQty) <= 0)
             return fail(r, colQty, u("수량을 확인 하시오."));
         // 1 item
         const bool codeMissing = missing(rows, r, colGoodS);
@@ -89,21 +105,22 @@ TResultVal VerifySheet(TSheetRows& rows, const TVerifyContext& ctx)
         if (IsDeniedItem(rows.trimmed(r, colGoodS), denied))
             return fail(r, colGoodS, deniedMessage());
         // 3 weight
-        if (rows.isNull(r, colWeight) || rows.number(r, colWeight) <= 0) {
+        if (!rows.numberValid(r, colWeight))
+            return fail(r, colWeight, u("중량을 확인 하시오."));
+        if (rows.isNull(r, colWeight) || rows.weight(r).hundredths <= 0) {
             if (first)
                 return fail(r, colWeight, u("중량을 확인 하시오."));
             rows.set(r, colWeight, rows.row(r - 1).cells[colWeight]);
         }
-        // 9, 10 amounts: the first line only
-        if (first) {
-            if (asInteger(rows, r, colUnload) < 0)
-                return fail(r, colUnload, u("하역비를 확인 하시오."));
-            if (asInteger(rows, r, colFreight) < 0)
-                return fail(r, colFreight, u("운임을 확인 하시오."));
-        } else {
-            if (asInteger(rows, r, colUnload) > 0)
+        // 9, 10 amounts: whole numbers, the first line only
+        if (!rows.numberValid(r, colUnload))
+            return fail(r, colUnload, u("하역비를 확인 하시오."));
+        if (!rows.numberValid(r, colFreight))
+            return fail(r, colFreight, u("운임을 확인 하시오."));
+        if (!first) {
+            if (rows.count(r, colUnload) > 0)
                 return fail(r, colUnload, u("하역비는 첫번째 줄에만 입력해 주십시오."));
-            if (asInteger(rows, r, colFreight) > 0)
+            if (rows.count(r, colFreight) > 0)
                 return fail(r, colFreight, u("운임은 첫번째 줄에만 입력해 주십시오."));
         }
         // 11 standard
@@ -143,7 +160,7 @@ TResultVal VerifySheet(TSheetRows& rows, const TVerifyContext& ctx)
     return TResultVal{-1, -1, QString()};
 }
 
-TResultVal CountChanges(const THeaderValues& h, const TMstPart& mst, const TSheetRows& rows,
+TResultVal CountChanges(const THeaderValues& h, const TMstPart& mst, const std::vector<TRecBuff>& lines,
                         const std::vector<TRecBuff>& snapshots, bool gridMode)
 {
     TResultVal r{0, 0, QString()};
@@ -153,31 +170,29 @@ TResultVal CountChanges(const THeaderValues& h, const TMstPart& mst, const TShee
         int(std::llround(h.totalQuantity)) != mst.TotalQuantity)
         r.Code = 1;
     if (gridMode) {
-        for (int i = 0; i < rows.count() && r.Detail == 0; ++i) {
-            if (rows.number(i, colSaved) == 0) {
-                if (!IsRowEmpty(rows, i))
+        for (size_t i = 0; i < lines.size() && r.Detail == 0; ++i) {
+            const TRecBuff& l = lines[i];
+            if (l.SavedFlag == 0) {
+                if (!IsLineEmpty(l))
                     r.Detail = 1;
                 continue;
             }
-            if (rows.edited(i)) {
+            if (l.Edited) {
                 r.Detail = 1;
                 continue;
             }
-            const QString lineNo = rows.trimmed(i, colOrderSeq);
             const TRecBuff* s = nullptr;
             for (const TRecBuff& b : snapshots)
-                if (b.LineNo == lineNo) {
+                if (b.LineNo == l.LineNo) {
                     s = &b;
                     break;
                 }
             if (!s)
                 continue;
-            if (rows.trimmed(i, colGoodS) != s->ItemCode || rows.trimmed(i, colStdText) != s->StdText ||
-                rows.trimmed(i, colWeight) != s->WeightText || rows.number(i, colQty) != s->Quantity ||
-                rows.number(i, colUnload) != s->UnloadingFee || rows.number(i, colFreight) != s->Freight ||
-                rows.trimmed(i, colUnitCd) != s->UnitCode || rows.trimmed(i, colPackCd) != s->PackageCode ||
-                rows.trimmed(i, colSizeCd) != s->SizeCode || rows.trimmed(i, colQualCd) != s->QualityCode ||
-                rows.trimmed(i, colProdPlace) != s->ProdPlaceCode)
+            if (l.ItemCode != s->ItemCode || l.StdText != s->StdText || !(l.Weight == s->Weight) ||
+                l.Quantity != s->Quantity || l.UnloadingFee != s->UnloadingFee || l.Freight != s->Freight ||
+                l.UnitCode != s->UnitCode || l.PackageCode != s->PackageCode || l.SizeCode != s->SizeCode ||
+                l.QualityCode != s->QualityCode || l.ProdPlaceCode != s->ProdPlaceCode)
                 r.Detail = 1;
         }
     }

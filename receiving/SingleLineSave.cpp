@@ -1,12 +1,11 @@
 #include "receiving/SingleLineSave.h"
 
-TSaveOutcome SaveSingleLine(TSheetSave& saver, const THeaderValues& h, const TSheetRows& rows, int row)
+TSaveOutcome SaveSingleLine(TSheetSave& saver, const THeaderValues& h, const std::vector<TRecBuff>& lines, int row)
 {
-    TSheetRows one = rows;
-    for (int r = one.count() - 1; r >= 0; --r)
-        if (r != row)
-            one.remove(r);
-    one.setEdited(0, true); // written whether stored before or not
+    std::vector<TRecBuff> one{lines.at(size_t(row))};
+    one.front().Edited = true; // written whether stored before or not
+    // Only the line the panel took is updated; a new line gets its number in the save.
+    saver.storedLinesMustExist = true;
     // The header is written on every commit, the line with it.
     TSaveOutcome o = saver.run(h, one, TResultVal{1, 1, QString()});
     for (auto& [r, n] : o.lineNumbers)

@@ -5,7 +5,9 @@
 #pragma once
 #include "receiving/SheetSave.h"
 
-// Saves the header h and grid row `row` of rows. The outcome's rows refer to
+// Saves the header h and line `row` of the grid's lines. The outcome's rows refer to
 // the grid (writtenRows and lineNumbers carry `row`). A failed reservation
-// reports its own message (result 0) like the grid mode's save.
-TSaveOutcome SaveSingleLine(TSheetSave& saver, const THeaderValues& h, const TSheetRows& rows, int row);
+// reports its own message (result 0) like the grid mode's save. A new line
+// (line number 0) is numbered inside the save's transaction; a stored line is
+// updated only while it is there.
+TSaveOutcome SaveSingleLine(TSheetSave& saver, const THeaderValues& h, const std::vector<TRecBuff>& lines, int row);

@@ -6,6 +6,7 @@
 #include "platform/HostPaths.h"
 #include "receiving/CEdit.h"
 #include "receiving/EntryGrid.h"
+#include "receiving/NumberEdit.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -397,6 +398,12 @@ void TfrmIpHa::buildHeader()
         e->setCurrencyPoint(2);
     for (TCEdit* e : {mskTotHaca, mskTotUnim, mskEtc, mskTotQnty})
         e->setCurrencyComma(true);
+    // Every field takes at most what its column holds: the amounts 14 digits
+    // (NUMERIC(18,4)), the vehicle number 20 characters, the producer 10 bytes.
+    for (TCEdit* e : {mskTotHaca, mskTotUnim, mskEtc})
+        e->setCurrMaxLength(14);
+    txtCarNo->setMaxLength(20);
+    LimitCp949Bytes(txtCHCD, 10);
 
     cmbJIBU = new QComboBox(GroupBox1);
     cmbJIBU->setObjectName(QStringLiteral("cmbJIBU"));
@@ -493,17 +500,25 @@ void TfrmIpHa::buildLinePanel()
     bold.setBold(true);
     txtSerl->setFont(bold);
     txtSerl->setFocusPolicy(Qt::ClickFocus); // reached by code only
+    // The numbers take what their grid columns hold.
+    auto number = [&](QLineEdit*& e, const char* name, const TNumberKind& kind) {
+        e = new TNumberEdit(kind, ItemInputPanel);
+        e->setObjectName(QLatin1String(name));
+    };
     edit(txtITEM, "txtITEM");
     edit(txtITEM_V, "txtITEM_V");
-    edit(mskWeit, "mskWeit");
+    number(mskWeit, "mskWeit", PanelWeightKind);
     edit(txtDanWi, "txtDanWi");
     edit(txtPoJa, "txtPoJa");
     edit(txtSize, "txtSize");
     edit(txtDUNK, "txtDUNK");
-    edit(mskQnty, "mskQnty");
-    edit(mskHaCa, "mskHaCa");
-    edit(mskUnIm, "mskUnIm");
+    number(mskQnty, "mskQnty", CountKind);
+    number(mskHaCa, "mskHaCa", CountKind);
+    number(mskUnIm, "mskUnIm", CountKind);
     edit(txtNorm, "txtNorm");
+    // The texts as wide as the grid's columns.
+    for (QLineEdit* e : {txtITEM, txtITEM_V, txtDanWi, txtPoJa, txtSize, txtDUNK, txtNorm})
+        e->setMaxLength(GridColumns[size_t(e == txtITEM ? colGoodS : e == txtITEM_V ? colGoodName : colUnit)].dataWidth);
     struct Cell { const char* caption; QList<QLineEdit*> edits; int stretch; };
     const Cell cells[] = {
         {"순번", {txtSerl}, 1},   {"품목", {txtITEM, txtITEM_V}, 4}, {"중량", {mskWeit}, 2},
@@ -656,11 +671,7 @@ bool TfrmIpHa::eventFilter(QObject* watched, QEvent* event)
 void TfrmIpHa::mskHaCaKeyDown(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        QString t = mskHaCa->text();
-        t.remove(QLatin1Char(','));
-        bool ok = false;
-        const double v = t.trimmed().toDouble(&ok);
-        if (!ok || v <= 0)
+        if (CountOf(mskHaCa->text()).value_or(0) <= 0)
             mskHaCa->setText(QStringLiteral("0"));
         UpdateTotals();
         mskUnIm->setFocus();
@@ -674,6 +685,8 @@ void TfrmIpHa::txtSerlEnter()
     if (!txtSerl->hasFocus())
         return;
     ClearLineAmounts();
+    m_panelLine = 0; // a new line
+    m_panelDeclNo.clear();
     const int rows = SS->rowCount();
     if (rows < 14 || SS->cellText(13, colOrderSeq).trimmed().toInt() < m_dm.OrderSeqLimit())
         txtSerl->setValue(m_dm.NextOrderSeq(txtWon_No->text(), true));

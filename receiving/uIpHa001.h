@@ -7,6 +7,7 @@
 #pragma once
 #include "receiving/CEdit.h"
 #include "receiving/SheetRecords.h"
+#include "receiving/SheetStamp.h"
 #include "receiving/udmIpHa.h"
 
 #include <QDialog>
@@ -161,6 +162,7 @@ public:
     std::vector<bool> FColReadOnly;
     int FSaveOutcome = 0;
     TMstPart FMstPart;
+    TSheetStamp FSheetStamp; // the sheet as loaded or last saved here (ReadSheetStamp)
     std::vector<TRecBuff> FRowSnapshot;
     bool FLineLocked = false;
     // The line being entered in the item-input panel.
@@ -302,6 +304,14 @@ private:
     // The item history: created with the form; lines recorded from row `first` on.
     TfrmItemHistory* itemHistory() const;
     void RecordItemHistory(int first);
+    // The line the panel holds: the line number of the stored line it came
+    // from (0 for a new line), its declaration number and its weight (shown
+    // "#,##0.#", kept as the line or the clerk gave it).
+    int m_panelLine = 0;
+    QString m_panelDeclNo;
+    TWeight m_panelWeight;
+    std::optional<TWeight> panelWeight();
+    void showPanelWeight();
     int m_serlTag = 0; // -1: the panel's line number was given by this commit
     int m_saveTag = 0; // outcome of the one-line save: 0 saved, negative failed
 

@@ -8,6 +8,7 @@
 #include "receiving/CEdit.h"
 #include "receiving/EntryGrid.h"
 #include "receiving/SheetVerify.h"
+#include "receiving/uIpHa008.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -23,16 +24,15 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 
 void TfrmIpHa::UpdateTotals()
 {
-    const TSheetRows& rows = SS->rows();
-    double qty = 0, unload = 0, freight = 0;
-    for (int r = 0; r < rows.count(); ++r) {
-        qty += rows.number(r, colQty);
-        unload += rows.number(r, colUnload);
-        freight += rows.number(r, colFreight);
+    qint64 qty = 0, unload = 0, freight = 0;
+    for (const TRecBuff& l : SS->gridModel()->lines()) {
+        qty += l.Quantity;
+        unload += l.UnloadingFee;
+        freight += l.Freight;
     }
-    setAmount(mskTotQnty, qty);
-    setAmount(mskTotHaca, unload);
-    setAmount(mskTotUnim, freight);
+    setAmount(mskTotQnty, double(qty));
+    setAmount(mskTotHaca, double(unload));
+    setAmount(mskTotUnim, double(freight));
     SS->updateFooter();
     setSaveStage(0);
 }
@@ -80,23 +80,32 @@ void TfrmIpHa::onCellEdited(int r, int c)
 
 void TfrmIpHa::SSRowEnter(int r)
 {
-    // The hint of the row: an unsaved line can be dropped with F8 (the item
-    // history's F6 hint comes with the history).
     if (r < 0 || r >= SS->rowCount())
         return;
-    if (ItemInputPanel->isVisible())
+    const TSheetRows& rows = SS->rows();
+    if (ItemInputPanel->isVisible()) {
+        // One-line mode: another line, by click or by key, comes into the panel.
         StatusBar1->setPanelText(1, QString());
-    else if (SS->rows().trimmed(r, colSaved) == QLatin1String("0"))
-        StatusBar1->setPanelText(1, u(" F8: 라인삭제"));
+        if (int(txtSerl->Value()) != rows.trimmed(r, colOrderSeq).toInt())
+            gridLineClicked(r);
+        return;
+    }
+    if (FLocked)
+        return; // the status bar keeps "경매 진행된 자료임."
+    // An unsaved line can be dropped with F8; an empty row can take a line of
+    // the item history with F6.
+    const QString history = IsRowEmpty(rows, r) && itemHistory()->HasEntries() ? u(" F6: 품목이력") : QString();
+    if (rows.trimmed(r, colSaved) == QLatin1String("0"))
+        StatusBar1->setPanelText(1, u(" F8: 라인삭제") + history);
     else
-        StatusBar1->setPanelText(1, QString());
+        StatusBar1->setPanelText(1, history);
 }
 
 QColor TfrmIpHa::packageColour(const TSheetRows& rows, int r)
 {
     const QString date = mskDate->date().toString(QStringLiteral("yyyyMMdd"));
     const QString item = rows.trimmed(r, colGoodS), unit = rows.trimmed(r, colUnitCd), pack = rows.trimmed(r, colPackCd);
-    const double weight = rows.number(r, colWeight);
+    const double weight = rows.weight(r).value();
     if (date.size() != 8 || item.isEmpty() || unit.isEmpty() || pack.isEmpty() || weight <= 0 || !m_dm.IsConnected())
         return {};
     try {
@@ -157,7 +166,7 @@ bool TfrmIpHa::SSKeyDown(QKeyEvent* event)
         SS->goTo(r + 1, c);
         return true;
     case Qt::Key_F4:
-        if (editable && SS->rows().number(r, colSaved) == 0 && SS->rows().trimmed(r, colSaved) == QLatin1String("0")) {
+        if (editable && SS->rows().trimmed(r, colSaved) == QLatin1String("0")) {
             SS->postEdit();
             SS->gridModel()->change([&](TSheetRows& rows) { rows.remove(r); });
             UpdateTotals();
@@ -285,7 +294,7 @@ bool TfrmIpHa::gridEnter(int r, int c)
         return true;
     }
     case colQty:
-        SS->goTo(r, SS->rows().number(r, colQty) > 0 ? colUnload : colQty);
+        SS->goTo(r, SS->rows().count(r, colQty) > 0 ? colUnload : colQty);
         return true;
     case colUnload:
     case colFreight:

@@ -197,6 +197,7 @@ void TfrmIpHa::cmdDel_DetailClick()
         afterDelete(false, s);
         return;
     }
+    del.loadedStamp = FSheetStamp;
     const TDeleteOutcome o = del.DeleteLine(dateOf(mskDate), s, n);
     switch (o.result.Code) {
     case CM_OK:
@@ -204,6 +205,7 @@ void TfrmIpHa::cmdDel_DetailClick()
             startNewAfterDelete();
             return;
         }
+        FSheetStamp = o.stamp;
         {
             // The grid row of that line goes; the rest stays as typed.
             int r = -1;

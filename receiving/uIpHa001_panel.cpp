@@ -49,7 +49,11 @@ private:
     Focus m_focus;
 };
 
-double numberOf(const QLineEdit* e) { return NumberOfText(e->text()); }
+// A quantity or fee field as its grid column reads it: blank is 0.
+std::optional<qint32> countField(const QLineEdit* e)
+{
+    return e->text().trimmed().isEmpty() ? std::optional<qint32>(0) : CountOf(e->text());
+}
 
 void setBackground(QWidget* w, const QColor& c)
 {
@@ -75,7 +79,9 @@ void TfrmIpHa::installLinePanel()
     SS_SEARCH->verticalHeader()->setDefaultSectionSize(20);
     SS_SEARCH->setColumnWidth(0, 70);
     SS_SEARCH->setColumnWidth(1, 135);
-    SS_SEARCH->setStyleSheet(QStringLiteral("QTableView { selection-background-color: rgb(192,192,255); }"));
+    // The selected row in black on the light selection colour, as in the grid.
+    SS_SEARCH->setStyleSheet(QStringLiteral(
+        "QTableView { selection-background-color: rgb(192,192,255); selection-color: black; }"));
     connect(SS_SEARCH, &QTableView::doubleClicked, this, [this] { pickListChoose(); });
     // One-line mode: a click on a line of the grid takes it into the panel.
     connect(SS, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
@@ -99,39 +105,64 @@ void TfrmIpHa::ClearItemInput()
     FQualCode.clear();
     FStdFlag = QStringLiteral("0");
     FAutoUnload = false;
+    m_panelLine = 0;
+    m_panelDeclNo.clear();
+    m_panelWeight = TWeight{};
     setBackground(txtPoJa, txtDanWi->palette().color(QPalette::Base));
 }
 
 void TfrmIpHa::LoadLineIntoInput(int row)
 {
+    // The header's declaration number (FDeclNo) belongs to the sheet's producer
+    // and stays; the panel keeps the one of the line it holds.
     if (row < 0) {
         ClearItemInput();
         mskWeit->setText(QStringLiteral("0"));
-        FDeclNo = QStringLiteral("0");
         return;
     }
-    const TSheetRows& rows = SS->rows();
-    auto t = [&](int c) { return rows.trimmed(row, c); };
-    txtSerl->setValue(t(colOrderSeq).toInt());
-    txtITEM->setText(t(colGoodS));
-    txtITEM_V->setText(t(colGoodName));
-    txtNorm->setText(t(colStdText));
-    mskWeit->setText(FormatWeightText(t(colWeight)));
-    txtDanWi->setText(t(colUnit));
-    txtPoJa->setText(t(colPackage));
-    txtSize->setText(t(colSize));
-    txtDUNK->setText(t(colQuality));
-    mskQnty->setText(t(colQty));
-    mskHaCa->setText(t(colUnload));
-    mskUnIm->setText(t(colFreight));
-    FUnitCode = t(colUnitCd);
-    FPackCode = t(colPackCd);
-    FSizeCode = t(colSizeCd);
-    FQualCode = t(colQualCd);
-    FProdPlace = t(colProdPlace);
-    FDeclNo = t(colDeclNo);
-    FAutoUnload = t(colAutoUnload) == QLatin1String("1");
-    FStdFlag = t(colStdFlag);
+    const TRecBuff l = LineOf(SS->rows(), row);
+    txtSerl->setValue(l.LineNo);
+    txtITEM->setText(l.ItemCode);
+    txtITEM_V->setText(l.ItemName);
+    txtNorm->setText(l.StdText);
+    m_panelWeight = l.Weight;
+    showPanelWeight();
+    txtDanWi->setText(l.UnitName);
+    txtPoJa->setText(l.PackageName);
+    txtSize->setText(l.SizeName);
+    txtDUNK->setText(l.QualityName);
+    mskQnty->setText(QString::number(l.Quantity));
+    mskHaCa->setText(QString::number(l.UnloadingFee));
+    mskUnIm->setText(QString::number(l.Freight));
+    FUnitCode = l.UnitCode;
+    FPackCode = l.PackageCode;
+    FSizeCode = l.SizeCode;
+    FQualCode = l.QualityCode;
+    FProdPlace = l.ProdPlaceCode;
+    m_panelDeclNo = l.DeclarationNo;
+    FAutoUnload = l.AutoUnloading;
+    FStdFlag = l.Standard ? QStringLiteral("1") : QStringLiteral("0");
+    m_panelLine = l.SavedFlag != 0 ? l.LineNo : 0;
+}
+
+// The weight field shows the line's weight "#,##0.#"; a weight typed into it
+// is rounded to one decimal, once, when it is read.
+void TfrmIpHa::showPanelWeight()
+{
+    mskWeit->setText(FormatNumber(PanelWeightKind, m_panelWeight.text()));
+}
+
+std::optional<TWeight> TfrmIpHa::panelWeight()
+{
+    if (mskWeit->isModified()) {
+        const QString t = mskWeit->text();
+        const std::optional<QString> d = ParseNumber(PanelWeightKind, t);
+        if (!d && !t.trimmed().isEmpty())
+            return std::nullopt;
+        m_panelWeight = d ? WeightOf(*d).value_or(TWeight{}) : TWeight{};
+        mskWeit->setModified(false);
+    }
+    return m_panelWeight;
 }
 
 // ---------------------------------------------------------------------------
@@ -150,14 +181,14 @@ void TfrmIpHa::recolourPackage()
 {
     const QColor unitColour = txtDanWi->palette().color(QPalette::Base);
     QColor c;
-    const double weight = NumberOfText(NumericTextOnly(mskWeit->text()));
-    if (ItemInputPanel->isVisible() && weight > 0 && !txtDanWi->text().isEmpty() && !txtPoJa->text().isEmpty()) {
+    const TWeight weight = panelWeight().value_or(TWeight{});
+    if (ItemInputPanel->isVisible() && weight.hundredths > 0 && !txtDanWi->text().isEmpty() && !txtPoJa->text().isEmpty()) {
         TSheetRows one;
         one.append();
         one.setText(0, colGoodS, txtITEM->text());
         one.setText(0, colUnitCd, FUnitCode);
         one.setText(0, colPackCd, FPackCode);
-        one.setText(0, colWeight, QString::number(weight));
+        one.setText(0, colWeight, weight.text());
         c = packageColour(one, 0);
     }
     setBackground(txtPoJa, c.isValid() ? c : unitColour);
@@ -236,8 +267,10 @@ bool TfrmIpHa::panelKey(QObject* w, QKeyEvent* k)
             return back(txtITEM);
         if (!enter)
             return false;
-        if (NumberOfText(NumericTextOnly(mskWeit->text())) <= 0)
+        if (panelWeight().value_or(TWeight{}).hundredths <= 0) {
+            m_panelWeight = TWeight{};
             mskWeit->setText(QStringLiteral("0"));
+        }
         return back(txtDanWi);
     }
     // The four code fields: code or name against the cache.
@@ -298,9 +331,9 @@ bool TfrmIpHa::panelKey(QObject* w, QKeyEvent* k)
             return back(txtDUNK);
         if (!enter)
             return false;
-        if (numberOf(mskQnty) <= 0)
+        if (countField(mskQnty).value_or(0) <= 0)
             mskQnty->setText(QStringLiteral("0"));
-        if (numberOf(mskQnty) != 0)
+        if (countField(mskQnty).value_or(0) != 0)
             mskHaCa->setFocus();
         return true;
     }
@@ -309,7 +342,7 @@ bool TfrmIpHa::panelKey(QObject* w, QKeyEvent* k)
             return back(mskHaCa);
         if (!enter)
             return false;
-        if (numberOf(mskUnIm) <= 0)
+        if (countField(mskUnIm).value_or(0) <= 0)
             mskUnIm->setText(QStringLiteral("0"));
         UpdateTotals();
         return back(txtNorm);
@@ -362,8 +395,9 @@ void TfrmIpHa::panelFocus(QObject* w, bool in)
         return;
     if (!in) {
         if (w == mskWeit) {
+            panelWeight();
             recolourPackage();
-            mskWeit->setText(FormatWeightText(NumericTextOnly(mskWeit->text())));
+            showPanelWeight();
         }
         return;
     }
@@ -373,8 +407,8 @@ void TfrmIpHa::panelFocus(QObject* w, bool in)
             return;
         }
     SS_SEARCH->hide();
-    if (w == mskWeit) // the number without its separators, ready to be typed over
-        mskWeit->setText(NumericTextOnly(mskWeit->text()));
+    if (w == mskWeit && !mskWeit->isModified()) // the number without its separators, ready to be typed over
+        mskWeit->setText(EditNumber(WeightKind, m_panelWeight.text()));
     if (w == mskWeit || w == mskQnty || w == mskHaCa || w == mskUnIm)
         static_cast<QLineEdit*>(w)->selectAll();
     if (w == txtNorm && txtNorm->text() != u("규격") && txtNorm->text() != u("비규격"))
@@ -421,11 +455,6 @@ void TfrmIpHa::pickListChoose()
 // ---------------------------------------------------------------------------
 // Committing a line
 
-namespace {
-// Grid columns a panel line writes, and the column's text.
-using Cells = std::vector<std::pair<int, QString>>;
-} // namespace
-
 void TfrmIpHa::CommitPanelLine()
 {
     // The standard text: empty, "1" or "규격" is standard.
@@ -440,7 +469,7 @@ void TfrmIpHa::CommitPanelLine()
     l.shipNm = txtChul_V->text();
     l.item = txtITEM->text();
     l.norm = txtNorm->text();
-    l.weight = mskWeit->text();
+    l.weight = panelWeight();
     l.unit = txtDanWi->text();
     l.unitCode = FUnitCode;
     l.pack = txtPoJa->text();
@@ -449,16 +478,17 @@ void TfrmIpHa::CommitPanelLine()
     l.sizeCode = FSizeCode;
     l.qual = txtDUNK->text();
     l.qualCode = FQualCode;
-    l.qty = NumberOfText(mskQnty->text());
-    l.unload = NumberOfText(mskHaCa->text());
-    l.freight = NumberOfText(mskUnIm->text());
+    l.qty = countField(mskQnty);
+    l.unload = countField(mskHaCa);
+    l.freight = countField(mskUnIm);
     l.autoUnload = FAutoUnload;
     l.stdFlag = FStdFlag;
     l.lineNo = txtSerl->text();
     if (SS->rowCount() > 0) {
-        l.firstLineNo = SS->cellText(0, colOrderSeq).trimmed().toInt();
-        l.firstUnload = NumberOfText(SS->cellText(0, colUnload));
-        l.firstFreight = NumberOfText(SS->cellText(0, colFreight));
+        const TRecBuff first = LineOf(SS->rows(), 0);
+        l.firstLineNo = first.LineNo;
+        l.firstUnload = first.UnloadingFee;
+        l.firstFreight = first.Freight;
     }
     const TPanelCheck c = CheckPanelLine(l, FDeniedList);
     if (!c.ok()) {
@@ -486,45 +516,60 @@ void TfrmIpHa::CommitPanelLine()
         m_saveTag = -1;
         return;
     }
-    const QString serl = QString::number(qint64(txtSerl->Value()));
+    // The stored line the panel took is updated; anything else is a new line,
+    // which the save numbers inside its locked transaction (the number shown
+    // in txtSerl is only proposed).
     int row = -1;
-    for (int r = 0; r < SS->rowCount() && row < 0; ++r)
-        if (SS->cellText(r, colOrderSeq) == serl)
+    for (int r = 0; m_panelLine > 0 && r < SS->rowCount() && row < 0; ++r)
+        if (SS->rows().trimmed(r, colOrderSeq).toInt() == m_panelLine && SS->rows().trimmed(r, colSaved) != QLatin1String("0"))
             row = r;
     const bool added = row < 0;
-    const Cells cells{{colOrderSeq, serl}, {colProdName, txtCHCD->text().trimmed()}, {colGoodS, txtITEM->text().trimmed()},
-                      {colGoodName, txtITEM_V->text().trimmed()}, {colStdText, txtNorm->text().trimmed()},
-                      {colWeight, NumericTextOnly(mskWeit->text())}, {colUnit, txtDanWi->text().trimmed()},
-                      {colPackage, txtPoJa->text().trimmed()}, {colSize, txtSize->text().trimmed()},
-                      {colQuality, txtDUNK->text().trimmed()}, {colQty, QString::number(NumberOfText(mskQnty->text()))},
-                      {colUnload, QString::number(NumberOfText(mskHaCa->text()))},
-                      {colFreight, QString::number(NumberOfText(mskUnIm->text()))}, {colUnitCd, FUnitCode},
-                      {colPackCd, FPackCode}, {colSizeCd, FSizeCode}, {colQualCd, FQualCode}, {colProdPlace, FProdPlace},
-                      {colFeeRate, QString::number(amountOf(mskSuyl))}, {colDeclNo, FDeclNo.isEmpty() ? txtChulaja_ID->text() : FDeclNo},
-                      {colAutoUnload, FAutoUnload ? QStringLiteral("1") : QStringLiteral("0")}, {colStdFlag, FStdFlag}};
-    QStringList before; // the row as it was, to undo a failed save
+    // The panel's line as the grid's record: a new line, or the stored one
+    // with what the panel changed (its sale flag, saved flag and sector stay).
+    TRecBuff line = added ? TRecBuff{} : LineOf(SS->rows(), row);
+    line.LineNo = added ? 0 : m_panelLine;
+    line.ProducerName = txtCHCD->text().trimmed();
+    line.ItemCode = txtITEM->text().trimmed();
+    line.ItemName = txtITEM_V->text().trimmed();
+    line.StdText = txtNorm->text().trimmed();
+    line.Weight = *l.weight;
+    line.UnitName = txtDanWi->text().trimmed();
+    line.PackageName = txtPoJa->text().trimmed();
+    line.SizeName = txtSize->text().trimmed();
+    line.QualityName = txtDUNK->text().trimmed();
+    line.Quantity = *l.qty;
+    line.UnloadingFee = *l.unload;
+    line.Freight = *l.freight;
+    line.UnitCode = FUnitCode;
+    line.PackageCode = FPackCode;
+    line.SizeCode = FSizeCode;
+    line.QualityCode = FQualCode;
+    line.ProdPlaceCode = FProdPlace;
+    line.FeeRate = QString::number(amountOf(mskSuyl));
+    line.DeclarationNo = !added && !m_panelDeclNo.isEmpty() ? m_panelDeclNo
+                         : FDeclNo.isEmpty()                ? txtChulaja_ID->text()
+                                                            : FDeclNo;
+    // The flags as the panel shows the line: what the save stores.
+    line.AutoUnloading = FAutoUnload;
+    line.Standard = FStdFlag == QLatin1String("1");
+    if (added) {
+        line.SaleFlag = QStringLiteral("0");
+        line.SavedFlag = 0;
+    }
+    TGridRow before; // the row as it was, to undo a failed save
     if (added) {
         if (m_dm.NextOrderSeq(txtWon_No->text(), true) <= 0)
             return;
         FLineLocked = false;
         SS->gridModel()->change([&](TSheetRows& rows) {
             row = (rows.count() == 1 && rows.blank(0, colOrderSeq)) ? 0 : rows.append();
-            for (int c = 0; c < GridColumnCount; ++c)
-                rows.setText(row, c, QString());
-            for (const auto& [c, v] : cells)
-                rows.setText(row, c, v);
-            rows.setText(row, colSaleFlag, QStringLiteral("0"));
-            rows.setText(row, colSaved, QStringLiteral("0"));
+            rows.row(row) = TGridRow{};
+            PutLine(rows, row, line);
         });
         RecordItemHistory(row);
     } else {
-        for (int c = 0; c < GridColumnCount; ++c)
-            before << SS->cellText(row, c);
-        SS->gridModel()->change([&](TSheetRows& rows) {
-            for (const auto& [c, v] : cells)
-                if (c != colAutoUnload && c != colStdFlag)
-                    rows.setText(row, c, v);
-        });
+        before = SS->rows().row(row);
+        SS->gridModel()->change([&](TSheetRows& rows) { PutLine(rows, row, line); });
     }
     UpdateTotals();
     SaveSingleRow(row);
@@ -533,8 +578,7 @@ void TfrmIpHa::CommitPanelLine()
             if (added)
                 rows.remove(row);
             else
-                for (int c = 0; c < GridColumnCount; ++c)
-                    rows.setText(row, c, before.value(c));
+                rows.row(row) = before;
             if (rows.count() == 0)
                 rows.append();
         });
@@ -564,10 +608,12 @@ void TfrmIpHa::SaveSingleRow(int row)
     }
     const bool reserving = txtWon_No->text().trimmed().size() != 12;
     TSheetSave saver(m_dm);
-    const TSaveOutcome o = SaveSingleLine(saver, headerValues(), SS->rows(), row);
+    saver.loadedStamp = FSheetStamp;
+    const TSaveOutcome o = SaveSingleLine(saver, headerValues(), SS->gridModel()->lines(), row);
     if (o.result.Code == CM_OK) {
         txtWon_No->setText(o.sheetNo);
         txtIpNo->setText(o.inWareNo);
+        FSheetStamp = o.stamp;
         SS->gridModel()->change([&](TSheetRows& rows) { ApplySaveOutcome(rows, o); });
         m_serlTag = 0;
         return;
@@ -581,10 +627,16 @@ void TfrmIpHa::SaveSingleRow(int row)
             txtIpNo->clear();
         }
     }
+    if (o.result.Code == CM_OUTCOME_UNKNOWN) {
+        // The sheet may be stored under these numbers: they stay.
+        txtWon_No->setText(o.sheetNo);
+        txtIpNo->setText(o.inWareNo);
+    }
     // Shown as the grid mode shows it, the failed reservation included.
     if (!o.result.Message.isEmpty())
         vln::messageBox(vln::MsgRequest{windowTitle(), vln::MsgIcon::Error, vln::MsgOk, vln::MsgOk, o.result.Message}, this);
-    btnFixNo->show();
+    if (o.result.Code != CM_SHEET_CHANGED && o.result.Code != CM_OUTCOME_UNKNOWN)
+        btnFixNo->show();
     txtNorm->setFocus();
 }
 
@@ -638,7 +690,8 @@ void TfrmIpHa::ItemHistoryKey()
     const THistoryPanelValues v = HistoryPanelValues(e);
     txtITEM->setText(v.Item);
     txtITEM_V->setText(v.ItemName);
-    mskWeit->setText(v.Weight);
+    m_panelWeight = WeightOf(e.value(hcWeight)).value_or(TWeight{});
+    showPanelWeight();
     txtDanWi->setText(v.UnitName);
     txtPoJa->setText(v.PackName);
     txtSize->setText(v.SizeName);

@@ -12,6 +12,7 @@
 #include "receiving/EntryGrid.h"
 #include "receiving/SheetLoad.h"
 #include "receiving/SheetSave.h"
+#include "receiving/SheetStamp.h"
 #include "receiving/SheetVerify.h"
 #include "receiving/uIpHa001_guard.h"
 
@@ -47,7 +48,7 @@ void TfrmIpHa::setAmount(QLineEdit* e, double v, int decimals, bool thousands)
     if (auto* c = qobject_cast<TCustomCEdit*>(e))
         c->setValue(v); // the control formats by its own decimals and separators
     else
-        e->setText(thousands ? FormatGridNumber(v, decimals) : QString::number(v, 'f', decimals));
+        e->setText(FormatNumber(AmountKind(decimals, thousands, 64), DecimalTextOf(v)));
 }
 
 THeaderValues TfrmIpHa::headerValues() const
@@ -124,7 +125,9 @@ void TfrmIpHa::shipperChosen(const TPopResult& r, bool moveOn)
     LoadShipper();
     if (!isBlank(txtChul))
         guarded([&] { m_dm.LoadProducersOfShipper(txtChul->text().trimmed()); });
-    if (moveOn && txtTeln->hasFocus())
+    // The form is not the active window again yet (the lookup has only just
+    // closed): its focus field tells where the cursor stands.
+    if (moveOn && focusWidget() == txtTeln)
         mskTotHaca->setFocus();
 }
 
@@ -205,6 +208,7 @@ void TfrmIpHa::resolveProducer()
         }
         txtChulaja_ID->setText(FDeclNo);
         ApplyDeclNoToLines(FDeclNo);
+        SS->setCurrentCell(std::max(SS->currentRow(), 0), colGoodS);
         return;
     }
     FProdName = txtCHCD->text();
@@ -212,6 +216,8 @@ void TfrmIpHa::resolveProducer()
     txtChulaja_ID->setText(FDeclNo);
     FProdCode.clear();
     guarded([&] { m_dm.LoadDeniedGoods(QString(), QString(), FDeniedList); });
+    // The line entry goes on at the item code.
+    SS->setCurrentCell(std::max(SS->currentRow(), 0), colGoodS);
 }
 
 bool TfrmIpHa::txtCHCDKeyDown(QKeyEvent* k)
@@ -349,6 +355,7 @@ void TfrmIpHa::ClearHeader()
 {
     setTextQuietly(txtChul, QString());
     FMstPart.ShipCode.clear();
+    FSheetStamp = TSheetStamp{};
     FLocked = false;
     SS->setBatchEditing(!cbxSingle->isChecked());
     FPendingSheetNo.clear();
@@ -381,7 +388,12 @@ void TfrmIpHa::LoadSheet(const QString& SheetNo)
     if (SheetNo.isEmpty())
         return;
     std::optional<TSheetHeaderRow> h;
-    if (!guarded([&] { h = LoadSheetHeader(m_dm, SheetNo); }))
+    // The stamp first: should another desk save in between, this desk's view
+    // is newer than its stamp, and its save asks for a reload (never the reverse).
+    if (!guarded([&] {
+            FSheetStamp = ReadSheetStamp(m_dm.Db(), SheetNo).stamp;
+            h = LoadSheetHeader(m_dm, SheetNo);
+        }))
         return;
     if (!h) {
         vln::messageBox(vln::MsgRequest{windowTitle(), vln::MsgIcon::Warning, vln::MsgOk, vln::MsgOk,
@@ -603,12 +615,15 @@ void TfrmIpHa::saveStage()
     }
     FSaveOutcome = 0;
     const THeaderValues h = headerValues();
-    const TResultVal changes = CountChanges(h, FMstPart, SS->rows(), FRowSnapshot, !ItemInputPanel->isVisible());
+    // The grid's rows as records, converted once for the change count and the save.
+    const std::vector<TRecBuff> lines = SS->gridModel()->lines();
+    const TResultVal changes = CountChanges(h, FMstPart, lines, FRowSnapshot, !ItemInputPanel->isVisible());
     if (changes.Code > 0 || changes.Detail > 0)
         FPrevShipCd = txtChul->text().trimmed();
     ItemInputPanel->setEnabled(false);
     TSheetSave saver(m_dm);
-    const TSaveOutcome o = saver.run(h, SS->rows(), changes);
+    saver.loadedStamp = FSheetStamp;
+    const TSaveOutcome o = saver.run(h, lines, changes);
     ItemInputPanel->setEnabled(true);
     FSaveOutcome = o.result.Code;
     setSaveStage(0);
@@ -628,6 +643,7 @@ void TfrmIpHa::saveStage()
         // Committed: now the screen takes the numbers and the saved flags.
         txtWon_No->setText(o.sheetNo);
         txtIpNo->setText(o.inWareNo);
+        FSheetStamp = o.stamp;
         SS->gridModel()->change([&](TSheetRows& rows) { ApplySaveOutcome(rows, o); });
         FMstPart = MstPartOf(headerValues());
         if (m_addNewTag != NewSheetTag) {
@@ -638,6 +654,27 @@ void TfrmIpHa::saveStage()
         btnFixNo->hide();
         break;
     }
+    case CM_SHEET_CHANGED:
+        // Nothing written; the clerk loads the sheet again (F2).
+        box(vln::MsgIcon::Error, o.result.Message);
+        break;
+    case CM_OUTCOME_UNKNOWN:
+        // The sheet may be stored under these numbers: they stay, so that F5
+        // cannot store it a second time under a new number.
+        txtWon_No->setText(o.sheetNo);
+        txtIpNo->setText(o.inWareNo);
+        box(vln::MsgIcon::Error, o.result.Message);
+        break;
+    case CM_SHEET_GONE:
+        if (m_addNewTag == NewSheetTag) {
+            // F1 leaves a sheet that no longer exists: nothing on the screen was saved.
+            box(vln::MsgIcon::Warning, u("찾는 입하번호가 없습니다.") + QStringLiteral("\r") +
+                                           u("입력한 내역은 저장되지 않았습니다."));
+            FSaveOutcome = 1;
+            break;
+        }
+        box(vln::MsgIcon::Error, o.result.Message);
+        break;
     default:
         // A given-back number must not stay on the screen: the next save would
         // take the sheet for an existing one.

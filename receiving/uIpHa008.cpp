@@ -1,6 +1,7 @@
 #include "receiving/uIpHa008.h"
 
 #include "receiving/LookupDialog.h"
+#include "receiving/SheetNumbers.h"
 #include "receiving/uIpHa004.h"
 
 #include <QBrush>
@@ -63,13 +64,7 @@ QStringList emptyEntry()
 
 QString FormatWeightText(const QString& number)
 {
-    const double v = std::round(numberOf(number) * 10) / 10;
-    QString s = QString::number(v, 'f', 1);
-    if (s.endsWith(QStringLiteral(".0")))
-        s.chop(2);
-    if (s == QStringLiteral("-0"))
-        s = QStringLiteral("0");
-    return withSeparators(s);
+    return FormatNumber(PanelWeightKind, RoundDecimalText(number, int(number.size())));
 }
 
 // ---- model ---------------------------------------------------------------------

@@ -38,7 +38,8 @@ TfrmCodeHelp::TfrmCodeHelp(TdmIpHa& dm, QWidget* parent) : QDialog(parent), m_dm
     SS_SEARCH->setSelectionBehavior(QAbstractItemView::SelectRows);
     SS_SEARCH->setSelectionMode(QAbstractItemView::SingleSelection);
     SS_SEARCH->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    SS_SEARCH->setStyleSheet(QStringLiteral("QTableWidget { selection-background-color: rgb(192,192,255); }"));
+    SS_SEARCH->setStyleSheet(QStringLiteral(
+        "QTableWidget { selection-background-color: rgb(192,192,255); selection-color: black; }"));
     SS_SEARCH->installEventFilter(this);
     connect(SS_SEARCH, &QTableWidget::cellDoubleClicked, this, [this] { pick(); });
     layout->addWidget(SS_SEARCH);

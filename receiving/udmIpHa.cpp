@@ -11,7 +11,9 @@
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QRegularExpression>
 
 TdmIpHa* dmIpHa = nullptr;
@@ -51,10 +53,30 @@ void dropBrokenConnection(vln::db::Database& db)
 void openConnection(vln::db::Database& db, vln::db::OpenOptions options, const QString& s, const QString& name,
                     const QString& programDir)
 {
-    // Only the built-in embedded database is created on first use, with the
-    // markets' recent past.
-    options.createMissingFile = options.demoHistory = s == TdmIpHa::DefaultConnectionString();
-    db.open(s, name, programDir, options);
+    OpenSystemDatabase(db, s, QString(), name, programDir, TDbOpener::Program, options);
+}
+
+bool retryReconnecting(vln::db::Database& db, int ms, const std::function<void()>& find)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        try {
+            if (!db.isOpen())
+                db.reopen(std::max(ms - int(t.elapsed()), 0));
+            find();
+            return true;
+        } catch (const std::exception&) {
+            if (db.isOpen() && !db.inTransaction()) {
+                // A failure of the statement itself on a good connection: the
+                // connection is checked once more before the next try.
+                udm::dropBrokenConnection(db);
+            }
+        }
+        if (t.elapsed() >= ms)
+            return false;
+        QThread::msleep(200);
+    }
 }
 
 QString oneLine(const QString& text)
@@ -102,6 +124,7 @@ TdmIpHa::TdmIpHa(const Options& options)
     d->openOptions.busyTimeoutMs = options.lockWaitMs;
     d->openOptions.lockTimeoutMs = options.lockWaitMs;
     d->openOptions.idleInTransactionTimeoutMs = options.idleInTransactionMs;
+    d->commitCheckMs = options.commitCheckMs;
     // DataModuleCreate
     PendingInWareNo = 0;
     PendingSheetNo.clear();
@@ -114,6 +137,8 @@ TdmIpHa::~TdmIpHa()
 {
     // DataModuleDestroy
     d->stdPackMemo.clear();
+    if (!d->giveBacks.empty() && d->db.isOpen())
+        GiveBackPending();
     d->db.close();
     WriteLog(QString::fromUtf8("---입하등록 종료---"));
 }
@@ -181,12 +206,15 @@ bool TdmIpHa::ConnectDatabase(const QString& s)
         if (s.isEmpty() && !d->settingsError.isEmpty())
             throw vln::db::DbError(d->settingsError);
         udm::openConnection(d->db, d->openOptions, s, m_connName, m_programDir);
-        return true;
     } catch (const std::exception& e) {
         vln::showMessage(QString::fromUtf8("입하등록"), vln::MsgIcon::Information,
                          udm::connectFailureText(udm::exceptionText(e)));
         return false;
     }
+    // Connected again: what could not be given back while the database was
+    // unreachable goes back now.
+    GiveBackPending();
+    return true;
 }
 
 bool TdmIpHa::IsConnected() const

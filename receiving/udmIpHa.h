@@ -205,6 +205,8 @@ public:
         int lockWaitMs = 5000;  // longest wait for another desk's lock (both backends)
         int idleInTransactionMs = 60000; // PostgreSQL: a session idle this long inside a
                                          // transaction is ended and its locks freed
+        int commitCheckMs = 15000; // a COMMIT whose answer was lost: how long to keep
+                                   // trying to reach the database to find out its outcome
     };
 
     TdmIpHa();                         // DataModuleCreate with the defaults
@@ -222,6 +224,7 @@ public:
     QString WorkDate;           // "YYYYMMDD"
     int PendingInWareNo = 0;    // reserved, not yet settled arrival number, 0 = none
     QString PendingSheetNo;     // its sheet number
+    QString PendingToken;       // its mark in the placeholder row (CAR_NO), unique per reservation
     QString LogRootDir, LogFilePath, LocalIP, LocalHostName, LocalIPOctet;
 
     // "0" + PlaceCode: the place code written to the tables.
@@ -304,13 +307,26 @@ public:
 
     // ---- numbers
     // Reserves the next arrival number of the market and date and commits its
-    // placeholder row. Code 1: PendingInWareNo/PendingSheetNo set. Code 0: number too
-    // large. Code -1: failure (Message), nothing left behind. Runs its own
-    // transaction: the caller has none open on the connection.
+    // placeholder row. Code 1: PendingInWareNo/PendingSheetNo/PendingToken set. Code
+    // 0: number too large. Code -1: failure (Message), nothing left behind. Runs its
+    // own transaction: the caller has none open on the connection. When the answer
+    // to its COMMIT is lost it connects again and looks for its placeholder: found,
+    // the reservation stands; not found, it failed; unreachable, it failed and the
+    // placeholder (if any) is given back once the database answers again.
     void ReserveInWareNo(const QString& date, TCMResult& r);
-    // Gives the outstanding reservation back (deletes only its placeholder). When the
-    // connection was lost it connects again and retries once.
+    // Gives the outstanding reservation back (deletes only its placeholder, found by
+    // its mark). When the connection was lost it connects again and retries once;
+    // a give-back that still fails is kept and done by GiveBackPending.
     void RollbackInWareNo();
+    // Gives back the reservations whose give-back failed earlier (the server was
+    // unreachable), now that the database answers; stops at the first that still
+    // fails. Runs by itself whenever this module connects again, before every
+    // reservation and at the start of every save. Never inside a transaction.
+    void GiveBackPending();
+    // Reservations waiting to be given back.
+    int PendingGiveBacks() const;
+    // A COMMIT whose answer was lost: until when to keep trying to find out (ms).
+    int CommitCheckMs() const;
     // Inside the save's transaction: the day counter exists afterwards and holds at
     // least the arrival number + 1; it never goes down.
     void UpdateWareCounter(const QString& date, const QString& sheetNo, const QString& inWareNo,
@@ -359,6 +375,7 @@ public:
     QString ConfiguredLogRoot() const;
 
 private:
+    static QString newReservationToken();
     struct Impl;
     std::unique_ptr<Impl> d;
     QString m_iniPath;

@@ -11,6 +11,9 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
 
+#include <QRandomGenerator>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -55,6 +58,18 @@ std::optional<qint64> wholeNumber(const QVariant& v)
     }
 }
 
+// The key of a placeholder row, its shipper "000000" and its mark (":CAR_NO",
+// bound only when it has one).
+void bindPlaceholder(Query& q, const TGiveBack& g)
+{
+    q.bindText(QStringLiteral(":PLACE_CD"), g.placeCd)
+        .bindDate(QStringLiteral(":DT_IN_WARE"), g.date)
+        .bindInt(QStringLiteral(":IN_WARE_NO"), g.inWareNo)
+        .bindText(QStringLiteral(":SHIP_CD"), kPlaceholderShipper);
+    if (!g.token.isEmpty())
+        q.bindText(QStringLiteral(":CAR_NO"), g.token);
+}
+
 QString threeDigits(int n)
 {
     return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
@@ -80,7 +95,12 @@ void TdmIpHa::ReserveInWareNo(const QString& date, TCMResult& r)
     r = TCMResult{};
     PendingInWareNo = 0;
     PendingSheetNo.clear();
+    PendingToken.clear();
+    GiveBackPending();
     const QString placeCd = PlaceCd();
+    const QString token = newReservationToken();
+    qint64 n = 0;
+    QString sheetNo;
     try {
         Transaction tx(d->db);
         tx.lock(numberLockKey(placeCd, date));
@@ -92,7 +112,6 @@ void TdmIpHa::ReserveInWareNo(const QString& date, TCMResult& r)
         next.bindText(QStringLiteral(":PLACE_CD"), placeCd).bindDate(QStringLiteral(":DT_IN_WARE"), date);
         const QVariant largest = next.scalar();
         next.finish();
-        qint64 n = 0;
         if (largest.isNull()) {
             n = 1;
         } else if (const std::optional<qint64> m = wholeNumber(largest); m && *m >= 0 && *m < kMaxNumber) {
@@ -103,37 +122,87 @@ void TdmIpHa::ReserveInWareNo(const QString& date, TCMResult& r)
             r.Message = QString::fromUtf8("입하번호 생성 오류!!!");
             return;
         }
-        const QString sheetNo = n <= std::numeric_limits<int>::max() ? SheetNoFor(date, int(n)) : QString();
+        sheetNo = n <= std::numeric_limits<int>::max() ? SheetNoFor(date, int(n)) : QString();
         if (sheetNo.isEmpty()) {
             r.Message = QString::fromUtf8("입하번호가 너무 큽니다: %1").arg(n);
             return;
         }
 
+        // The placeholder carries the reservation's mark in CAR_NO (the save
+        // writes the vehicle number over it): a lost answer to the COMMIT, and
+        // every give-back, find exactly this reservation's row by it.
         Query ins(d->db, QStringLiteral("INSERT INTO SBBINWAT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD, TOT_IN_QTY, "
-                                        "DSTR_AMT, REG_SABUN) VALUES (:PLACE_CD, :DT_IN_WARE, :IN_WARE_NO, :SHIP_CD, "
-                                        ":TOT_IN_QTY, :DSTR_AMT, :REG_SABUN)"));
-        ins.bindText(QStringLiteral(":PLACE_CD"), placeCd)
-            .bindDate(QStringLiteral(":DT_IN_WARE"), date)
-            .bindInt(QStringLiteral(":IN_WARE_NO"), n)
-            .bindText(QStringLiteral(":SHIP_CD"), kPlaceholderShipper)
-            .bindInt(QStringLiteral(":TOT_IN_QTY"), 0)
+                                        "DSTR_AMT, REG_SABUN, CAR_NO) VALUES (:PLACE_CD, :DT_IN_WARE, :IN_WARE_NO, "
+                                        ":SHIP_CD, :TOT_IN_QTY, :DSTR_AMT, :REG_SABUN, :CAR_NO)"));
+        bindPlaceholder(ins, TGiveBack{placeCd, date, sheetNo, token, int(n)});
+        ins.bindInt(QStringLiteral(":TOT_IN_QTY"), 0)
             .bindInt(QStringLiteral(":DSTR_AMT"), 0)
             .bindText(QStringLiteral(":REG_SABUN"), RegSabun());
         ins.exec();
         ins.finish();
         tx.commit();
-
-        PendingInWareNo = int(n);
-        PendingSheetNo = sheetNo;
-        r.Code = CM_OK;
+    } catch (const vln::db::CommitUnknown& e) {
+        // The answer to the COMMIT was lost: look for the placeholder.
+        const TGiveBack mine{placeCd, date, sheetNo, token, int(n)};
+        bool found = false;
+        const bool answered = udm::retryReconnecting(d->db, d->commitCheckMs, [&] {
+            Query q(d->db, QStringLiteral("SELECT COUNT(*) FROM SBBINWAT WHERE PLACE_CD = :PLACE_CD "
+                                          "AND DT_IN_WARE = :DT_IN_WARE AND IN_WARE_NO = :IN_WARE_NO "
+                                          "AND SHIP_CD = :SHIP_CD AND CAR_NO = :CAR_NO"));
+            bindPlaceholder(q, mine);
+            found = q.scalar().toLongLong() > 0;
+        });
+        WriteLog(QStringLiteral("COMMIT_UNKNOWN: ") + sheetNo + QLatin1Char(' ') +
+                 (answered ? (found ? QStringLiteral("reserved") : QStringLiteral("not reserved"))
+                           : QStringLiteral("unreachable")));
+        if (answered && found) {
+            PendingInWareNo = int(n);
+            PendingSheetNo = sheetNo;
+            PendingToken = token;
+            r.Code = CM_OK;
+            return;
+        }
+        if (!answered)
+            d->giveBacks.push_back(mine); // whichever it was: the mark finds only this reservation
+        r.Code = CM_ERROR;
+        r.Message = udm::exceptionText(e);
+        return;
     } catch (const std::exception& e) {
         // The transaction guard has rolled back: no placeholder is left behind.
-        PendingInWareNo = 0;
-        PendingSheetNo.clear();
         r.Code = CM_ERROR;
         r.Message = udm::exceptionText(e);
         udm::dropBrokenConnection(d->db);
+        return;
     }
+    PendingInWareNo = int(n);
+    PendingSheetNo = sheetNo;
+    PendingToken = token;
+    r.Code = CM_OK;
+}
+
+namespace {
+
+// Deletes the placeholder of g: only a row still holding the shipper "000000"
+// and the reservation's mark (a reservation of an older build, without a mark:
+// any placeholder of that number). A row the save has written stays.
+void deletePlaceholder(vln::db::Database& db, const TGiveBack& g)
+{
+    Query q(db, g.token.isEmpty()
+                    ? QStringLiteral("DELETE FROM SBBINWAT WHERE PLACE_CD = :PLACE_CD AND DT_IN_WARE = :DT_IN_WARE "
+                                     "AND IN_WARE_NO = :IN_WARE_NO AND SHIP_CD = :SHIP_CD")
+                    : QStringLiteral("DELETE FROM SBBINWAT WHERE PLACE_CD = :PLACE_CD AND DT_IN_WARE = :DT_IN_WARE "
+                                     "AND IN_WARE_NO = :IN_WARE_NO AND SHIP_CD = :SHIP_CD AND CAR_NO = :CAR_NO"));
+    bindPlaceholder(q, g);
+    q.exec();
+}
+
+} // namespace
+
+QString TdmIpHa::newReservationToken()
+{
+    // "#" and 16 hexadecimal digits of a random 64-bit number: fits CAR_NO and
+    // is no vehicle number.
+    return QStringLiteral("#%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
 void TdmIpHa::RollbackInWareNo()
@@ -142,33 +211,65 @@ void TdmIpHa::RollbackInWareNo()
         return;
     const QString tag = QStringLiteral("ROLLBACK_NEXT_IN_WARE_NO: ");
     WriteLog(tag + PendingSheetNo);
-    auto giveBack = [this] {
-        // Only the placeholder goes: a row whose shipper was written stays.
-        Query q(d->db, QStringLiteral("DELETE FROM SBBINWAT WHERE PLACE_CD = :PLACE_CD AND DT_IN_WARE = :DT_IN_WARE "
-                                      "AND IN_WARE_NO = :IN_WARE_NO AND SHIP_CD = :SHIP_CD"));
-        q.bindText(QStringLiteral(":PLACE_CD"), PlaceCd())
-            .bindDate(QStringLiteral(":DT_IN_WARE"), PendingSheetNo.left(8))
-            .bindInt(QStringLiteral(":IN_WARE_NO"), PendingInWareNo)
-            .bindText(QStringLiteral(":SHIP_CD"), kPlaceholderShipper);
-        q.exec();
+    const TGiveBack mine{PlaceCd(), PendingSheetNo.left(8), PendingSheetNo, PendingToken, PendingInWareNo};
+    auto sameAsMine = [&](const TGiveBack& g) {
+        return g.placeCd == mine.placeCd && g.date == mine.date && g.inWareNo == mine.inWareNo && g.token == mine.token;
     };
     try {
         try {
             if (!d->db.isOpen())
                 udm::openConnection(d->db, d->openOptions, ConnStr, m_connName, m_programDir);
-            giveBack();
+            deletePlaceholder(d->db, mine);
         } catch (const std::exception&) {
             // A connection lost meanwhile (server restarted): connect again, once.
             udm::dropBrokenConnection(d->db);
             if (d->db.isOpen() || d->db.inTransaction())
                 throw;
             udm::openConnection(d->db, d->openOptions, ConnStr, m_connName, m_programDir);
-            giveBack();
+            deletePlaceholder(d->db, mine);
         }
         PendingInWareNo = 0;
+        std::erase_if(d->giveBacks, sameAsMine);
     } catch (const std::exception& e) {
         WriteLog(tag + udm::oneLine(udm::exceptionText(e)));
+        // Kept for GiveBackPending: given back as soon as the database answers.
+        if (std::none_of(d->giveBacks.begin(), d->giveBacks.end(), sameAsMine))
+            d->giveBacks.push_back(mine);
     }
+}
+
+void TdmIpHa::GiveBackPending()
+{
+    if (d->giveBacks.empty() || d->givingBack || d->db.inTransaction())
+        return;
+    d->givingBack = true;
+    const QString tag = QStringLiteral("ROLLBACK_NEXT_IN_WARE_NO: ");
+    try {
+        if (!d->db.isOpen())
+            udm::openConnection(d->db, d->openOptions, ConnStr, m_connName, m_programDir);
+        while (!d->giveBacks.empty()) {
+            const TGiveBack g = d->giveBacks.front();
+            deletePlaceholder(d->db, g);
+            WriteLog(tag + g.sheetNo);
+            d->giveBacks.erase(d->giveBacks.begin());
+            if (PendingInWareNo == g.inWareNo && PendingToken == g.token && PendingSheetNo == g.sheetNo)
+                PendingInWareNo = 0;
+        }
+    } catch (const std::exception&) {
+        // Still unreachable: the next connect, reservation or save tries again.
+        udm::dropBrokenConnection(d->db);
+    }
+    d->givingBack = false;
+}
+
+int TdmIpHa::PendingGiveBacks() const
+{
+    return int(d->giveBacks.size());
+}
+
+int TdmIpHa::CommitCheckMs() const
+{
+    return d->commitCheckMs;
 }
 
 void TdmIpHa::UpdateWareCounter(const QString& date, const QString& sheetNo, const QString& inWareNo, TCMResult& r)

@@ -9,6 +9,7 @@ PACKAGES=(
   nettle-dev zlib1g-dev libjpeg-dev libsqlite3-dev
   libxlsxwriter-dev libfreexl-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
   postgresql-15 postgresql-client-15
   fonts-nanum fonts-unfonts-core fonts-liberation2
   xvfb xdg-utils poppler-utils

@@ -1,6 +1,8 @@
 #include "utility_lib/QELDelivery.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -11,62 +13,106 @@
 namespace qel {
 namespace {
 
-// The numeric result, at one address for the library's lifetime: address space
-// reserved at first use (nothing committed), pages made writable as longer
-// results need them, and all of it returned when the library is unloaded.
+// The numeric result. Results of up to kReservedSize bytes stay at one address
+// for the library's lifetime: that much address space is reserved at first use
+// (nothing committed) and pages are made writable as results need them. A
+// longer result gets a mapping of its own, replaced (moved) when a still longer
+// one comes and given back as soon as a result fits the reserved region again,
+// so the library never holds more address space than the reserved region and
+// its current result. Everything is returned when the library is unloaded.
 class NumericBuffer {
 public:
+    static constexpr size_t kReservedSize = size_t(16) << 20;
+
     NumericBuffer() = default;
     NumericBuffer(const NumericBuffer&) = delete;
     NumericBuffer& operator=(const NumericBuffer&) = delete;
     ~NumericBuffer()
     {
+        releaseLarge();
         if (m_base)
             munmap(m_base, m_reserved);
     }
 
-    // The text and a zero byte at the buffer's address; nullptr when the
-    // address space could not be had or the text does not fit.
-    char* store(std::string_view text)
+    // The digits of s and a zero byte in the buffer; nullptr when no memory
+    // could be had for them.
+    char* storeDigits(std::string_view s)
     {
-        if (!m_base)
-            reserve();
-        const size_t need = text.size() + 1;
-        if (!m_base || need > m_reserved)
+        size_t digits = 0;
+        for (char c : s)
+            digits += c >= '0' && c <= '9';
+        char* out = bufferFor(digits + 1);
+        if (!out)
             return nullptr;
-        if (need > m_committed) {
-            const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-            size_t size = m_committed ? m_committed : 64 * 1024;
-            while (size < need)
-                size *= 2;
-            size = (size + page - 1) / page * page;
-            if (size > m_reserved)
-                size = m_reserved;
-            if (mprotect(m_base, size, PROT_READ | PROT_WRITE) != 0)
-                return nullptr;
-            m_committed = size;
-        }
-        std::memcpy(m_base, text.data(), text.size());
-        m_base[text.size()] = 0;
-        return m_base;
+        char* p = out;
+        for (char c : s)
+            if (c >= '0' && c <= '9')
+                *p++ = c;
+        *p = 0;
+        return out;
     }
 
 private:
-    void reserve()
+    char* bufferFor(size_t need)
     {
-        // 64 GiB of address space, or as much as the process may have.
-        for (size_t size = size_t(1) << 36; size >= (size_t(1) << 20); size /= 2) {
-            void* p = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (!m_reserveTried) {
+            m_reserveTried = true;
+            void* p = mmap(nullptr, kReservedSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
             if (p != MAP_FAILED) {
                 m_base = static_cast<char*>(p);
-                m_reserved = size;
-                return;
+                m_reserved = kReservedSize;
             }
         }
+        if (m_base && need <= m_reserved && commit(need)) {
+            releaseLarge();
+            return m_base;
+        }
+        if (need > m_largeSize) {
+            // Past the reserved region (or without one): a mapping of its own.
+            const size_t size = pageRounded(need);
+            void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                return nullptr;
+            releaseLarge();
+            m_large = static_cast<char*>(p);
+            m_largeSize = size;
+        }
+        return m_large;
     }
 
+    bool commit(size_t need)
+    {
+        if (need <= m_committed)
+            return true;
+        size_t size = m_committed ? m_committed : 64 * 1024;
+        while (size < need)
+            size *= 2;
+        size = std::min(pageRounded(size), m_reserved);
+        if (mprotect(m_base, size, PROT_READ | PROT_WRITE) != 0)
+            return false;
+        m_committed = size;
+        return true;
+    }
+
+    void releaseLarge()
+    {
+        if (m_large)
+            munmap(m_large, m_largeSize);
+        m_large = nullptr;
+        m_largeSize = 0;
+    }
+
+    static size_t pageRounded(size_t n)
+    {
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        return (n + page - 1) / page * page;
+    }
+
+    bool m_reserveTried = false;
     char* m_base = nullptr;
     size_t m_reserved = 0, m_committed = 0;
+    char* m_large = nullptr;
+    size_t m_largeSize = 0;
 };
 
 // Blocks handed out by the allocating exports and the numeric result; released
@@ -147,15 +193,13 @@ int32_t LengthOf(std::string_view r)
                : static_cast<int32_t>(r.size());
 }
 
-const char* StoreNumericResult(std::string_view digits)
+const char* StoreNumericDigits(std::string_view s)
 {
     Heap& heap = LibraryHeap();
     std::lock_guard<std::mutex> guard(heap.lock);
-    // A pointer returned earlier shows the newer text, whatever its length.
-    if (char* p = heap.numeric.store(digits))
+    if (const char* p = heap.numeric.storeDigits(s))
         return p;
-    // No address space left for it: the text in a block of its own.
-    return KeepCopy(heap, digits);
+    throw std::bad_alloc();
 }
 
 } // namespace qel

@@ -23,7 +23,10 @@ int32_t LengthOf(std::string_view r);
 
 // The library's empty text (for failures of the allocating style).
 char* EmptyText();
-// Stores the text in the one library-wide numeric result and returns it.
-const char* StoreNumericResult(std::string_view digits);
+// Stores the digits of s in the one library-wide numeric result and returns
+// it. Results up to 16 MiB keep one address; a longer one may move the result
+// (the text returned before is valid until the next call). Throws
+// std::bad_alloc when no memory can be had for it.
+const char* StoreNumericDigits(std::string_view s);
 
 } // namespace qel

@@ -144,7 +144,7 @@ QEL_EXPORT unsigned char IsDDD(const char* S)
 
 QEL_EXPORT const char* GetNumeric(const char* S)
 {
-    return Guarded<const char*>(EmptyText(), [&] { return StoreNumericResult(DigitsOnly(TextArg(S))); });
+    return Guarded<const char*>(EmptyText(), [&] { return StoreNumericDigits(TextArg(S)); });
 }
 
 QEL_EXPORT char QEL_IsAlphaNumeric(const char* S) { return IsAlphaNumericText(TextArg(S)) ? '1' : '0'; }

@@ -5,6 +5,8 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
 
+#include <algorithm>
+
 using vln::db::Query;
 
 namespace {
@@ -12,6 +14,10 @@ namespace {
 constexpr int kLinesPerNumber = 15;
 constexpr qint64 kFruitBase = 100000000000LL;
 constexpr qint64 kVegetableBase = 200000000000LL;
+// Numbers after the place digit: 11 digits.
+constexpr qint64 kNumbersPerMarket = 100000000000LL;
+// Numbers in use read at a time while the walk passes them.
+constexpr int kInUseChunk = 256;
 
 bool isFixedPrice(const TLedgerRequest& r)
 {
@@ -32,6 +38,61 @@ qint64 numberOf(const QString& text)
     return ok ? v : -1;
 }
 
+// The market's numbers that already hold lines (of any date), from a start
+// on, read in ascending chunks as the walk passes them: the walk's candidates
+// only grow.
+class NumbersInUse {
+public:
+    NumbersInUse(vln::db::Database& db, qint64 base, std::function<void()> step)
+        : m_db(db), m_hi(LedgerText(base + kNumbersPerMarket)), m_step(std::move(step))
+    {
+    }
+
+    qint64 firstFree(qint64 candidate)
+    {
+        for (;;) {
+            if (m_pos == m_chunk.size()) {
+                if (m_exhausted)
+                    return candidate;
+                read(candidate);
+                continue;
+            }
+            const qint64 used = m_chunk[m_pos];
+            if (used < candidate) {
+                ++m_pos;
+            } else if (used == candidate) {
+                ++m_pos;
+                ++candidate;
+            } else {
+                return candidate;
+            }
+        }
+    }
+
+private:
+    void read(qint64 from)
+    {
+        m_step();
+        Query q(m_db, QStringLiteral("SELECT DISTINCT NEWSHEET_NO FROM SBJANGNM "
+                                     "WHERE NEWSHEET_NO >= :LO AND NEWSHEET_NO < :HI "
+                                     "ORDER BY NEWSHEET_NO LIMIT %1").arg(kInUseChunk));
+        q.bindText(QStringLiteral(":LO"), LedgerText(from)).bindText(QStringLiteral(":HI"), m_hi);
+        q.exec();
+        m_chunk.clear();
+        m_pos = 0;
+        while (q.next())
+            m_chunk.push_back(q.text(0).trimmed().toLongLong());
+        m_exhausted = m_chunk.size() < size_t(kInUseChunk);
+    }
+
+    vln::db::Database& m_db;
+    QString m_hi;
+    std::function<void()> m_step;
+    std::vector<qint64> m_chunk;
+    size_t m_pos = 0;
+    bool m_exhausted = false;
+};
+
 } // namespace
 
 qint64 LedgerBase(quint16 placeNo, const QString& placeCode)
@@ -44,27 +105,39 @@ QString LedgerText(qint64 number)
     return QStringLiteral("%1").arg(number, 12, 10, QLatin1Char('0'));
 }
 
+qint64 LedgerStartNumber(qint64 edit, quint16 placeNo, const QString& placeCode)
+{
+    return edit >= kFruitBase ? edit : edit + LedgerBase(placeNo, placeCode);
+}
+
+qint64 LedgerLast(quint16 placeNo, const QString& placeCode)
+{
+    return LedgerBase(placeNo, placeCode) + kNumbersPerMarket - 1;
+}
+
 QString LedgerLockKey(const QString& placeCode)
 {
     return QStringLiteral("SBJANGNM/") + placeCode;
 }
 
-void TLedgerWalker::begin()
+void TLedgerWalker::open(qint64 candidate)
 {
-    ++m_number;
+    m_number = m_firstFree ? m_firstFree(candidate) : candidate;
     m_lines = 0;
     ++m_count;
+}
+
+void TLedgerWalker::begin()
+{
+    open(m_number + 1);
 }
 
 qint64 TLedgerWalker::next(const TLedgerRow& row)
 {
     // Shipper: the first row keeps the start number.
     if (!m_shipper || row.shipNo != *m_shipper) {
-        if (m_count > 0)
-            ++m_number;
-        m_lines = 0;
+        open(m_count > 0 ? m_number + 1 : m_number);
         m_sect.clear();
-        ++m_count;
         m_kmcd = m_split ? row.kmcd : QString();
         m_recorder = m_split ? row.recorder : QString();
     }
@@ -203,12 +276,14 @@ TLedgerOutcome TLedgerAssignment::run(const TLedgerRequest& r)
     step();
     tx.lock(LedgerLockKey(r.placeCode));
 
+    const qint64 base = LedgerBase(r.placeNo, r.placeCode);
     qint64 start = numberOf(r.startText);
-    if (start <= 0) {
+    const bool typed = start > 0;
+    if (typed) {
+        start = LedgerStartNumber(start, r.placeNo, r.placeCode);
+    } else {
         step();
         start = NextLedgerNumber(m_db, r.placeNo, r.placeCode);
-    } else if (start < kFruitBase) {
-        start += LedgerBase(r.placeNo, r.placeCode);
     }
 
     step();
@@ -217,12 +292,33 @@ TLedgerOutcome TLedgerAssignment::run(const TLedgerRequest& r)
     if (onProgress)
         onProgress(0, total);
 
-    TLedgerWalker walker(start, r.split, !isFixedPrice(r));
+    // Every number keeps the market's place digit; numbers only grow, so the
+    // start and the last one given decide.
+    const qint64 last = LedgerLast(r.placeNo, r.placeCode);
+    if (!rows.empty() && (start < base || start > last))
+        throw TLedgerRangeError(start, start, last);
+
+    // The automatic start lies past every number of the market; a typed one
+    // may lie among them.
+    std::optional<NumbersInUse> inUse;
+    if (typed)
+        inUse.emplace(m_db, base, [this] { step(); });
+    TLedgerWalker walker(start, r.split, !isFixedPrice(r),
+                         inUse ? TLedgerWalker::FirstFree([&inUse](qint64 c) { return inUse->firstFree(c); })
+                               : TLedgerWalker::FirstFree());
+    std::vector<qint64> numbers;
+    numbers.reserve(rows.size());
+    for (const TLedgerRow& row : rows)
+        numbers.push_back(walker.next(row));
+    if (!numbers.empty() && numbers.back() > last)
+        throw TLedgerRangeError(numbers.front(), *std::upper_bound(numbers.begin(), numbers.end(), last), last);
+
     Query ins(m_db, QStringLiteral("INSERT INTO SBJANGNM (NDATE, NEWSHEET_NO, PROD_PLACE, SHEET_NO, SEQ, ORDER_SEQ) "
                                    "VALUES (:NDATE, :NEWSHEET_NO, :PROD_PLACE, :SHEET_NO, :SEQ, :ORDER_SEQ)"));
     int done = 0;
-    for (const TLedgerRow& row : rows) {
-        const qint64 n = walker.next(row);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const TLedgerRow& row = rows[i];
+        const qint64 n = numbers[i];
         step();
         ins.bindText(QStringLiteral(":NDATE"), row.date)
             .bindText(QStringLiteral(":NEWSHEET_NO"), LedgerText(n))
@@ -240,7 +336,7 @@ TLedgerOutcome TLedgerAssignment::run(const TLedgerRequest& r)
     tx.commit();
     out.rows = total;
     out.numbers = walker.count();
-    out.first = start;
+    out.first = numbers.empty() ? start : numbers.front();
     out.last = walker.current();
     return out;
 }

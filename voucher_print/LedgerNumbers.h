@@ -8,11 +8,18 @@
 // 15 lines and with every sector outside the fixed-price job) and inserts one
 // row per line. Two desks numbering the same market at once are serialised by
 // the lock, so every line gets one number and every number is used once.
+//
+// A typed start may lie among numbers given before (the printing window keeps
+// the last run's first number in its start edit). A number that already holds
+// lines is never given to other lines: the walk moves on to the next number
+// that holds none, so a number keeps its 15 lines at most, one shipper, one
+// auctioneer/recorder pair and one sector across runs as well.
 #pragma once
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace vln::db {
@@ -27,6 +34,22 @@ enum class TLedgerJob { Manual = 0, Electronic = 1, Unauctioned = 2, FixedPrice 
 qint64 LedgerBase(quint16 placeNo, const QString& placeCode);
 // A ledger number as its 12-digit text.
 QString LedgerText(qint64 number);
+// A number typed or shown in a ledger-number edit (above 0): 12 digits, i.e.
+// 100000000000 or more, are taken as they are, fewer are added to the base.
+qint64 LedgerStartNumber(qint64 edit, quint16 placeNo, const QString& placeCode);
+// The market's last number: its place digit followed by eleven 9s.
+qint64 LedgerLast(quint16 placeNo, const QString& placeCode);
+
+// An assignment whose numbers would leave the market's range (a number of
+// another place digit); refused before anything is written.
+class TLedgerRangeError : public std::runtime_error {
+public:
+    TLedgerRangeError(qint64 start, qint64 beyond, qint64 last)
+        : std::runtime_error("ledger numbers beyond the market's range"), start(start), beyond(beyond), last(last) {}
+    qint64 start;  // the first number the assignment would give
+    qint64 beyond; // the first number outside the market's range
+    qint64 last;   // the market's last number
+};
 
 // What one click of "원장번호부여" numbers.
 struct TLedgerRequest {
@@ -51,11 +74,14 @@ struct TLedgerRow {
     QString sect, kmcd, recorder;
 };
 
-// Gives the rows their numbers in the order they come.
+// Gives the rows their numbers in the order they come. firstFree, when set,
+// gives for a candidate number the first number from it on that holds no
+// lines yet; every number begun passes through it (the start as well).
 class TLedgerWalker {
 public:
-    TLedgerWalker(qint64 start, bool split, bool sectorBreaks)
-        : m_number(start), m_split(split), m_sectorBreaks(sectorBreaks) {}
+    using FirstFree = std::function<qint64(qint64 candidate)>;
+    TLedgerWalker(qint64 start, bool split, bool sectorBreaks, FirstFree firstFree = {})
+        : m_number(start), m_split(split), m_sectorBreaks(sectorBreaks), m_firstFree(std::move(firstFree)) {}
     // The ledger number of this row.
     qint64 next(const TLedgerRow& row);
     // Numbers begun so far.
@@ -65,10 +91,12 @@ public:
 
 private:
     void begin();
+    void open(qint64 candidate);
 
     qint64 m_number;
     bool m_split;
     bool m_sectorBreaks;
+    FirstFree m_firstFree;
     std::optional<QString> m_shipper; // none before the first row
     QString m_kmcd, m_recorder, m_sect;
     int m_lines = 0;
@@ -90,7 +118,8 @@ qint64 NextLedgerNumber(vln::db::Database& db, quint16 placeNo, const QString& p
 struct TLedgerOutcome {
     int rows = 0;      // lines numbered
     int numbers = 0;   // ledger numbers begun
-    qint64 first = 0;  // first number given (the start number)
+    qint64 first = 0;  // first number given: the start number, or the first
+                       // number after it that held no lines
     qint64 last = 0;   // last number given
 };
 
@@ -107,8 +136,8 @@ public:
     std::function<void(int statement)> beforeStatement;
 
     // Numbers the request's lines in one transaction. Throws vln::db::DbError
-    // (or what beforeStatement throws); the transaction is then rolled back and
-    // nothing of it remains.
+    // (or what beforeStatement throws), or TLedgerRangeError before the first
+    // insert; the transaction is then rolled back and nothing of it remains.
     TLedgerOutcome run(const TLedgerRequest& r);
 
 private:

@@ -2,14 +2,21 @@
 
 #include "platform/Fonts.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
+#include <QRawFont>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace rpt {
@@ -58,7 +65,159 @@ QString groupThousands(const QString& digits)
     return out;
 }
 
+// A field's text laid out in a box line by line the way QPainter::drawText
+// lays it out (alignment, word wrap, CR and LF as line breaks), so that the
+// same layout measures, places and paints it.
+//
+// It paints every glyph but the blanks: a blank has no ink, and
+// the PDF engine names each glyph by the first character that maps to it in
+// the font, so the blank of a font that maps the control characters U+0001 to
+// U+001F onto its blank glyph (NanumGothic, which stands in for 굴림 and 굴림체)
+// would read back as U+0001. Readers of the PDF take the gap for the blank.
+class TextBlock {
+public:
+    TextBlock(const QString& text, const QFont& font, const QPaintDevice* device, double width, int flags)
+        : m_layout(lineBreaks(text), font, device), m_flags(flags)
+    {
+        QTextOption option(Qt::Alignment(flags & Qt::AlignHorizontal_Mask));
+        option.setWrapMode(flags & Qt::TextWordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+        m_layout.setTextOption(option);
+        double leading = -1;
+        m_layout.beginLayout();
+        for (;;) {
+            QTextLine line = m_layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            if (line.lineNumber() > 0 && leading < 0)
+                leading = std::max(0.0, QFontMetricsF(font, device).leading());
+            // Lines sit on whole pixels, as drawText puts them.
+            m_height = std::ceil(m_height + std::max(leading, 0.0));
+            line.setPosition(QPointF(0, m_height));
+            m_height += line.ascent() + line.descent();
+        }
+        m_layout.endLayout();
+    }
+
+    double height() const { return m_height; }
+
+    // Where the text's characters sit when the block is painted in the box.
+    QRectF inkRect(const QRectF& box) const
+    {
+        QRectF ink;
+        const QString& t = m_layout.text();
+        for (int i = 0; i < m_layout.lineCount(); ++i) {
+            const QTextLine line = m_layout.lineAt(i);
+            bool blank = true;
+            for (int k = line.textStart(); k < line.textStart() + line.textLength() && blank; ++k)
+                blank = t.at(k).isSpace();
+            if (blank)
+                continue;
+            const QRectF r = line.naturalTextRect();
+            ink |= QRectF(r.x(), line.y(), r.width(), line.ascent() + line.descent());
+        }
+        return ink.translated(box.left(), box.top() + offset(box.height()));
+    }
+
+    void paint(QPainter& p, const QRectF& box) const
+    {
+        const QPointF origin(box.left(), box.top() + offset(box.height()));
+        for (int i = 0; i < m_layout.lineCount(); ++i) {
+            for (QGlyphRun run : m_layout.lineAt(i).glyphRuns()) {
+                if (dropBlanks(run))
+                    paintRun(p, origin, run);
+            }
+        }
+    }
+
+private:
+    // Takes the blank glyphs out of the run; false when nothing is left.
+    static bool dropBlanks(QGlyphRun& run)
+    {
+        const QList<quint32> blanks = run.rawFont().glyphIndexesForString(QStringLiteral(" \u00a0"));
+        QList<quint32> glyphs = run.glyphIndexes();
+        QList<QPointF> positions = run.positions();
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            if (blanks.contains(glyphs[i]))
+                continue;
+            glyphs[kept] = glyphs[i];
+            positions[kept] = positions[i];
+            ++kept;
+        }
+        if (kept < glyphs.size()) {
+            glyphs.resize(kept);
+            positions.resize(kept);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+        }
+        return kept > 0;
+    }
+
+    // A bold text in a font without a bold face is emboldened by the engine;
+    // the PDF engine then writes its glyphs twice, the second time as an
+    // empty ActualText span, which cuts the words of the text layer apart. So
+    // its glyphs are painted once in the plain face and thickened by a stroke
+    // of their outlines, which is no text.
+    static void paintRun(QPainter& p, const QPointF& origin, const QGlyphRun& run)
+    {
+        const QRawFont font = run.rawFont();
+        if (font.weight() < QFont::DemiBold || QFontDatabase::bold(font.familyName(), font.styleName())) {
+            p.drawGlyphRun(origin, run);
+            return;
+        }
+        QFont plainFont(font.familyName());
+        plainFont.setStyleName(font.styleName());
+        plainFont.setPixelSize(100);
+        QRawFont plain = QRawFont::fromFont(plainFont);
+        if (plain.familyName() != font.familyName() || plain.styleName() != font.styleName()) {
+            p.drawGlyphRun(origin, run);
+            return;
+        }
+        plain.setPixelSize(font.pixelSize());
+        QGlyphRun thin = run;
+        thin.setRawFont(plain);
+        p.drawGlyphRun(origin, thin);
+        QPainterPath outlines;
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i)
+            outlines.addPath(plain.pathForGlyph(glyphs[i]).translated(origin + positions[i]));
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.strokePath(outlines, QPen(p.pen().color(), font.pixelSize() / 24, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.restore();
+    }
+
+    static QString lineBreaks(QString text)
+    {
+        text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+        return text.replace(QLatin1Char('\r'), QChar::LineSeparator).replace(QLatin1Char('\n'), QChar::LineSeparator);
+    }
+
+    double offset(double boxHeight) const
+    {
+        if (m_flags & Qt::AlignVCenter)
+            return (boxHeight - m_height) / 2;
+        if (m_flags & Qt::AlignBottom)
+            return boxHeight - m_height;
+        return 0;
+    }
+
+    QTextLayout m_layout;
+    int m_flags;
+    double m_height = 0;
+};
+
 } // namespace
+
+bool HasInk(const QString& text)
+{
+    for (const QChar c : text)
+        if (!c.isSpace())
+            return true;
+    return false;
+}
 
 int TextFlags(const TField& f, bool oneLine)
 {
@@ -98,32 +257,63 @@ QFont FieldFont(const TField& f)
 
 TReportLayout::TReportLayout(const TTemplate& t, QPointF offset) : m_t(t), m_offset(offset) {}
 
+const QFont& TReportLayout::font(const TField& f) const
+{
+    auto it = m_fonts.find(&f);
+    if (it == m_fonts.end())
+        it = m_fonts.insert(&f, FieldFont(f));
+    return *it;
+}
+
 QFontMetricsF& TReportLayout::metrics(const TField& f) const
 {
     auto& fm = m_metrics[&f];
     if (!fm)
-        fm = std::make_shared<QFontMetricsF>(FieldFont(f), const_cast<QPaintDevice*>(&measureDevice()));
+        fm = std::make_shared<QFontMetricsF>(font(f), const_cast<QPaintDevice*>(&measureDevice()));
     return *fm;
+}
+
+double TReportLayout::advance(const TField& f, const QString& text) const
+{
+    // A day repeats its texts (names, units, small numbers): measure each once.
+    auto& known = m_advances[&f];
+    const auto it = known.constFind(text);
+    if (it != known.constEnd())
+        return *it;
+    const double a = metrics(f).horizontalAdvance(text);
+    known.insert(text, a);
+    return a;
 }
 
 bool TReportLayout::fitsOneLine(const TField& f, const QString& text) const
 {
-    // A day repeats its texts (names, units, small numbers): measure each once.
-    auto& known = m_fits[&f];
-    const auto it = known.constFind(text);
-    if (it != known.constEnd())
-        return *it;
-    const bool fits = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))
-        && metrics(f).horizontalAdvance(text) <= f.rect.width();
-    known.insert(text, fits);
-    return fits;
+    return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) && advance(f, text) <= f.rect.width();
 }
 
 double TReportLayout::textHeight(const TField& f, const QString& text) const
 {
     if (fitsOneLine(f, text))
         return metrics(f).height();
-    return metrics(f).boundingRect(QRectF(0, 0, f.rect.width(), 100000), flagsOf(f), text).height();
+    return TextBlock(text, font(f), &measureDevice(), f.rect.width(), flagsOf(f)).height();
+}
+
+QRectF TReportLayout::occupied(const TField& f, const QString& text, const QRectF& box) const
+{
+    // A page sum is known only when its page is full: it takes its whole box.
+    if (f.kind == TField::Kind::PageSum)
+        return box;
+    if (fitsOneLine(f, text)) {
+        const double w = advance(f, text), h = metrics(f).height();
+        const double x = f.h == HAlign::Left ? box.left() : f.h == HAlign::Right ? box.right() - w : box.center().x() - w / 2;
+        const double y = f.v == VAlign::Top ? box.top() : f.v == VAlign::Bottom ? box.bottom() - h : box.center().y() - h / 2;
+        return QRectF(x, y, w, h);
+    }
+    QRectF ink = TextBlock(text, font(f), &measureDevice(), box.width(), flagsOf(f)).inkRect(box);
+    // A line too wide for its box is squeezed into it when painted.
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        ink = QRectF(QPointF(std::max(ink.left(), box.left()), ink.top()),
+                     QPointF(std::min(ink.right(), box.right()), ink.bottom()));
+    return ink;
 }
 
 QString TReportLayout::valueText(const TField& f, const QVariant& v) const
@@ -142,27 +332,77 @@ QString TReportLayout::valueText(const TField& f, const QVariant& v) const
     return s;
 }
 
+std::vector<TPlacedItem> TReportLayout::flow(const TBand& band, TBandKind kind,
+                                             const std::function<QString(const TField&)>& textOf, double& bottom) const
+{
+    const size_t n = band.fields.size();
+    std::vector<TPlacedItem> items(n);
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return band.fields[a].rect.top() < band.fields[b].rect.top(); });
+    std::vector<QRectF> taken;
+    bottom = 0;
+    for (const size_t i : order) {
+        const TField& f = band.fields[i];
+        QString text = textOf(f);
+        if (f.trailingEmptyLine)
+            text += QLatin1Char('\n');
+        QRectF r = f.rect;
+        const bool printed = HasInk(text);
+        if (printed) {
+            if (f.stretch)
+                r.setHeight(std::max(r.height(), textHeight(f, text)));
+            // Below the text of every field above that it would run into.
+            QRectF ink = occupied(f, text, r);
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (const QRectF& t : taken) {
+                    if (ink.intersects(t)) {
+                        const double dy = t.bottom() - ink.top();
+                        r.translate(0, dy);
+                        ink.translate(0, dy);
+                        moved = true;
+                    }
+                }
+            }
+            taken.push_back(ink);
+            bottom = std::max(bottom, r.bottom());
+        }
+        items[i] = TPlacedItem{&f, kind, text, r, printed && fitsOneLine(f, text)};
+    }
+    return items;
+}
+
 std::vector<TPage> TReportLayout::run(const TDataSource& src) const
 {
     std::vector<TPage> pages;
     const int rows = src.rowCount();
-    const double footerTop = m_t.pageHeight - m_t.pageFooter.height;
+    const double designFooterTop = m_t.pageHeight - m_t.pageFooter.height;
     int row = 0;
     while (row < rows) {
         TPage page;
         const int first = row;
         const QString key = src.groupKey(first);
-        auto place = [&](const TField& f, TBandKind band, double bandTop, QString text) {
-            if (f.trailingEmptyLine)
-                text += QLatin1Char('\n');
-            QRectF r = f.rect.translated(m_offset.x(), bandTop + m_offset.y());
-            if (f.stretch && !text.isEmpty())
-                r.setHeight(std::max(r.height(), textHeight(f, text)));
-            page.items.push_back(TPlacedItem{&f, band, text, r, !text.isEmpty() && fitsOneLine(f, text)});
-        };
-        for (const TField& f : m_t.pageHeader.fields)
-            place(f, TBandKind::Header, 0, valueText(f, src.value(first, f.source)));
-        double y = m_t.pageHeader.height;
+        const auto valueOf = [&](const TField& f) { return valueText(f, src.value(first, f.source)); };
+
+        // The page's header and footer, their fields kept clear of each other.
+        // The data rows begin below the header's text; the footer rises from
+        // the page's foot only when its text would run off the page.
+        double headerBottom = 0, footerBottom = 0;
+        std::vector<TPlacedItem> header = flow(m_t.pageHeader, TBandKind::Header, valueOf, headerBottom);
+        std::vector<TPlacedItem> footer = flow(
+            m_t.pageFooter, TBandKind::Footer,
+            [&](const TField& f) { return f.kind == TField::Kind::PageSum ? QStringLiteral("0") : valueOf(f); },
+            footerBottom);
+        const double footerTop = std::min(designFooterTop, m_t.pageHeight - footerBottom);
+        for (TPlacedItem& it : header) {
+            it.rect.translate(m_offset);
+            page.items.push_back(std::move(it));
+        }
+
+        double y = std::max(m_t.pageHeader.height, headerBottom);
         int lineNo = row;
         // The group's running line number continues on the group's next page.
         while (lineNo > 0 && src.groupKey(lineNo - 1) == key)
@@ -177,8 +417,8 @@ std::vector<TPage> TReportLayout::run(const TDataSource& src) const
             for (const TField& f : m_t.masterData.fields) {
                 const QString t = f.kind == TField::Kind::LineNo ? QString::number(row - lineNo + 1)
                                                                   : valueText(f, src.value(row, f.source));
-                const bool single = !t.isEmpty() && fitsOneLine(f, t);
-                if (f.stretch && !t.isEmpty() && !single) {
+                const bool single = HasInk(t) && fitsOneLine(f, t);
+                if (f.stretch && HasInk(t) && !single) {
                     const double th = textHeight(f, t);
                     if (th > f.rect.height())
                         h = std::max(h, m_t.masterData.height + th - f.rect.height());
@@ -203,10 +443,14 @@ std::vector<TPage> TReportLayout::run(const TDataSource& src) const
             y += h;
             ++row;
         }
-        for (size_t i = 0; i < m_t.pageFooter.fields.size(); ++i) {
-            const TField& f = m_t.pageFooter.fields[i];
-            place(f, TBandKind::Footer, footerTop,
-                  f.kind == TField::Kind::PageSum ? FormatNumber(sums[i], f.format) : valueText(f, src.value(first, f.source)));
+        for (size_t i = 0; i < footer.size(); ++i) {
+            TPlacedItem& it = footer[i];
+            if (it.field->kind == TField::Kind::PageSum) {
+                it.text = FormatNumber(sums[i], it.field->format);
+                it.oneLine = fitsOneLine(*it.field, it.text);
+            }
+            it.rect.translate(m_offset.x(), footerTop + m_offset.y());
+            page.items.push_back(std::move(it));
         }
         pages.push_back(std::move(page));
     }
@@ -215,20 +459,34 @@ std::vector<TPage> TReportLayout::run(const TDataSource& src) const
 
 void PaintPage(QPainter& p, const TPage& page, TFontCache& fonts)
 {
-    const TField* current = nullptr;
-    for (const TPlacedItem& it : page.items) {
-        if (it.field->whiteBackground)
+    // White boxes first: a field's box never hides another field's text.
+    for (const TPlacedItem& it : page.items)
+        if (it.field->whiteBackground && HasInk(it.text))
             p.fillRect(it.rect, Qt::white);
-        if (it.text.isEmpty())
+    const TField* current = nullptr;
+    bool emboldened = false;
+    for (const TPlacedItem& it : page.items) {
+        if (!HasInk(it.text))
             continue;
         if (it.field != current) {
             current = it.field;
             auto f = fonts.find(current);
-            if (f == fonts.end())
-                f = fonts.insert(current, FieldFont(*current));
-            p.setFont(*f);
+            if (f == fonts.end()) {
+                TFieldFont ff{FieldFont(*current)};
+                const QFontInfo info(ff.font);
+                ff.emboldened = ff.font.bold() && !QFontDatabase::bold(info.family(), info.styleName());
+                f = fonts.insert(current, ff);
+            }
+            p.setFont(f->font);
+            emboldened = f->emboldened;
         }
-        if (!it.text.contains(QLatin1Char('\n')) && !it.text.contains(QLatin1Char('\r'))) {
+        const bool oneLine = !it.text.contains(QLatin1Char('\n')) && !it.text.contains(QLatin1Char('\r'));
+        // A line without blanks is drawn as it is; blanks and engine-made bold
+        // need the block (see TextBlock).
+        const bool plain = oneLine && !emboldened && std::none_of(it.text.begin(), it.text.end(), [](QChar c) {
+            return c.isSpace();
+        });
+        if (oneLine) {
             // The pre-printed forms were laid out for narrower fonts than the
             // ones at hand: a text that does not fit its box even when wrapped
             // (a declaration number has no place to break) is squeezed
@@ -243,18 +501,19 @@ void PaintPage(QPainter& p, const TPage& page, TFontCache& fonts)
                 p.save();
                 p.translate(it.rect.left(), it.rect.top());
                 p.scale(it.rect.width() / w, 1.0);
-                p.drawText(QRectF(0, 0, w, it.rect.height()), TextFlags(*it.field, true), it.text);
+                const QRectF box(0, 0, w, it.rect.height());
+                if (plain)
+                    p.drawText(box, TextFlags(*it.field, true), it.text);
+                else
+                    TextBlock(it.text, p.font(), p.device(), w, TextFlags(*it.field, true)).paint(p, box);
                 p.restore();
                 continue;
             }
         }
-        if (it.oneLine) {
-            p.drawText(it.rect, TextFlags(*it.field, true), it.text);
-            continue;
-        }
-        QString text = it.text;
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        p.drawText(it.rect, flagsOf(*it.field), text);
+        if (plain)
+            p.drawText(it.rect, TextFlags(*it.field, it.oneLine), it.text);
+        else
+            TextBlock(it.text, p.font(), p.device(), it.rect.width(), TextFlags(*it.field, it.oneLine)).paint(p, it.rect);
     }
 }
 

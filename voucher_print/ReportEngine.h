@@ -1,6 +1,9 @@
 // A small band report engine painted with QPainter: a page header, a master
 // data band with one band per row (fields may wrap and stretch), a page footer
 // with page sums, and a new page whenever the group key of the rows changes.
+// No printed text covers another: a header or footer field whose text would
+// run into the text of a field above it moves down below it, and a field
+// without text paints nothing.
 // Positions are pixels of 1/96 inch measured from the page's top-left corner
 // (A4 portrait is 794 x 1123). Pages are kept as placed text items, never as
 // pictures, and painted on demand.
@@ -13,6 +16,7 @@
 
 #include <QHash>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -80,6 +84,10 @@ struct TPage {
     std::vector<TPlacedItem> items;
 };
 
+// A text with something to print: not empty and not blanks or line breaks
+// only. A field without it paints nothing, not even its white box.
+bool HasInk(const QString& text);
+
 // "#,##0": integer with thousands separated by commas; "#,##0.##": up to two
 // decimals; anything else: the value as text.
 QString FormatNumber(double v, const QString& format);
@@ -97,20 +105,35 @@ public:
     std::vector<TPage> run(const TDataSource& source) const;
 
 private:
+    const QFont& font(const TField& f) const;
     QFontMetricsF& metrics(const TField& f) const;
+    double advance(const TField& f, const QString& text) const;
     bool fitsOneLine(const TField& f, const QString& text) const;
     // Height of the text wrapped to the field's width.
     double textHeight(const TField& f, const QString& text) const;
+    // Where the field's text sits in the box (a page sum: its whole box).
+    QRectF occupied(const TField& f, const QString& text, const QRectF& box) const;
     QString valueText(const TField& f, const QVariant& v) const;
+    // Places a page header or footer: a printed field keeps its place (its box
+    // grown to a stretching text) unless its text would run into the text of
+    // a field above it; then it moves down just below that text. Rects are
+    // relative to the band's top; bottom: the lowest printed field's bottom.
+    std::vector<TPlacedItem> flow(const TBand& band, TBandKind kind,
+                                  const std::function<QString(const TField&)>& textOf, double& bottom) const;
 
     const TTemplate& m_t;
     QPointF m_offset;
+    mutable QHash<const TField*, QFont> m_fonts;
     mutable QHash<const TField*, std::shared_ptr<QFontMetricsF>> m_metrics;
-    mutable QHash<const TField*, QHash<QString, bool>> m_fits; // texts measured so far
+    mutable QHash<const TField*, QHash<QString, double>> m_advances; // texts measured so far
 };
 
-// Fonts of the fields, made once for many pages.
-using TFontCache = QHash<const TField*, QFont>;
+// A field's font, made once for many pages.
+struct TFieldFont {
+    QFont font;
+    bool emboldened = false; // bold asked of a family without a bold face
+};
+using TFontCache = QHash<const TField*, TFieldFont>;
 
 // Paints one page; the painter's units are the template's pixels.
 void PaintPage(QPainter& p, const TPage& page, TFontCache& fonts);

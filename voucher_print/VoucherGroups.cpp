@@ -53,11 +53,16 @@ void LoadSheetRemarks(vln::db::Database& db, const QString& workDate, const QStr
 
 namespace {
 
-void trimRow(TReportRow& r)
+// The values the walk compares and hands on, trimmed. The print copy keeps the
+// query's values (a fixed-price sector " 9" keeps its place in its box); only
+// a blanked value changes it.
+TReportRow trimmedRow(const TReportRow& row)
 {
+    TReportRow r = row;
     for (QString* s : {&r.MNO, &r.SHIP_NM, &r.PLCE, &r.CNO, &r.CHULHAJA_ID, &r.GOOD_S_NM1, &r.SPEC_NM, &r.PACG_NM,
                        &r.SIZE_NM, &r.BRO_CD, &r.SECT, &r.SHEET, &r.QUAL_NM, &r.MNGNO})
         *s = s->trimmed();
+    return r;
 }
 
 } // namespace
@@ -69,44 +74,44 @@ std::vector<THeaderSum> BuildVoucherGroups(std::vector<TReportRow>& rows, const 
     bool first = true;
     THeaderSum lists; // the lists read for the current label
     for (TReportRow& r : rows) {
-        trimRow(r);
-        const int qty = int(r.QTY);
-        const bool newLabel = first || r.MNO != mno;
-        if (newLabel || r.PLCE != plce) {
+        const TReportRow t = trimmedRow(r);
+        const int qty = int(t.QTY);
+        const bool newLabel = first || t.MNO != mno;
+        if (newLabel || t.PLCE != plce) {
             if (newLabel) {
                 first = false;
-                mno = r.MNO;
+                mno = t.MNO;
                 lists = THeaderSum{};
                 if (load)
-                    load(r, lists);
+                    load(t, lists);
             }
-            plce = r.PLCE;
-            cno = r.CNO;
-            chulhajaId = r.CHULHAJA_ID;
-            goods = r.GOOD_S_NM1;
+            plce = t.PLCE;
+            cno = t.CNO;
+            chulhajaId = t.CHULHAJA_ID;
+            goods = t.GOOD_S_NM1;
             THeaderSum g = lists;
-            g.Mno = r.MNO;
-            g.Plce = r.PLCE;
+            g.Mno = t.MNO;
+            g.Plce = t.PLCE;
             g.QtySum = qty;
             groups.push_back(std::move(g));
             continue;
         }
         groups.back().QtySum += qty;
-        if (r.CNO != cno) {
-            cno = r.CNO;
-            chulhajaId = r.CHULHAJA_ID;
-            goods = r.GOOD_S_NM1;
+        if (t.CNO != cno) {
+            cno = t.CNO;
+            chulhajaId = t.CHULHAJA_ID;
+            goods = t.GOOD_S_NM1;
             continue;
         }
         r.CNO.clear();
-        if (r.CHULHAJA_ID != chulhajaId) {
-            chulhajaId = r.CHULHAJA_ID;
-            goods = r.GOOD_S_NM1;
+        if (t.CHULHAJA_ID != chulhajaId) {
+            chulhajaId = t.CHULHAJA_ID;
+            goods = t.GOOD_S_NM1;
             continue;
         }
         r.CHULHAJA_ID.clear();
-        if (r.GOOD_S_NM1 != goods)
-            goods = r.GOOD_S_NM1;
+        if (t.GOOD_S_NM1 != goods)
+            goods = t.GOOD_S_NM1;
         else
             r.GOOD_S_NM1.clear();
     }
@@ -115,8 +120,9 @@ std::vector<THeaderSum> BuildVoucherGroups(std::vector<TReportRow>& rows, const 
 
 const THeaderSum* FindGroup(const std::vector<THeaderSum>& groups, const QString& mno, const QString& plce)
 {
+    const QString m = mno.trimmed(), p = plce.trimmed();
     for (const THeaderSum& g : groups)
-        if (g.Mno == mno && g.Plce == plce)
+        if (g.Mno == m && g.Plce == p)
             return &g;
     return nullptr;
 }

@@ -40,8 +40,8 @@ void LoadSheetRemarks(vln::db::Database& db, const QString& workDate, const QStr
 // The group values of a new voucher label: lists for (workDate, MNGNO, SHEET).
 using TGroupLoader = std::function<void(const TReportRow& row, THeaderSum& group)>;
 
-// Trims the rows, blanks repeated values within each group and returns the
-// groups in row order.
+// Blanks repeated values within each group (comparing trimmed values) and
+// returns the groups in row order; the rows keep their values otherwise.
 std::vector<THeaderSum> BuildVoucherGroups(std::vector<TReportRow>& rows, const TGroupLoader& load);
 
 // The variables a voucher's page header and footer show.
@@ -49,7 +49,7 @@ struct TGroupValues {
     int qtySum = 0;
     QString auctioneer, recorder, remarks;
 };
-// The first group with the row's label and shipper; nullptr when none.
+// The first group with the row's label and shipper (trimmed); nullptr when none.
 const THeaderSum* FindGroup(const std::vector<THeaderSum>& groups, const QString& mno, const QString& plce);
 // Names joined by CR; remarks "※비고: a; b" or empty.
 TGroupValues GroupValues(const THeaderSum& g);

@@ -31,7 +31,7 @@ QString LedgerFilterText(const QString& edit, quint16 placeNo, const QString& pl
     const qint64 s = edit.trimmed().toLongLong(&ok);
     if (!ok || s <= 0)
         return {};
-    return LedgerText(s >= 100000000000LL ? s : s + LedgerBase(placeNo, placeCode));
+    return LedgerText(LedgerStartNumber(s, placeNo, placeCode));
 }
 
 void PrintVouchers(TfrmWPPrint& w, TdmVLN501& dm)

@@ -122,7 +122,7 @@ TVoucherSource::TVoucherSource(std::vector<TReportRow> rows, std::vector<THeader
 QString TVoucherSource::groupKey(int row) const
 {
     const TReportRow& r = m_rows[size_t(row)];
-    return r.MNO + QChar(0x1f) + r.PLCE;
+    return r.MNO.trimmed() + QChar(0x1f) + r.PLCE.trimmed();
 }
 
 QVariant TVoucherSource::value(int row, const QString& name) const

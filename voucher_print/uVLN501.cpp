@@ -8,6 +8,7 @@
 #include "common/GpLib.h"
 #include "common/uDLLib.h"
 #include "db/Database.h"
+#include "platform/BusyWindow.h"
 #include "platform/Cp949.h"
 #include "platform/Fonts.h"
 
@@ -380,7 +381,8 @@ void TfrmWPPrint::btnMClick()
     pnlModified_Sheet_nos->show();
     resize(width(), height() + h);
     centreVertically();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    vln::BusyWindow busy(this);
+    busy.processEvents();
     clModified_Sheet_nos->clear();
     clModified_Sheet_nos->addItem(u("잠시만 기다려 주십시오."));
     clModified_Sheet_nos->repaint();
@@ -406,6 +408,7 @@ void TfrmWPPrint::btnMClick()
 
 void TfrmWPPrint::cmdPrintClick()
 {
+    vln::BusyWindow busy(this);
     try {
         PrintVouchers(*this, m_dm);
     } catch (const std::exception& e) {
@@ -424,13 +427,15 @@ void TfrmWPPrint::ShowProgress(int done, int total)
     } else {
         ProgressBar1->setValue(done);
     }
-    // Let the bar paint now and then, without taking the clerk's input.
+    // Let the bar paint now and then; the window is busy meanwhile (see
+    // cmdMakeNumClick), so what the clerk clicks or types is dropped.
     if (done == 0 || done == total || done % 64 == 0)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents();
 }
 
 void TfrmWPPrint::cmdMakeNumClick()
 {
+    vln::BusyWindow busy(this);
     try {
         MakeNumbers();
     } catch (const std::exception& e) {
@@ -499,6 +504,12 @@ void TfrmWPPrint::MakeNumbers()
         TLedgerAssignment a(m_dm.Db());
         a.onProgress = [this](int done, int total) { ShowProgress(done, total); };
         out = a.run(r);
+    } catch (const TLedgerRangeError& e) {
+        ProgressBar1->hide();
+        ShowBox(vln::MsgIcon::Warning, LedgerRangeRefusedText(e.beyond, LedgerBase(r.placeNo, r.placeCode), e.last,
+                                                              r.placeCode));
+        txtSNumsk->setFocus();
+        return;
     } catch (const std::exception& e) {
         ProgressBar1->hide();
         ShowBox(vln::MsgIcon::Error, AssignFailureText(QString::fromUtf8(e.what())));
@@ -511,7 +522,9 @@ void TfrmWPPrint::MakeNumbers()
         return;
     }
     ProgressBar1->setValue(ProgressBar1->maximum());
-    if (s <= 0)
+    // The edits name the new range for the print: a typed start that lay among
+    // numbers given before has moved on to the first one given now.
+    if (s <= 0 || out.first != LedgerStartNumber(s, r.placeNo, r.placeCode))
         txtSNumsk->setText(LedgerText(out.first).mid(1));
     txtENumsk->setText(LedgerText(out.last).mid(1));
     ShowBox(vln::MsgIcon::Information, AssignedText(out.numbers));

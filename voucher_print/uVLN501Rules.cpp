@@ -74,6 +74,14 @@ QString PreviousDayUnnumberedText()
                        QStringLiteral("\r\n"));
 }
 
+QString LedgerRangeRefusedText(qint64 beyond, qint64 base, qint64 last, const QString& placeCode)
+{
+    const auto number = [](qint64 n) { return QStringLiteral("%1").arg(n, 12, 10, QLatin1Char('0')); };
+    return QString::fromUtf8("부여할 원장번호 %1 은(는) %2 매장의 번호(%3 ~ %4)가 아닙니다.")
+               .arg(number(beyond), MarketName(placeCode), number(base), number(last))
+        + CR + QString::fromUtf8("시작원장번호를 확인 하십시오.");
+}
+
 QString AssignFailureText(const QString& error)
 {
     return QString::fromUtf8("처리 중 장애가 발생하였습니다.") + CR + kDashes50 + CR + error;

@@ -29,6 +29,9 @@ QString AssignedText(int numbers);
 QString JobRefusedText(const QString& jobName);
 // The previous business day is not numbered completely.
 QString PreviousDayUnnumberedText();
+// Refusal of an assignment whose number `beyond` lies outside the market's
+// numbers (`base` to `last`): CR between the two lines.
+QString LedgerRangeRefusedText(qint64 beyond, qint64 base, qint64 last, const QString& placeCode);
 // "처리 중 장애가 발생하였습니다." CR, 50 '-', CR, the error.
 QString AssignFailureText(const QString& error);
 

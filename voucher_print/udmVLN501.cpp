@@ -18,7 +18,7 @@ TdmVLN501::TdmVLN501(const QString& iniPath, const QString& programDir)
     : m_programDir(programDir),
       m_connName(vln::db::Database::uniqueConnectionName(QStringLiteral("dmVLN501")))
 {
-    ConnStr = ReadConnectionString(iniPath);
+    ConnStr = ReadConnectionString(iniPath, &m_settingsError);
 }
 
 TdmVLN501::~TdmVLN501()
@@ -33,7 +33,7 @@ bool TdmVLN501::ConnectDatabase(const QString& s)
     if (m_db.isOpen())
         return true;
     try {
-        m_db.open(s, m_connName, m_programDir);
+        OpenSystemDatabase(m_db, s, m_settingsError, m_connName, m_programDir, TDbOpener::Library);
         return true;
     } catch (const std::exception& e) {
         vln::showMessage(QString::fromUtf8("FAX전송"), vln::MsgIcon::Information,
@@ -45,7 +45,7 @@ bool TdmVLN501::ConnectDatabase(const QString& s)
 vln::db::Database& TdmVLN501::Db()
 {
     if (!m_db.isOpen())
-        m_db.open(ConnStr, m_connName, m_programDir);
+        OpenSystemDatabase(m_db, ConnStr, m_settingsError, m_connName, m_programDir, TDbOpener::Library);
     return m_db;
 }
 

@@ -55,6 +55,7 @@ private:
     vln::db::Database m_db;
     QString m_programDir;
     QString m_connName;
+    QString m_settingsError;  // gp.ini could not be read
 };
 
 // The instance of the running call (set by the library entry).

@@ -10,6 +10,7 @@
 #include "common/GpLib.h"
 #include "db/DbError.h"
 #include "db/testing/DbTest.h"
+#include "platform/testing/QueuedInput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -264,6 +265,38 @@ TEST_P(OrderWindow, EnterWalksTheCriteriaAndArrowsSwitchLists)
     EXPECT_FALSE(form->cmdDown->isEnabled());
 }
 
+// Enter in a list moves to the next cell: along the row's shown columns, then
+// to the next row (its row selected); the last cell stays.
+TEST_P(OrderWindow, EnterInTheListsMovesToTheNextCell)
+{
+    open();
+    searchAll();
+    auto cell = [](QTableView* g) {
+        const QModelIndex i = g->currentIndex();
+        const QModelIndexList rows = g->selectionModel()->selectedRows();
+        return QStringLiteral("%1,%2 sel %3").arg(i.row()).arg(i.column()).arg(rows.size() == 1 ? rows[0].row() : -1);
+    };
+    ASSERT_EQ(QApplication::focusWidget(), form->grdMlist);
+    QStringList walk{cell(form->grdMlist)};
+    for (int i = 0; i < 4; ++i) {
+        key(i % 2 ? Qt::Key_Enter : Qt::Key_Return);
+        walk << cell(form->grdMlist);
+    }
+    EXPECT_EQ(walk, (QStringList{"0,0 sel 0", "0,1 sel 0", "0,2 sel 0", "1,0 sel 1", "1,1 sel 1"}));
+    EXPECT_EQ(QApplication::focusWidget(), form->grdMlist);
+
+    key(Qt::Key_F5); // all to the right list, whose fourth column is hidden
+    setCurrent(form->grdMlistOrdered, 4);
+    form->grdMlistOrdered->setFocus();
+    walk = QStringList{cell(form->grdMlistOrdered)};
+    for (int i = 0; i < 6; ++i) {
+        key(Qt::Key_Return);
+        walk << cell(form->grdMlistOrdered);
+    }
+    EXPECT_EQ(walk, (QStringList{"4,0 sel 4", "4,1 sel 4", "4,2 sel 4", "5,0 sel 5", "5,1 sel 5", "5,2 sel 5", "5,2 sel 5"}));
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_P(OrderWindow, FunctionKeysActOnlyWhileTheirButtonsAreEnabled)
 {
     open();
@@ -464,6 +497,33 @@ TEST_P(OrderWindow, ResetOfEmptyListsSucceedsAndSearches)
 // Each statement of the save failing in turn: the window shows the failure,
 // nothing of the save stays, the lists and previous orders stay as they were,
 // and the apply after the failure goes through.
+// The clerk presses F3 (or clicks 적용, or presses F2) twice: the second one
+// comes in while the first command runs and starts nothing, neither during it
+// nor after it.
+TEST_P(OrderWindow, KeysAndClicksWhileACommandRunsStartNothing)
+{
+    open();
+    searchAll();
+    key(Qt::Key_F5);
+    int saves = 0;
+    dm->setSaveStepHook([&](TSaveStep s, int) { saves += s == TSaveStep::Begin; });
+    vln::testing::queueKey(QApplication::focusWidget(), Qt::Key_F3);
+    key(Qt::Key_F3);
+    vln::testing::queueClick(form->cmdSave);
+    QTest::mouseClick(form->cmdSave, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(boxes.texts(), (QStringList{u("적용하였습니다."), u("적용하였습니다.")}));
+
+    boxes.boxes.clear();
+    form->edtSect->setText(QStringLiteral("19")); // a sector without sheets
+    form->cmdSearch->setFocus();
+    vln::testing::queueKey(form->cmdSearch, Qt::Key_F2);
+    key(Qt::Key_F2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.texts(), QStringList{u("해당 자료가 없습니다.")});
+}
+
 TEST_P(OrderWindow, FailedSaveIsShownAndLeavesNothingBehind)
 {
     open();

@@ -87,7 +87,7 @@ void fillSheet(TSheetRows& rows, THeaderValues& h, const QString& date)
     h.sector = QStringLiteral("01");
     h.feeRate = 5;
     for (int r = 0; r < rows.count(); ++r)
-        h.totalQuantity += rows.number(r, colQty);
+        h.totalQuantity += rows.count(r, colQty);
 }
 
 // The save of the form: new sheets, then re-saves of the last one with one
@@ -100,6 +100,7 @@ public:
         fillSheet(m_rows, m_h, QStringLiteral("20300101"));
         m_mst = TMstPart{};
         m_snaps.clear();
+        m_stamp = TSheetStamp{};
         one(f, count);
     }
     void resave(Figures& f, bool count)
@@ -115,13 +116,16 @@ private:
     void one(Figures& f, bool count)
     {
         TSheetSave save(m_dm);
+        save.loadedStamp = m_stamp;
         QElapsedTimer t;
         t.start();
-        const TSaveOutcome o = save.run(m_h, m_rows, CountChanges(m_h, m_mst, m_rows, m_snaps, true));
+        const std::vector<TRecBuff> lines = LinesOf(m_rows); // as the grid model hands them over
+        const TSaveOutcome o = save.run(m_h, lines, CountChanges(m_h, m_mst, lines, m_snaps, true));
         const double ms = t.nsecsElapsed() / 1e6;
         if (o.result.Code != CM_OK)
             throw vln::db::DbError(o.result.Message);
         ApplySaveOutcome(m_rows, o);
+        m_stamp = o.stamp;
         m_h.sheetNo = o.sheetNo;
         m_h.inWareNo = o.inWareNo;
         m_mst = MstPartOf(m_h);
@@ -137,6 +141,7 @@ private:
     TSheetRows m_rows;
     THeaderValues m_h;
     TMstPart m_mst;
+    TSheetStamp m_stamp;
     std::vector<TRecBuff> m_snaps;
     int m_i = 0;
 };

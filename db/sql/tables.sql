@@ -392,8 +392,10 @@ CREATE TABLE SAAWARET (
 ------------------------------------------------------------------------------
 
 -- Ledger numbers: one row per numbered line and work date (NDATE "YYYYMMDD").
--- Not unique: a line is numbered once per recorder row of its sheet when the
--- numbering separates auctioneers and recorders.
+-- The assignment numbers each line once for a date, also when its sheet has
+-- several recorder rows: the line goes under the sheet's first pair (by
+-- auctioneer, then recorder). A number holds lines of one date and one
+-- shipper, at most 15, and is never given again to lines of a later run.
 CREATE TABLE SBJANGNM (
   NDATE        VARCHAR(8)   NOT NULL,
   NEWSHEET_NO  VARCHAR(12)  NOT NULL,

@@ -103,7 +103,8 @@ TEST_P(SchemaTest, KeysRefuseDuplicates)
     exec(QStringLiteral("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ) VALUES ('202403151001', 1, 1)"));
     exec(QStringLiteral("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ) VALUES ('202403151001', 0, 2)"));
     exec(QStringLiteral("INSERT INTO SAAWARET (PLACE_CD, DT_WORK, SEQ) VALUES ('02', TO_DATE('20240315', 'YYYYMMDD'), 2)"));
-    // Ledger rows may repeat a line (once per recorder of its sheet).
+    // The ledger table has no key: the assignment itself numbers each line
+    // once (under the market's lock), the table does not refuse a repeat.
     const QString ledger = QStringLiteral("INSERT INTO SBJANGNM (NDATE, NEWSHEET_NO, PROD_PLACE, SHEET_NO, SEQ, ORDER_SEQ) "
                                           "VALUES ('20240315', '100000000001', '100001', '202403151001', 0, 1)");
     exec(ledger);

@@ -13,6 +13,7 @@
 #include "platform/Cp949.h"
 #include "platform/Dialogs.h"
 #include "platform/DynLib.h"
+#include "platform/testing/QueuedInput.h"
 
 #include <algorithm>
 #include <QApplication>
@@ -642,6 +643,37 @@ TEST_P(KW70RTFlow, NothingAroundAndAFailedInsertKeepTheSheet)
     EXPECT_TRUE(shown[1].text.startsWith(head)) << shown[1].text.toStdString();
     EXPECT_GT(shown[1].text.size(), head.size());
     EXPECT_EQ(shown[1].icon, 3);
+}
+
+// A second click on 조회 or 적용 that comes in while the first search or
+// apply runs starts nothing, neither during it nor after it.
+TEST_P(KW70RTFlow, ClicksWhileASearchOrApplyRunsStartNothing)
+{
+    Library lib;
+    runModal(lib, conn.constData(), block("EIPHA", "01", "20230115"), [&](QWidget& w) {
+        auto* search = child<QToolButton>(w, "btnSearch");
+        vln::testing::queueClick(search);
+        search->click();  // a month without missing rows
+        QCoreApplication::processEvents();
+    });
+    EXPECT_EQ(boxes.texts(), QStringList{u("처리할 대상 자료가 없습니다.")});
+    boxes.clear();
+    runModal(lib, conn.constData(), block("EIPHA", "01", "20240315"), [&](QWidget& w) {
+        search(w);
+        doubleClick(child<QTableWidget>(w, "ListView1"), QStringLiteral("202403151500"));
+        doubleClick(child<QTableWidget>(w, "ListView2"), QStringLiteral("202403151499"));
+        // Another desk inserts the row meanwhile: the apply fails and the
+        // button stays enabled for another try, by the clerk, not by the queue.
+        kw70rtseed::recorder(db(), QStringLiteral("202403151500"), QStringLiteral("K91"), QStringLiteral("R49"),
+                             QStringLiteral("20240315101500"));
+        auto* save = child<QToolButton>(w, "btnSave");
+        vln::testing::queueClick(save);
+        save->click();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(save->isEnabled());
+    });
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].icon, 3);
 }
 
 TEST_P(KW70RTFlow, HostWindowsAreMdiChildrenAndGoWithTheLibrary)

@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 OpenedUrls::OpenedUrls()
@@ -249,4 +251,15 @@ void ProducerLibTest::callShowModal(std::vector<Step> steps)
     EXPECT_NE(entry, nullptr);
     if (entry)
         ModalScript(std::move(steps)).run(entry);
+}
+
+std::vector<Step> chooseWorkbook(const QString& path)
+{
+    return {act([] { child<QPushButton>("btnBulk")->click(); }), waitFor("dlgBulkFile"), act([path] {
+                auto* dlg = qobject_cast<QFileDialog*>(activeModal());
+                if (auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(path);
+                dlg->selectFile(path);
+                QMetaObject::invokeMethod(dlg, "accept");
+            })};
 }

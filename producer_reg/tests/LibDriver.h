@@ -63,6 +63,8 @@ void typeText(QWidget* w, const QString& text);
 Step typeInto(const char* name, const QString& text);
 Step key(const char* name, Qt::Key k);
 Step act(std::function<void()> f);
+// "일괄등록" and the workbook chosen in its file dialog.
+std::vector<Step> chooseWorkbook(const QString& path);
 
 class ProducerLibTest : public ProducerDbTest {
 protected:

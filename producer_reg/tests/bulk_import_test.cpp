@@ -334,7 +334,9 @@ TEST_P(BulkImportTest, ARowWhoseWriteFailsIsLoggedAndLeavesNothing)
     ASSERT_EQ(r.log.size(), 4);
     EXPECT_EQ(r.log[0], QStringLiteral("DB ERROR: injected"));
     EXPECT_EQ(r.log[1], QString(80, QLatin1Char('-')) + CRLF);
-    EXPECT_TRUE(r.log[2].startsWith(QString::fromUtf8("→ [생산자ID:][출하처코드:200001][출하처명:대성상회][생산자코드:][생산자명:둘]")));
+    // The log names the code the row was given (the next row takes it again).
+    EXPECT_TRUE(r.log[2].startsWith(QString::fromUtf8("→ [생산자ID:200001004][출하처코드:200001][출하처명:대성상회][생산자코드:][생산자명:둘]")))
+        << r.log[2].toStdString();
     EXPECT_EQ(r.written, 2);
     EXPECT_EQ(row(QStringLiteral("200001003"), "PROD_NM"), QString::fromUtf8("하나"));
     EXPECT_EQ(row(QStringLiteral("200001004"), "PROD_NM"), QString::fromUtf8("셋"));

@@ -1,6 +1,11 @@
-// Producer codes, shipper search and the name cut of sheet lines.
+// Producer codes, shipper search, the name cut of sheet lines, and the
+// library's connection to the program's database.
 #include "ProducerFixture.h"
 
+#include "platform/Dialogs.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(NextProdSuffix, FollowsTheCodeOrder)
@@ -23,6 +28,28 @@ TEST(Cp949Left, KeepsWholeCharactersWithinTheBytes)
     EXPECT_EQ(Cp949Left(QString::fromUtf8("a가나다라마"), 10), QString::fromUtf8("a가나다라"));
     EXPECT_EQ(Cp949Left(QStringLiteral("ABCDEFGHIJKL"), 10), QStringLiteral("ABCDEFGHIJ"));
     EXPECT_EQ(Cp949Left(QString::fromUtf8("김"), 10), QString::fromUtf8("김"));
+}
+
+// Without gp.ini the library takes the built-in string, but the embedded
+// database is the program's: when it is missing the library says so and makes
+// no new, empty one to save producers into.
+TEST(ProducerConnection, MissingBuiltInDatabaseIsNotCreated)
+{
+    QTemporaryDir host;
+    TdmVLN008 dm({host.filePath(QStringLiteral("gp.ini")), host.path()});
+    QStringList boxes;
+    vln::MessageHandler old = vln::setMessageHandler([&](const vln::MsgRequest& r) {
+        boxes << r.caption + QLatin1Char('|') + r.text;
+        return r.defaultButton;
+    });
+    EXPECT_FALSE(dm.ConnectDatabase(dm.GetConnectionString()));
+    vln::setMessageHandler(std::move(old));
+    const QString file = host.filePath(QStringLiteral("velan.db"));
+    EXPECT_FALSE(QFile::exists(file));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QString::fromUtf8("FAX전송|DB에 접속할 수 없습니다.\r\n") + QString(30, QLatin1Char('-'))))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(file)) << boxes[0].toStdString();
 }
 
 class ProducerCodeTest : public ProducerDbTest {};

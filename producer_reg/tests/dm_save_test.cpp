@@ -2,6 +2,7 @@
 // denied-goods copy, interrupted writes and two desks issuing codes.
 #include "ProducerFixture.h"
 
+#include "producer_reg/BulkImport.h"
 #include "producer_reg/ProducerRules.h"
 
 #include "db/DbError.h"
@@ -10,6 +11,8 @@
 
 #include <QSet>
 
+#include <chrono>
+#include <future>
 #include <thread>
 
 namespace {
@@ -296,6 +299,132 @@ TEST_P(ProducerSaveTest, TwoDesksIssuingCodesForOneShipperGetDifferentCodes)
     EXPECT_EQ(all.size(), kDesks * kEach);
     EXPECT_EQ(scalar(QStringLiteral("SELECT MAX(PROD_CD) FROM SAASHITT WHERE SHIP_CD = '600001'")).toString(),
               QStringLiteral("600001030"));
+}
+
+// A person known under one shipper (김영수, 700101-1000001, 110510000001) is
+// registered under another. Without a number the check of the person's other
+// numbers compares with nothing and the registration passes (stored with
+// "0"); "0" itself or a number other than the person's are refused.
+TEST_P(ProducerSaveTest, KnownPersonUnderANewShipperWithoutANumberIsAccepted)
+{
+    addProducer(QStringLiteral("300001009"), QString::fromUtf8("김영수"), QStringLiteral("700101-1000001"), QStringLiteral("0"));
+    const struct {
+        const char* what;
+        const char* edit;  // the registration loaded for an edit, nullptr for a new one
+        const char* decl;
+        const char* refusal; // start of the refusal, nullptr when saved
+        const char* stored;
+    } cases[] = {
+        {"new, no number", nullptr, "", nullptr, "0"},
+        {"new, the person's number", nullptr, "110510000001", nullptr, "110510000001"},
+        {"new, a third number", nullptr, "110510000009", "동일한 실명번호가 존재합니다.", nullptr},
+        {"new, another person's number", nullptr, "130340000006", "동일한 실명번호가 존재합니다.", nullptr},
+        {"edit of the registration without a number, \"0\" kept", "300001009", "0", "동일한 실명번호가 존재합니다.", nullptr},
+        {"edit of the registration without a number, field emptied", "300001009", "", nullptr, "0"},
+    };
+    for (const auto& c : cases) {
+        TLoadedState st;
+        TProducerEntry e = c.edit ? load(QString::fromLatin1(c.edit), st)
+                                  : newEntry(QStringLiteral("200001"), QString::fromUtf8("대성상회"), QString::fromUtf8("김영수"));
+        if (!c.edit) {
+            e.prodCd = dm->NextProdCode(QStringLiteral("200001"));
+            e.idNo1 = QStringLiteral("700101");
+            e.idNo2 = QStringLiteral("1000001");
+        }
+        e.declNo = QString::fromUtf8(c.decl);
+        const TSaveOutcome r = save(e, st);
+        if (c.refusal) {
+            EXPECT_FALSE(r.saved) << c.what;
+            EXPECT_TRUE(r.error.startsWith(QString::fromUtf8(c.refusal))) << c.what << ": " << r.error.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(r.saved) << c.what << ": " << r.error.toStdString();
+        EXPECT_EQ(stored(r.prodCd)[PC_CHULHAJA_ID], QString::fromLatin1(c.stored)) << c.what;
+        if (!c.edit)
+            dm->DeleteProducer(r.prodCd); // the next case registers the person anew
+    }
+}
+
+// Two desks registering at once: desk A has passed its checks and is about to
+// write when desk B (its own connection) registers the same person under
+// another number, or another person under A's number. B's checks run under
+// the locks of those numbers after A has written, and refuse; the person keeps
+// one number and the number one person.
+TEST_P(ProducerSaveTest, TwoDesksRegisteringOnePersonAtOnceCannotBothPass)
+{
+    const QString conn = connectionString();
+    // Desk B's save: "" when saved, else its refusal (the log line of a bulk row).
+    using DeskB = std::function<QString(TdmVLN008&)>;
+    auto windowSave = [](const char* ship, const char* shipNm, const char* front, const char* back, const char* decl) {
+        return DeskB([=](TdmVLN008& desk) {
+            TProducerEntry e = newEntry(QString::fromLatin1(ship), QString::fromUtf8(shipNm), QString::fromUtf8("새사람"));
+            e.prodCd = desk.NextProdCode(e.shipCd);
+            e.idNo1 = QString::fromLatin1(front);
+            e.idNo2 = QString::fromLatin1(back);
+            e.declNo = QString::fromLatin1(decl);
+            const TSaveOutcome r = SaveProducerEntry(desk, e, TLoadedState{}, {}, [] { return true; });
+            return r.saved ? QString() : r.error;
+        });
+    };
+    auto bulkSave = [](const char* front, const char* back, const char* decl) {
+        return DeskB([=](TdmVLN008& desk) {
+            TBulkRow row(BulkColumns().size(), QString());
+            row[0] = QStringLiteral("400001");
+            row[1] = QString::fromUtf8("천안배영농조합");
+            row[3] = QString::fromUtf8("새사람");
+            row[4] = QString::fromLatin1(decl);
+            row[5] = QString::fromLatin1(front) + QString::fromLatin1(back);
+            const TBulkResult r = ImportBulkRows(desk, {row}, {}, {}, {});
+            return r.written == 1 ? QString() : r.log.value(0);
+        });
+    };
+    const struct {
+        const char* what;
+        DeskB deskB;
+        const char* refusal;
+    } cases[] = {
+        {"one person, two numbers", windowSave("400001", "천안배영농조합", "800101", "1111111", "110510000098"),
+         "동일한 실명번호가 존재합니다."},
+        {"two persons, one number", windowSave("400001", "천안배영농조합", "800202", "2222222", "110510000099"),
+         "동일한 실명번호에"},
+        {"one person, two numbers, bulk", bulkSave("800101", "1111111", "110510000098"), "오류내용: 동일한 실명번호에"},
+    };
+    for (const auto& c : cases) {
+        exec(QStringLiteral("DELETE FROM SAASHITT WHERE PROD_NM = '새사람'"));
+        std::future<QString> b;
+        dm->beforeWrite = [&](const char* statement) {
+            if (std::string(statement) != "main" || b.valid())
+                return;
+            b = std::async(std::launch::async, [&] {
+                TdmVLN008 desk;
+                try {
+                    desk.Db().open(conn, vln::db::Database::uniqueConnectionName(QStringLiteral("deskB")), QString());
+                    return c.deskB(desk);
+                } catch (const std::exception& ex) {
+                    return QStringLiteral("exception: ") + QString::fromUtf8(ex.what());
+                }
+            });
+            // B has all the time it needs to check and write before A writes,
+            // unless it waits for A.
+            b.wait_for(std::chrono::seconds(1));
+        };
+        TProducerEntry e = newEntry(QStringLiteral("200001"), QString::fromUtf8("대성상회"), QString::fromUtf8("새사람"));
+        e.prodCd = dm->NextProdCode(e.shipCd);
+        e.idNo1 = QStringLiteral("800101");
+        e.idNo2 = QStringLiteral("1111111");
+        e.declNo = QStringLiteral("110510000099");
+        TLoadedState st;
+        const TSaveOutcome a = save(e, st);
+        dm->beforeWrite = nullptr;
+        ASSERT_TRUE(b.valid()) << c.what;
+        const QString refusal = b.get();
+        EXPECT_TRUE(a.saved) << c.what << ": " << a.error.toStdString();
+        EXPECT_TRUE(refusal.startsWith(QString::fromUtf8(c.refusal))) << c.what << ": " << refusal.toStdString();
+        EXPECT_EQ(text(QStringLiteral("SELECT COUNT(DISTINCT CHULHAJA_ID) || '/' || COUNT(DISTINCT ID_NO) FROM SAASHITT "
+                                      "WHERE PROD_NM = '새사람'")),
+                  QStringLiteral("1/1"))
+            << c.what;
+    }
 }
 
 VLN_DB_TEST_SUITE(ProducerSaveTest);

@@ -8,6 +8,7 @@
 #include "producer_reg/XlsxReader.h"
 
 #include "platform/Cp949.h"
+#include "platform/testing/QueuedInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -354,20 +355,11 @@ TEST_P(VLN008Entries, BulkImportFromTheWindow)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("PK\x03\x04 cut short");
     }
-    auto choose = [](const QString& path) {
-        return std::vector<Step>{act([] { child<QPushButton>("btnBulk")->click(); }), waitFor("dlgBulkFile"), act([path] {
-                                     auto* dlg = qobject_cast<QFileDialog*>(activeModal());
-                                     if (auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                                         name->setText(path);
-                                     dlg->selectFile(path);
-                                     QMetaObject::invokeMethod(dlg, "accept");
-                                 })};
-    };
     OpenedUrls opened;
     QString caption, boxText;
     std::vector<Step> steps{waitFor("frmReg")};
     for (const QString& p : {valid, faulty, damaged}) {
-        for (Step& s : choose(p))
+        for (Step& s : chooseWorkbook(p))
             steps.push_back(s);
         if (p == valid)
             steps.push_back(expectBox(QString::fromUtf8("저장되었습니다")));
@@ -399,6 +391,48 @@ TEST_P(VLN008Entries, BulkImportFromTheWindow)
                                    + QString::fromUtf8("\r\n오류내용: 출하처코드 오류\r\n→ [출하처코드:20001]")))
         << content.toStdString();
     f.remove();
+}
+
+// While the rows are written, a second click on "일괄등록" and F5 (save) start
+// nothing, neither during the import nor after it; the rows are written once.
+TEST_P(VLN008Entries, ClicksAndKeysWhileRowsAreWrittenStartNothing)
+{
+    QTemporaryDir dir;
+    std::vector<QStringList> rows;
+    for (int i = 0; i < 40; ++i) {
+        QStringList row(BulkColumns().size(), QString());
+        row[0] = QStringLiteral("200001");
+        row[1] = QString::fromUtf8("대성상회");
+        row[3] = QString::fromUtf8("일괄%1").arg(i);
+        rows.push_back(row);
+    }
+    const QString path = dir.filePath(QStringLiteral("many.xlsx"));
+    QString error;
+    ASSERT_TRUE(WriteXlsxList(path, BulkColumns(), rows, &error)) << error.toStdString();
+    int tried = 0;
+    std::vector<Step> steps{waitFor("frmReg")};
+    for (Step& s : chooseWorkbook(path))
+        steps.push_back(s);
+    steps.push_back([&] {
+        auto* progress = child<QWidget>("pnlProgress");
+        if (!progress || !progress->isVisible())
+            return false;
+        ++tried;
+        auto* bulk = child<QPushButton>("btnBulk");
+        vln::testing::queueClick(bulk);
+        QTest::mouseClick(bulk, Qt::LeftButton);
+        QWidget* focus = activeModal()->focusWidget();
+        vln::testing::queueKey(focus, Qt::Key_F5);
+        QTest::keyClick(focus, Qt::Key_F5);
+        return true;
+    });
+    steps.push_back(expectBox(QString::fromUtf8("저장되었습니다")));
+    steps.push_back(waitFor("frmReg"));
+    steps.push_back(closeWindow());
+    steps.push_back(expectBox(QString::fromUtf8("종료하시겠습니까?"), QMessageBox::Yes));
+    callShowModal(steps);
+    EXPECT_EQ(tried, 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SAASHITT WHERE PROD_NM LIKE '일괄%'")).toInt(), 40);
 }
 
 VLN_DB_TEST_SUITE(VLN008Entries);

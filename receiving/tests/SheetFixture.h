@@ -1,11 +1,14 @@
 // A data module on this test's database with the demo code tables loaded, and
 // helpers that fill grid rows and header values the way the clerk's typing does.
 #pragma once
+#include "DeskSheet.h"
 #include "DmFixture.h"
 
 #include "receiving/SheetLoad.h"
 #include "receiving/SheetSave.h"
 #include "receiving/SheetVerify.h"
+
+#include <map>
 
 namespace sheettest {
 
@@ -26,8 +29,7 @@ struct Line {
 
 inline TLineDefaults defaults()
 {
-    return TLineDefaults{QStringLiteral("742800"), QStringLiteral("5"), u("김영수"), QStringLiteral("110510000001"),
-                         QStringLiteral("01")};
+    return desksheet::lineDefaults();
 }
 
 inline int addLine(TSheetRows& rows, const Line& l, const TLineDefaults& d = defaults())
@@ -46,17 +48,7 @@ inline int addLine(TSheetRows& rows, const Line& l, const TLineDefaults& d = def
 
 inline THeaderValues header()
 {
-    THeaderValues h;
-    h.date = kDate;
-    h.shipCode = QStringLiteral("100001");
-    h.producerName = u("김영수");
-    h.declNo = QStringLiteral("110510000001");
-    h.carNo = QStringLiteral("12가3456");
-    h.payIndex = 4;
-    h.payCode = QStringLiteral("5");
-    h.sector = QStringLiteral("01");
-    h.feeRate = 5;
-    return h;
+    return desksheet::newHeader(kDate);
 }
 
 class SheetTest : public DmTest {
@@ -79,11 +71,15 @@ protected:
         EXPECT_EQ(v.Code, -1) << v.Message.toStdString();
         h.totalQuantity = 0;
         for (int r = 0; r < rows.count(); ++r)
-            h.totalQuantity += rows.number(r, colQty);
+            h.totalQuantity += rows.count(r, colQty);
         TSheetSave own(desk);
         TSheetSave& s = saver ? *saver : own;
-        const TSaveOutcome o = s.run(h, rows, CountChanges(h, mst, rows, snaps, true));
+        // The sheet as this test's desk last saw it.
+        s.loadedStamp = h.sheetNo.trimmed().isEmpty() ? TSheetStamp() : stamps[h.sheetNo.trimmed()];
+        const std::vector<TRecBuff> lines = LinesOf(rows);
+        const TSaveOutcome o = s.run(h, lines, CountChanges(h, mst, lines, snaps, true));
         if (o.result.Code == CM_OK) {
+            stamps[o.sheetNo] = o.stamp;
             h.sheetNo = o.sheetNo;
             h.inWareNo = o.inWareNo;
             ApplySaveOutcome(rows, o);
@@ -116,6 +112,9 @@ protected:
             *out = h;
         return h.sheetNo;
     }
+
+    // Stamps of the sheets as the desks of this test last saved them.
+    std::map<QString, TSheetStamp> stamps;
 
     qint64 count(const QString& table, const QString& where = QString(), const QStringList& params = {})
     {

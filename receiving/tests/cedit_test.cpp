@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,7 +60,9 @@ const KeyCase kKeyCases[] = {
     {"BackspaceAfterPoint", false, 2, "12.34", 3, 0, "\b", "1.34", 1},
     {"BackspaceAfterPointWithSeparator", true, 2, "1,234.00", 6, 0, "\b", "123.00", 3},
     {"LettersDropped", false, 0, "12", 2, 0, "a ,x", "12", 2},
-    {"PointWithoutDecimalsIgnored", false, 0, "12", 2, 0, ".3", "123", 3},
+    // Without decimals a point is refused, and the digits typed after it with it.
+    {"PointWithoutDecimalsRefusedWithItsDigits", false, 0, "12", 2, 0, ".35", "12", 2},
+    {"DigitsTakenAgainAfterAnotherKey", false, 0, "12", 2, 0, ".3\b4", "14", 2},
     {"FullIntegerTakesNoDigit", false, 0, "123456789012345678", 18, 0, "9", "123456789012345678", 18},
     {"FullTakesDigitOverSelection", false, 0, "123456789012345678", 0, 1, "9", "923456789012345678", 1},
     {"FullTakesDecimal", false, 2, "123456789012345.00", 16, 0, "5", "123456789012345.50", 17},
@@ -225,6 +228,26 @@ TEST(CEdit, EnterReachesTheLineEdit)
     QTest::keyClick(&e, Qt::Key_Return);
     EXPECT_EQ(returns, 1);
     EXPECT_EQ(e.text(), "0");
+}
+
+// The clerk is told when a key is refused: a point where the field has no
+// decimals, a letter anywhere.
+TEST(CEdit, ARefusedKeyIsToldUnderTheField)
+{
+    TCEdit e;
+    e.setCurrencyComma(true);
+    e.show();
+    QTest::keyClicks(&e, QStringLiteral("1"));
+    EXPECT_FALSE(QToolTip::isVisible());
+    QTest::keyClicks(&e, QStringLiteral(".5"));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf8("소수점 이하는 입력할 수 없습니다."));
+    EXPECT_EQ(e.Value(), 1);
+    QToolTip::hideText();
+    QTest::keyClicks(&e, QStringLiteral("x"));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf8("정수만 입력할 수 있습니다."));
+    EXPECT_EQ(e.text(), QStringLiteral("1"));
 }
 
 } // namespace

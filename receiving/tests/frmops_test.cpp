@@ -11,6 +11,7 @@
 #include "receiving/uIpHa001.h"
 #include "receiving/uIpHa005.h"
 #include "receiving/uIpHa008.h"
+#include "receiving/uIpHa009.h"
 #include "receiving/uIpHa006.h"
 #include "receiving/uIpHa010.h"
 
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTableView>
+#include <QTableWidget>
 #include <QAbstractItemModel>
 #include <QToolButton>
 
@@ -625,6 +627,193 @@ TEST_P(FrmOps, OneLineModeSavesEachLineFromTypingToTheStoredRow)
     enter(QStringLiteral("zz"));
     EXPECT_EQ(boxTexts(), QStringList{u("찾는 단위코드가 없습니다.")});
     EXPECT_EQ(focus(), form->txtDanWi);
+}
+
+// The item-input panel's numbers are the grid's: the quantity takes a whole
+// number (a point is refused with the digits after it), a weight typed is
+// rounded once to one decimal, and the weight of a stored line is only shown
+// with one decimal: saving the line again keeps it.
+TEST_P(FrmOps, ThePanelsNumbersAreTheNumbersStored)
+{
+    const QString s = saveSheet({QStringLiteral("5")});
+    run(QStringLiteral("UPDATE SBBSHETT SET WEIGHT = 2.68 WHERE SHEET_NO = :P1"), {s});
+    open();
+    load(s);
+    form->cbxSingle->setChecked(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(form->ItemInputPanel->isVisible());
+    const QRect cellRect = form->SS->visualRect(form->SS->gridModel()->index(0, colQty));
+    QTest::mouseClick(form->SS->viewport(), Qt::LeftButton, {}, cellRect.center());
+    ASSERT_EQ(form->txtSerl->Value(), 1);
+    EXPECT_EQ(form->mskWeit->text(), QStringLiteral("2.7"));
+    form->mskQnty->setFocus();
+    form->mskQnty->selectAll();
+    QTest::keyClicks(focus(), QStringLiteral("2.5"));
+    EXPECT_EQ(form->mskQnty->text(), QStringLiteral("2"));
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1", {s}).toInt(), 2);
+    EXPECT_EQ(value("SELECT WEIGHT FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1", {s}).toDouble(), 2.68);
+    EXPECT_EQ(form->SS->cellText(0, colWeight), QStringLiteral("2.68"));
+    EXPECT_EQ(form->SS->cellText(0, colQty), QStringLiteral("2"));
+
+    // A new line: the weight typed is rounded once, to one decimal, and stored so.
+    ASSERT_EQ(focus(), form->txtITEM);
+    key(Qt::Key_Return); // the item stays from the line before
+    ASSERT_EQ(focus(), form->mskWeit);
+    EXPECT_EQ(form->mskWeit->text(), QStringLiteral("2.68")); // the number itself while it is edited
+    form->mskWeit->selectAll();
+    QTest::keyClicks(focus(), QStringLiteral("12.35"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(form->mskWeit->text(), QStringLiteral("12.4"));
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Return);
+    ASSERT_EQ(focus(), form->mskQnty);
+    QTest::keyClicks(focus(), QStringLiteral("3"));
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(value("SELECT WEIGHT FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 2", {s}).toDouble(), 12.4);
+    EXPECT_EQ(form->SS->cellText(1, colWeight), QStringLiteral("12.4"));
+}
+
+// One-line mode while another desk writes the same sheet: a new line is
+// numbered inside the save's locked transaction and never takes the number of
+// a line stored meanwhile; an update writes only the line the panel took, and
+// writes nothing when that line is gone.
+TEST_P(FrmOps, OneLineNewLineIsNumberedInTheSaveAndAnUpdateTouchesOnlyItsLine)
+{
+    const QString s = saveSheet({QStringLiteral("5")});
+    open();
+    load(s);
+    form->cbxSingle->setChecked(true);
+    QApplication::processEvents();
+    ASSERT_EQ(focus(), form->txtITEM);
+    ASSERT_EQ(form->txtSerl->Value(), 2); // proposed on entering the panel
+    // Another desk stores line 2 meanwhile.
+    run(QStringLiteral("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, PROD_NM, GOOD_S, WEIGHT, CART) "
+                       "VALUES (:P1, 0, 2, 'other', '110201', 7, 9)"), {s});
+    run(QStringLiteral("INSERT INTO SBBSALEFLAG (SHEET_NO, ORDER_SEQ, SECT, NOTS) VALUES (:P1, 2, '01', '0')"), {s});
+    for (const char* t : {"110101", "10", "2", "1", "2", "1", "4", "", "", ""}) {
+        QTest::keyClicks(focus(), QString::fromLatin1(t));
+        key(Qt::Key_Return);
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 2", {s}).toInt(), 9);
+    EXPECT_EQ(value("SELECT PROD_NM FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 2", {s}).toString(),
+              QStringLiteral("other"));
+    EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 3", {s}).toInt(), 4);
+    ASSERT_EQ(form->SS->rowCount(), 2);
+    EXPECT_EQ(form->SS->cellText(1, colOrderSeq), QStringLiteral("3"));
+    EXPECT_EQ(form->SS->cellText(1, colSaved), QStringLiteral("1"));
+
+    // Line 1 taken into the panel; the other desk deletes it; the commit writes nothing.
+    const QRect cellRect = form->SS->visualRect(form->SS->gridModel()->index(0, colQty));
+    QTest::mouseClick(form->SS->viewport(), Qt::LeftButton, {}, cellRect.center());
+    ASSERT_EQ(form->txtSerl->Value(), 1);
+    run(QStringLiteral("DELETE FROM SBBSALEFLAG WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1"), {s});
+    run(QStringLiteral("DELETE FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1"), {s});
+    form->mskQnty->setFocus();
+    form->mskQnty->selectAll();
+    QTest::keyClicks(focus(), QStringLiteral("6"));
+    for (int i = 0; i < 4; ++i)
+        key(Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains(u("존재하지 않는 데이터 입니다."))) << boxes[0].text.toStdString();
+    EXPECT_EQ(lines(s), 2);
+    EXPECT_EQ(count(QStringLiteral("SBBSHETT"), QStringLiteral("SHEET_NO = :P1 AND ORDER_SEQ = 1"), {s}), 0);
+    EXPECT_EQ(form->SS->cellText(0, colQty), QStringLiteral("5")); // the line as it was
+}
+
+// A sheet deleted on another desk: F5 refuses to save it; F1 says that its
+// lines were not saved and starts a new sheet instead of trapping the clerk.
+TEST_P(FrmOps, F1LeavesASheetDeletedOnAnotherDesk)
+{
+    const QString s = saveSheet({QStringLiteral("5")});
+    open();
+    load(s);
+    form->SS->setFocus();
+    form->SS->goTo(0, colQty);
+    QTest::keyClicks(focus(), QStringLiteral("7"));
+    key(Qt::Key_Return);
+    for (const char* table : {"SBBSALEFLAG", "SBBSHETT", "SHEET_GONGJE", "SBBSHEET"})
+        run(QStringLiteral("DELETE FROM %1 WHERE SHEET_NO = :P1").arg(QLatin1String(table)), {s});
+    key(Qt::Key_F5);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_TRUE(boxes.back().text.contains(u("☞\r찾는 입하번호가 없습니다."))) << boxes.back().text.toStdString();
+    EXPECT_EQ(form->txtWon_No->text(), s);
+    boxes.clear();
+    key(Qt::Key_F1);
+    ASSERT_EQ(boxTexts(), QStringList{u("찾는 입하번호가 없습니다.\r입력한 내역은 저장되지 않았습니다.")});
+    EXPECT_EQ(boxes.front().icon, vln::MsgIcon::Warning);
+    EXPECT_TRUE(form->txtWon_No->text().isEmpty());
+    EXPECT_TRUE(form->txtChul->text().isEmpty());
+    EXPECT_EQ(form->SS->rowCount(), 1);
+    EXPECT_EQ(focus(), form->txtChul);
+    EXPECT_EQ(headers(s), 0);
+    EXPECT_EQ(count(QStringLiteral("SBBSHETT")), 0);
+}
+
+// One-line mode: moving to another line of the grid with the keyboard takes
+// that line into the panel, as a click does.
+TEST_P(FrmOps, OneLineModeAKeyboardMoveTakesTheLineIntoThePanel)
+{
+    const QString s = saveSheet({QStringLiteral("5"), QStringLiteral("7")});
+    open();
+    load(s);
+    form->cbxSingle->setChecked(true);
+    QApplication::processEvents();
+    form->SS->setFocus();
+    form->SS->setCurrentIndex(form->SS->gridModel()->index(0, colGoodS));
+    ASSERT_EQ(form->txtSerl->Value(), 1);
+    key(Qt::Key_Down);
+    EXPECT_EQ(form->SS->currentRow(), 1);
+    EXPECT_EQ(form->txtSerl->Value(), 2);
+    EXPECT_EQ(form->mskQnty->text(), QStringLiteral("7"));
+    key(Qt::Key_Up);
+    EXPECT_EQ(form->txtSerl->Value(), 1);
+    EXPECT_EQ(form->mskQnty->text(), QStringLiteral("5"));
+}
+
+// A sheet whose auction has begun tells so in the status bar when the grid
+// takes the cursor.
+TEST_P(FrmOps, ALockedSheetSaysSoWhenTheGridHasTheCursor)
+{
+    const QString s = saveSheet({QStringLiteral("5"), QStringLiteral("7")});
+    run(QStringLiteral("UPDATE SBBSALEFLAG SET NOTS = '1' WHERE SHEET_NO = :P1"), {s});
+    open();
+    load(s);
+    ASSERT_TRUE(form->FLocked);
+    ASSERT_EQ(focus(), form->txtCHCD);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(form->SS->isAncestorOf(focus()) || focus() == form->SS);
+    EXPECT_EQ(form->StatusBar1->panelText(1), u("경매 진행된 자료임."));
+    key(Qt::Key_Down);
+    EXPECT_EQ(form->StatusBar1->panelText(1), u("경매 진행된 자료임."));
+}
+
+// The pick lists show their selected row in black on the light selection
+// colour, as the grid does.
+TEST_P(FrmOps, PickListsShowTheSelectedRowInBlackAndATotalIsShownWhole)
+{
+    open();
+    form->SS_SEARCH->ensurePolished();
+    EXPECT_EQ(form->SS_SEARCH->palette().color(QPalette::Active, QPalette::HighlightedText), QColor(Qt::black));
+    EXPECT_EQ(form->SS_SEARCH->palette().color(QPalette::Active, QPalette::Highlight), QColor(192, 192, 255));
+    TfrmCodeHelp help(*dm);
+    help.SS_SEARCH->ensurePolished();
+    EXPECT_EQ(help.SS_SEARCH->palette().color(QPalette::Active, QPalette::HighlightedText), QColor(Qt::black));
+    // A total as long as the field takes is shown whole.
+    form->mskTotHaca->setValue(12345678901234.0);
+    const QString t = form->mskTotHaca->text();
+    EXPECT_EQ(t, QStringLiteral("12,345,678,901,234"));
+    EXPECT_LE(QFontMetrics(form->mskTotHaca->font()).horizontalAdvance(t),
+              form->mskTotHaca->contentsRect().width() - 4);
 }
 
 TEST_P(FrmOps, OneLineSaveFailureTakesTheLineOutAndShowsTheText)

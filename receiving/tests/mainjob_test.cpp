@@ -5,6 +5,7 @@
 
 #include "receiving/EntryGrid.h"
 #include "receiving/uIpHa001.h"
+#include "receiving/uIpHa002.h"
 #include "receiving/uIpHa005.h"
 
 #include <QApplication>
@@ -14,6 +15,11 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QStyle>
+#include <QLabel>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QToolTip>
 
 namespace {
 
@@ -206,6 +212,232 @@ TEST_P(MainJob, FruitSheetOfTwoLinesSavedAgainReloadedAndTheNextSheet)
     EXPECT_EQ(value("SELECT COUNT(*) FROM SBBSHETT").toInt(), 3);
 }
 
+// The producer's declaration number stays with the sheet: after a save and
+// after F8 of one of its lines, a key in the producer field refreshes it with
+// the same number, and the next save finds nothing changed.
+TEST_P(MainJob, TheDeclarationNumberSurvivesSavesAndALineDelete)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    const QString decl = QStringLiteral("110510000001");
+    ASSERT_EQ(form->txtChulaja_ID->text(), decl);
+    firstLine(QStringLiteral("5"));
+    for (const char* t : {"", "", "", "", "", "", "", "7", "", "", ""})
+        cell(u(t));
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts().last(), u("저장하였습니다."));
+    const QString sheet = form->txtWon_No->text();
+    auto storedDecl = [&] {
+        return value("SELECT MIN(CHULHAJA_ID) || '/' || MAX(CHULHAJA_ID) FROM SBBSHETT WHERE SHEET_NO = :P1", {sheet})
+            .toString();
+    };
+    ASSERT_EQ(storedDecl(), decl + QLatin1Char('/') + decl);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        form->txtCHCD->setFocus();
+        key(Qt::Key_End);
+        key(Qt::Key_Tab);
+        EXPECT_EQ(form->txtChulaja_ID->text(), decl);
+        for (int r = 0; r < form->SS->rowCount(); ++r)
+            EXPECT_EQ(form->SS->cellText(r, colDeclNo), decl) << r;
+        key(Qt::Key_F5);
+        EXPECT_EQ(boxTexts().last(), u("변경된 내역이 없습니다."));
+        EXPECT_EQ(storedDecl(), decl + QLatin1Char('/') + decl);
+        if (round == 1)
+            break;
+        // F8 on the second line, answered Yes.
+        vln::setMessageHandler([this](const vln::MsgRequest& r) {
+            boxes.push_back(r);
+            return r.buttons & vln::MsgYes ? int(vln::MsgYes) : int(vln::MsgOk);
+        });
+        form->SS->setFocus();
+        form->SS->goTo(1, colQty);
+        key(Qt::Key_F8);
+        ASSERT_EQ(value("SELECT COUNT(*) FROM SBBSHETT WHERE SHEET_NO = :P1", {sheet}).toInt(), 1);
+        ASSERT_EQ(form->SS->rowCount(), 1);
+    }
+}
+
+// Quantity, unloading fee and freight hold whole numbers: their cells take
+// digits only, within 32 bits. A point is refused with a note to the clerk and
+// so are the digits typed after it; letters and signs are refused. What the
+// grid shows is what the header sums and what is stored.
+TEST_P(MainJob, WholeNumberCellsTakeOnlyWhatTheColumnHolds)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    for (const char* t : {"110101", "10", "2", "1", "2", "1"})
+        cell(u(t));
+    ASSERT_EQ(at(), std::make_pair(0, int(colQty)));
+    type(QStringLiteral("2."));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), u("소수점 이하는 입력할 수 없습니다."));
+    cell(QStringLiteral("5"));
+    EXPECT_EQ(form->SS->cellText(0, colQty), QStringLiteral("2"));
+    cell(QStringLiteral("10.6"));
+    EXPECT_EQ(form->SS->cellText(0, colUnload), QStringLiteral("10"));
+    cell(QStringLiteral("1e3"));
+    EXPECT_EQ(form->SS->cellText(0, colFreight), QStringLiteral("13"));
+    cell(QString());
+    ASSERT_EQ(at(), std::make_pair(1, int(colGoodS)));
+    form->SS->goTo(1, colQty);
+    cell(QStringLiteral("-99999999999"));
+    EXPECT_EQ(form->SS->cellText(1, colQty), QStringLiteral("999999999"));
+    form->SS->goTo(1, colUnload);
+    cell(QStringLiteral("-0.5"));
+    EXPECT_EQ(form->SS->cellText(1, colUnload), QStringLiteral("0"));
+    auto shown = [&](int r, int c) {
+        return form->SS->gridModel()->data(form->SS->gridModel()->index(r, c), Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(shown(0, colQty), QStringLiteral("2"));
+    EXPECT_EQ(shown(1, colQty), QStringLiteral("999,999,999"));
+    EXPECT_EQ(form->mskTotQnty->text(), QStringLiteral("1,000,000,001"));
+    EXPECT_EQ(form->mskTotHaca->text(), QStringLiteral("10"));
+    EXPECT_EQ(form->mskTotUnim->text(), QStringLiteral("13"));
+    EXPECT_EQ(form->SS->footerText(colQty), QStringLiteral("1,000,000,001"));
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts().last(), u("저장하였습니다."));
+    const QString sheet = form->txtWon_No->text();
+    EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1", {sheet}).toInt(), 2);
+    EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 2", {sheet}).toInt(), 999999999);
+    EXPECT_EQ(value("SELECT UNLOAD_AMT FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1", {sheet}).toDouble(), 10);
+    EXPECT_EQ(value("SELECT DSTR_AMT FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1", {sheet}).toDouble(), 13);
+    EXPECT_EQ(value("SELECT TOT_IN_QTY FROM SBBSHEET WHERE SHEET_NO = :P1", {sheet}).toDouble(), 1000000001.0);
+    EXPECT_EQ(value("SELECT TOT_UNLOAD_AMT FROM SBBSHEET WHERE SHEET_NO = :P1", {sheet}).toDouble(), 10);
+}
+
+// A weight is rounded once, half-up on the digits typed: the cell shows the
+// number that is stored and that comes back with the sheet.
+TEST_P(MainJob, TheWeightShownIsTheWeightStored)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    cell(QStringLiteral("110101"));
+    cell(QStringLiteral("2.675"));
+    EXPECT_EQ(form->SS->gridModel()->data(form->SS->gridModel()->index(0, colWeight), Qt::DisplayRole).toString(),
+              QStringLiteral("2.68"));
+    for (const char* t : {"2", "1", "2", "1", "5", "", "", ""})
+        cell(u(t));
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts().last(), u("저장하였습니다."));
+    const QString sheet = form->txtWon_No->text();
+    EXPECT_EQ(value("SELECT WEIGHT FROM SBBSHETT WHERE SHEET_NO = :P1", {sheet}).toDouble(), 2.68);
+    EXPECT_EQ(value("SELECT WEIGHT FROM SBBINWTT").toDouble(), 2.68);
+    key(Qt::Key_F1);
+    pickSheetWithF2(sheet.right(4));
+    ASSERT_EQ(form->txtWon_No->text(), sheet);
+    EXPECT_EQ(form->SS->gridModel()->data(form->SS->gridModel()->index(0, colWeight), Qt::DisplayRole).toString(),
+              QStringLiteral("2.68"));
+}
+
+// A point typed into an amount without decimals is refused where the clerk
+// sees it, with the digits after it: "1.5" never becomes 15.
+TEST_P(MainJob, APointInAnAmountNeverChangesItsMagnitude)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    firstLine(QStringLiteral("5"));
+    form->mskEtc->setFocus();
+    type(QStringLiteral("1.5"));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), u("소수점 이하는 입력할 수 없습니다."));
+    EXPECT_EQ(form->mskEtc->text(), QStringLiteral("1"));
+    type(QStringLiteral("\b2000")); // another key ends the refused decimals
+    EXPECT_EQ(form->mskEtc->text(), QStringLiteral("2,000"));
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts().last(), u("저장하였습니다."));
+    EXPECT_EQ(value("SELECT ETC_DED FROM SBBSHEET WHERE SHEET_NO = :P1", {form->txtWon_No->text()}).toDouble(), 2000);
+}
+
+// Every field takes at most what its column holds (the producer 10 bytes of
+// code page 949), so that no save meets a database length error.
+TEST_P(MainJob, FieldsTakeNoMoreThanTheirColumnsHold)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    cell(QStringLiteral("11010199")); // six characters: 110101
+    EXPECT_EQ(form->SS->cellText(0, colGoodS), QStringLiteral("110101"));
+    for (const char* t : {"10", "2", "1", "2", "1", "5", "", "", ""})
+        cell(u(t));
+    form->txtCarNo->setFocus();
+    form->txtCarNo->selectAll();
+    type(u("12가3456789012345678901"));
+    EXPECT_EQ(form->txtCarNo->text(), u("12가34567890123456789"));
+    form->mskEtc->setFocus();
+    type(QStringLiteral("1234567890123456"));
+    EXPECT_EQ(form->mskEtc->Value(), 12345678901234.0);
+    form->txtCHCD->setFocus();
+    form->txtCHCD->selectAll();
+    type(u("가나다라마바"));
+    EXPECT_EQ(form->txtCHCD->text(), u("가나다라마"));
+    key(Qt::Key_Return);
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts().last(), u("저장하였습니다."));
+    const QString sheet = form->txtWon_No->text();
+    EXPECT_EQ(value("SELECT CAR_NO FROM SBBSHEET WHERE SHEET_NO = :P1", {sheet}).toString(), u("12가34567890123456789"));
+    EXPECT_EQ(value("SELECT ETC_DED FROM SBBSHEET WHERE SHEET_NO = :P1", {sheet}).toDouble(), 12345678901234.0);
+    EXPECT_EQ(value("SELECT PROD_NM FROM SBBSHETT WHERE SHEET_NO = :P1", {sheet}).toString(), u("가나다라마"));
+}
+
+// A shipper chosen in the lookup (Enter on the empty code, or F9) moves the
+// cursor on to 총하차비, where the clerk's next keys go.
+TEST_P(MainJob, AShipperChosenInTheLookupMovesOnToTheTotalUnloadingFee)
+{
+    open(2);
+    for (const int how : {int(Qt::Key_Return), int(Qt::Key_F9)}) {
+        SCOPED_TRACE(how);
+        form->mskTotHaca->setValue(0);
+        form->txtChul->setFocus();
+        form->txtChul->clear();
+        QTimer::singleShot(0, [] {
+            if (!frmShipCd)
+                return;
+            frmShipCd->edtNm->setText(QString::fromUtf8("김영수"));
+            QTest::keyClick(frmShipCd->edtNm, Qt::Key_Return);
+            QTest::keyClick(frmShipCd->DBGrid1, Qt::Key_Return);
+        });
+        key(how);
+        ASSERT_FALSE(form->txtChul_V->text().isEmpty());
+        EXPECT_EQ(form->focusWidget(), form->mskTotHaca);
+        type(QStringLiteral("1500"));
+        EXPECT_EQ(form->mskTotHaca->text(), QStringLiteral("1,500"));
+    }
+}
+
+// A producer resolved with Enter makes 품목코드 the grid's current column:
+// the cursor enters the grid there, wherever it stood before.
+TEST_P(MainJob, AProducerResolvedWithEnterLeadsToTheItemCode)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    form->SS->goTo(0, colQty);
+    form->txtCHCD->setFocus();
+    form->txtCHCD->selectAll();
+    type(u("김영수"));
+    ASSERT_TRUE(form->txtChulaja_ID->text().isEmpty());
+    key(Qt::Key_Return);
+    EXPECT_EQ(form->txtChulaja_ID->text(), QStringLiteral("110510000001"));
+    EXPECT_TRUE(form->SS->isAncestorOf(focus()) || focus() == form->SS);
+    EXPECT_EQ(at(), std::make_pair(0, int(colGoodS)));
+}
+
+// An empty row hints at F6 when the item history holds a line.
+TEST_P(MainJob, AnEmptyRowHintsAtTheItemHistory)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    firstLine(QStringLiteral("5"));
+    EXPECT_EQ(form->StatusBar1->panelText(1), u(" F8: 라인삭제")); // no history yet
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts().last(), u("저장하였습니다."));
+    form->SS->goTo(0, colStdText);
+    cell(QString()); // a new, empty line
+    ASSERT_EQ(at(), std::make_pair(1, int(colGoodS)));
+    EXPECT_EQ(form->StatusBar1->panelText(1), u(" F8: 라인삭제 F6: 품목이력"));
+    form->SS->goTo(0, colQty); // a stored line that is not empty
+    EXPECT_EQ(form->StatusBar1->panelText(1), QString());
+}
+
 TEST_P(MainJob, VegetableLinesStartAtTheItemAndATabbedCodeIsNotTakenFromAbove)
 {
     open(2);
@@ -285,8 +517,9 @@ TEST_P(MainJob, ProducerNameCutToFiveCharactersAndTheLineNumberStep)
     type(QStringLiteral("100001"));
     key(Qt::Key_Return);
     form->txtCHCD->setFocus();
-    form->txtCHCD->selectAll();
-    type(u("가나다라(마바사아)"));
+    // Typing stops at 10 bytes; a longer name put in by the program (the
+    // shipper's name) is cut when the field is left.
+    form->txtCHCD->setText(u("가나다라(마바사아)"));
     form->SS->setFocus(); // leaving the field cuts the name
     EXPECT_EQ(form->txtCHCD->text(), u("가나다라"));
     form->SS->goTo(0, colGoodS);
@@ -574,3 +807,70 @@ TEST(SheetModel, EveryCellOfAColumnHasTheColumnsFont)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->font().family(), QString::fromUtf8("굴림"));
 }
+
+// The footer's cells stand under their columns: the row count under 품목코드,
+// the sums under 수량, 하역비 and 운임, also after a column is resized and when
+// the grid scrolls sideways.
+TEST(EntryGridFooter, EachCellStandsUnderItsColumn)
+{
+    QWidget window;
+    auto* lay = new QVBoxLayout(&window);
+    auto* grid = new TEntryGrid(&window);
+    lay->addWidget(grid);
+    lay->addWidget(grid->footer());
+    window.resize(1000, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    grid->updateFooter();
+    const QList<QLabel*> cells = grid->footer()->findChildren<QLabel*>();
+    ASSERT_EQ(cells.size(), 4);
+    const int columns[4] = {colGoodS, colQty, colUnload, colFreight};
+    auto expectUnder = [&](const char* when) {
+        QApplication::processEvents();
+        for (int k = 0; k < 4; ++k) {
+            const int c = columns[k];
+            const QRect cell = cells[k]->geometry();
+            const int left = grid->footer()->mapFromGlobal(
+                grid->viewport()->mapToGlobal(QPoint(grid->columnViewportPosition(c), 0))).x();
+            EXPECT_EQ(cell.left(), left) << when << " column " << c;
+            EXPECT_EQ(cell.width(), grid->columnWidth(c)) << when << " column " << c;
+        }
+    };
+    expectUnder("shown");
+    grid->setColumnWidth(colGoodName, 300);
+    expectUnder("resized");
+    window.resize(500, 300);
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    expectUnder("scrolled");
+}
+
+// A text that does not fit its cell is painted whole in a smaller font: a
+// package name of five syllables, a weight of 1,234.57.
+TEST(EntryGridCells, ATextThatDoesNotFitIsShownWhole)
+{
+    QWidget window;
+    auto* lay = new QVBoxLayout(&window);
+    auto* grid = new TEntryGrid(&window);
+    lay->addWidget(grid);
+    window.resize(1000, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    grid->gridModel()->change([](TSheetRows& rows) {
+        rows.setText(0, colPackage, QString::fromUtf8("골판지상자"));
+        rows.setText(0, colWeight, QStringLiteral("1234.57"));
+        rows.setText(0, colUnit, QStringLiteral("kg"));
+    });
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    for (int c : {int(colPackage), int(colWeight), int(colUnit)}) {
+        const QModelIndex i = grid->gridModel()->index(0, c);
+        const QString shown = i.data(Qt::DisplayRole).toString();
+        const int room = grid->visualRect(i).width() - 2 * margin;
+        EXPECT_LE(QFontMetrics(grid->cellFont(0, c)).horizontalAdvance(shown), room) << c;
+        if (c != colUnit) // in the column's own font it would be cut
+            EXPECT_GT(QFontMetrics(i.data(Qt::FontRole).value<QFont>()).horizontalAdvance(shown), room) << c;
+    }
+    EXPECT_EQ(grid->gridModel()->index(0, colWeight).data().toString(), QStringLiteral("1,234.57"));
+    // A text that fits keeps its column's font.
+    EXPECT_EQ(grid->cellFont(0, colUnit), grid->gridModel()->index(0, colUnit).data(Qt::FontRole).value<QFont>());
+}
+

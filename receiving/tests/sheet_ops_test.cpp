@@ -189,7 +189,7 @@ TEST_P(SheetOps, SingleLineSaveStoresEachCommittedLineAtOnce)
     h.totalQuantity = 5;
     h.totalUnloading = 300;
     TSheetSave saver(*dm);
-    TSaveOutcome o = SaveSingleLine(saver, h, rows, 0);
+    TSaveOutcome o = SaveSingleLine(saver, h, LinesOf(rows), 0);
     ASSERT_EQ(o.result.Code, CM_OK) << o.result.Message.toStdString();
     const QString s = o.sheetNo;
     EXPECT_EQ(s, kDate + QStringLiteral("1001"));
@@ -197,6 +197,7 @@ TEST_P(SheetOps, SingleLineSaveStoresEachCommittedLineAtOnce)
     ApplySaveOutcome(rows, o);
     h.sheetNo = o.sheetNo;
     h.inWareNo = o.inWareNo;
+    saver.loadedStamp = o.stamp;
     EXPECT_EQ(state(s), (std::vector<qint64>{1, 1, 1, 1, 1, 1, 5}));
 
     // The second line: no reservation, the header rewritten, the line added.
@@ -205,17 +206,18 @@ TEST_P(SheetOps, SingleLineSaveStoresEachCommittedLineAtOnce)
     addLine(rows, second);
     rows.setText(1, colOrderSeq, QStringLiteral("2"));
     h.totalQuantity = 12;
-    o = SaveSingleLine(saver, h, rows, 1);
+    o = SaveSingleLine(saver, h, LinesOf(rows), 1);
     ASSERT_EQ(o.result.Code, CM_OK) << o.result.Message.toStdString();
     EXPECT_EQ(o.sheetNo, s);
     EXPECT_EQ(o.writtenRows, std::vector<int>{1});
+    saver.loadedStamp = o.stamp;
     EXPECT_EQ(state(s), (std::vector<qint64>{1, 2, 2, 1, 2, 1, 12}));
     EXPECT_EQ(value(QStringLiteral("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 2"), {s}).toInt(), 7);
 
     // Editing the first line again updates it in place.
     rows.setText(0, colQty, QStringLiteral("4"));
     h.totalQuantity = 11;
-    ASSERT_EQ(SaveSingleLine(saver, h, rows, 0).result.Code, CM_OK);
+    ASSERT_EQ(SaveSingleLine(saver, h, LinesOf(rows), 0).result.Code, CM_OK);
     EXPECT_EQ(state(s), (std::vector<qint64>{1, 2, 2, 1, 2, 1, 11}));
 
     // A failure at any statement of a new sheet leaves nothing and gives the number back.
@@ -234,7 +236,7 @@ TEST_P(SheetOps, SingleLineSaveStoresEachCommittedLineAtOnce)
                 throw vln::db::DbError(QStringLiteral("injected"));
             }
         };
-        const TSaveOutcome f = SaveSingleLine(failing, fresh, one, 0);
+        const TSaveOutcome f = SaveSingleLine(failing, fresh, LinesOf(one), 0);
         if (!thrown) {
             EXPECT_EQ(f.result.Code, CM_OK);
             break;
@@ -256,7 +258,7 @@ TEST(LinePanelCheck, EveryCheckInOrderWithItsTextAndField)
     good.item = QStringLiteral("110101");
     good.norm = u("규격");
     good.stdFlag = QStringLiteral("1");
-    good.weight = QStringLiteral("1,0.5");
+    good.weight = TWeight{1050};
     good.unit = QStringLiteral("kg");
     good.unitCode = QStringLiteral("2");
     good.pack = u("상자");
@@ -291,7 +293,8 @@ TEST(LinePanelCheck, EveryCheckInOrderWithItsTextAndField)
         {[](TPanelLine& l) { l.pack.clear(); }, F::PoJa, u("포장코드가 입력되지 않았습니다.")},
         {[](TPanelLine& l) { l.qualCode = QStringLiteral("001"); }, F::Dunk,
          u("등급이 입력되지 않았거나 유효하지 않은 값입니다.\r코드(1): 001\r코드명 : 특")},
-        {[](TPanelLine& l) { l.weight = QStringLiteral("0"); }, F::Weit, u("중량이 입력되지 않았습니다.")},
+        {[](TPanelLine& l) { l.weight = TWeight{0}; }, F::Weit, u("중량이 입력되지 않았습니다.")},
+        {[](TPanelLine& l) { l.weight = std::nullopt; }, F::Weit, u("중량이 입력되지 않았습니다.")},
         {[](TPanelLine& l) { l.unit = QStringLiteral(" "); }, F::DanWi,
          u("단위가 입력되지 않았거나 유효하지 않은 값입니다.\r코드(1): 2\r코드명 :  ")},
         {[](TPanelLine& l) { l.packCode = QStringLiteral("001"); }, F::PoJa,
@@ -299,6 +302,9 @@ TEST(LinePanelCheck, EveryCheckInOrderWithItsTextAndField)
         {[](TPanelLine& l) { l.sizeCode = QStringLiteral("002"); }, F::Size,
          u("크기코드가 입력되지 않았거나 유효하지 않은 값입니다.\r코드(2): 002\r코드명 : 대")},
         {[](TPanelLine& l) { l.qty = 0; }, F::Qnty, u("수량이 입력되지 않았습니다.")},
+        {[](TPanelLine& l) { l.qty = std::nullopt; }, F::Qnty, u("수량이 입력되지 않았습니다.")},
+        {[](TPanelLine& l) { l.unload = std::nullopt; }, F::HaCa, u("하역비를 확인 하시오.")},
+        {[](TPanelLine& l) { l.freight = std::nullopt; }, F::UnIm, u("운임을 확인 하시오.")},
         {[](TPanelLine& l) { l.unload = 100; }, F::HaCa, u("하역비는 첫번째 줄에만 입력해 주십시오.")},
         {[](TPanelLine& l) { l.freight = 100; }, F::UnIm, u("운임은 첫번째 줄에만 입력해 주십시오.")},
     };

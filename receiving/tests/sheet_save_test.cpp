@@ -252,7 +252,7 @@ TEST_P(SheetSaveTest, AuctionStartedOrSheetDeletedOnAnotherDeskRefusesTheSave)
         q.exec();
     }
     const TSaveOutcome gone = saveAll(*dm, s.h, s.rows, s.mst, s.snaps);
-    EXPECT_EQ(gone.result.Code, CM_ERROR);
+    EXPECT_EQ(gone.result.Code, CM_SHEET_GONE);
     EXPECT_TRUE(gone.result.Message.endsWith(kNotFound + QStringLiteral("\r\n")));
     EXPECT_EQ(count("SBBSHEET"), 0);
     EXPECT_EQ(count("SBBINWAT", "SHIP_CD = '100001'"), 1); // untouched
@@ -275,7 +275,8 @@ TEST_P(SheetSaveTest, TwoDesksSavingNewSheetsAtOnceGetDistinctNumbers)
             TVerifyContext ctx{defaults(), nullptr};
             VerifySheet(s.rows, ctx);
             TSheetSave saver(*d);
-            const TSaveOutcome o = saver.run(s.h, s.rows, CountChanges(s.h, s.mst, s.rows, s.snaps, true));
+            const std::vector<TRecBuff> lines = LinesOf(s.rows);
+            const TSaveOutcome o = saver.run(s.h, lines, CountChanges(s.h, s.mst, lines, s.snaps, true));
             if (o.result.Code != CM_OK)
                 ++failures;
             else

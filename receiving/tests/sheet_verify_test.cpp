@@ -122,6 +122,40 @@ TEST(VerifySheet, ReportsTheFirstInvalidCellAsTheTableSays)
     }
 }
 
+// A weight, quantity, unloading fee or freight that is no number of its
+// column is refused with the column's message, in any line, before any write:
+// whole numbers within 32 bits, a weight of digits and one point.
+TEST(VerifySheet, ANumberItsColumnCannotHoldIsRefused)
+{
+    struct Case { int row, col; const char* text; const char* message; };
+    const Case cases[] = {
+        {0, colQty, "2.5", "수량을 확인 하시오."},          {0, colQty, "1e3", "수량을 확인 하시오."},
+        {0, colQty, "7z00", "수량을 확인 하시오."},         {1, colQty, "99999999999", "수량을 확인 하시오."},
+        {1, colQty, "2147483648", "수량을 확인 하시오."},   {0, colUnload, "100.5", "하역비를 확인 하시오."},
+        {0, colUnload, "1e3", "하역비를 확인 하시오."},     {1, colUnload, "-0.5", "하역비를 확인 하시오."},
+        {0, colFreight, "7z00", "운임을 확인 하시오."},     {1, colFreight, "0x10", "운임을 확인 하시오."},
+        {0, colWeight, "1e1", "중량을 확인 하시오."},       {1, colWeight, "2.6.7", "중량을 확인 하시오."},
+        {1, colWeight, "-2", "중량을 확인 하시오."},
+    };
+    for (const Case& c : cases) {
+        TSheetRows rows;
+        fullLine(rows);
+        quantityOnly(rows);
+        rows.setText(c.row, c.col, QString::fromLatin1(c.text));
+        const TResultVal r = verify(rows);
+        EXPECT_EQ(std::make_pair(r.Code, r.Detail), std::make_pair(c.row, c.col)) << c.text;
+        EXPECT_EQ(r.Message, u(c.message)) << c.text;
+    }
+    // What the columns hold passes: the largest whole number, separators, a rounded weight.
+    TSheetRows rows;
+    fullLine(rows);
+    rows.setText(0, colQty, QStringLiteral("2,147,483,647"));
+    rows.setText(0, colWeight, QStringLiteral("1,234.567"));
+    EXPECT_EQ(verify(rows).Code, -1);
+    EXPECT_EQ(rows.count(0, colQty), 2147483647);
+    EXPECT_EQ(rows.weight(0).hundredths, 123457);
+}
+
 TEST(VerifySheet, StandardTextWithTrailingBlankPassesAsStandard)
 {
     TSheetRows rows;
@@ -173,7 +207,7 @@ TEST(CountChanges, HeaderLinesAndSharedValues)
     const std::vector<TRecBuff> snaps = TakeRowSnapshot(rows);
 
     auto changes = [&](THeaderValues hh, TSheetRows rr) {
-        const TResultVal r = CountChanges(hh, mst, rr, snaps, true);
+        const TResultVal r = CountChanges(hh, mst, LinesOf(rr), snaps, true);
         return std::make_pair(r.Code, r.Detail);
     };
     EXPECT_EQ(changes(h, rows), std::make_pair(0, 0));

@@ -1,19 +1,23 @@
 // Which window stands in front, under a real X server with a window manager
 // (Xvfb and openbox in the test command): every box of the start-up road must
 // stand in front of the market-choice window, which stays on top. Offscreen
-// tests cannot see stacking. Skipped without a display.
+// tests cannot see stacking. Also where the cursor stands after a lookup
+// closes. Skipped without a display.
 #include "UiTestSupport.h"
 
 #include "db/testing/DbTest.h"
 #include "receiving/uIpHa000.h"
 #include "receiving/uIpHa001.h"
+#include "receiving/uIpHa002.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -210,6 +214,47 @@ TEST_P(BoxesInFrontOnDb, EmptyCodeTable)
 }
 
 VLN_DB_TEST_SUITE(BoxesInFrontOnDb);
+
+// Where the clerk's keys go once a shipper is chosen in the lookup (F9 in the
+// shipper field): into 총하차비, on a real display with its window manager.
+class FocusOnDb : public vln::dbtest::DbTest {};
+
+TEST_P(FocusOnDb, AShipperChosenInTheLookupLeavesTheCursorInTheTotalUnloadingFee)
+{
+    ProgramFolder folder;
+    std::unique_ptr<TdmIpHa> dm = folder.makeDataModule();
+    dm->ConnStr = connectionString();
+    dm->PlaceNo = 2;
+    dm->PlaceCode = QStringLiteral("2");
+    ASSERT_TRUE(dm->ConnectDatabase(dm->ConnStr));
+    dm->WorkDate = QStringLiteral("20240105");
+    ASSERT_TRUE(dm->LoadBaseCodes());
+    TfrmIpHa form(*dm);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 10000));
+    bool chosen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (chosen || !frmShipCd || QApplication::activeWindow() != frmShipCd)
+            return;
+        chosen = true;
+        frmShipCd->edtNm->setText(u("김영수"));
+        QTest::keyClick(frmShipCd->edtNm, Qt::Key_Return);
+        QTest::keyClick(frmShipCd->DBGrid1, Qt::Key_Return);
+    });
+    poll.start(50);
+    form.txtChul->setFocus();
+    QTest::keyClick(form.txtChul, Qt::Key_F9);
+    poll.stop();
+    ASSERT_TRUE(chosen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 10000));
+    QTest::qWait(100);
+    ASSERT_EQ(QApplication::focusWidget(), form.mskTotHaca);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1500"));
+    EXPECT_EQ(form.mskTotHaca->text(), QStringLiteral("1,500"));
+}
+
+VLN_DB_TEST_SUITE(FocusOnDb);
 
 } // namespace
 

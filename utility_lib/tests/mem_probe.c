@@ -1,14 +1,21 @@
-/* Peak memory of one replace export beside the size of its input, in a process
-   of its own (the peak resident size is per process):
+/* Memory of the exports, in a process of its own:
      mem_probe <QELUtils.so> replace|replaces <MiB>
-   prints the growth of the peak resident size during the call divided by the
-   input size. The result block that the export hands out counts (once). */
+   prints the growth of the peak resident size (per process) during one call
+   divided by the input size; the result block that the export hands out counts
+   (once).
+     mem_probe <QELUtils.so> numeric <MiB>
+   runs GetNumeric under an address-space limit of L = what the process has
+   plus 4 x <MiB> + 64 MiB: after a first call the host can still allocate
+   more than half of L, a result of <MiB> digits comes back whole, a short
+   result is at the first result's address again and the long one's memory is
+   given back. Exit 0 when all holds, a message on stderr otherwise. */
 #include <dlfcn.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 typedef void (*Replace)(char**, const char*, const char*, const char*);
 typedef void (*Replaces)(char**, const char*, const char* const*, int32_t, const char* const*, int32_t);
@@ -20,6 +27,75 @@ static long PeakKiB(void)
     return u.ru_maxrss;
 }
 
+typedef const char* (*Numeric)(const char*);
+
+static size_t AddressSpaceBytes(void)
+{
+    unsigned long pages = 0;
+    FILE* f = fopen("/proc/self/statm", "r");
+    if (!f || fscanf(f, "%lu", &pages) != 1)
+        pages = 0;
+    if (f)
+        fclose(f);
+    return (size_t)pages * (size_t)sysconf(_SC_PAGESIZE);
+}
+
+static int NumericUnderLimit(Numeric numeric, size_t mib)
+{
+    const size_t size = mib << 20, room = 4 * size + (64 << 20);
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = AddressSpaceBytes() + room;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) {
+        perror("setrlimit");
+        return 2;
+    }
+    const char* first = numeric("a1");
+    if (!first || strcmp(first, "1") != 0) {
+        fprintf(stderr, "GetNumeric(\"a1\") gave \"%s\"\n", first ? first : "(null)");
+        return 1;
+    }
+    /* The host's own allocations still succeed after the first call. */
+    char* host = malloc(room / 4 * 3);
+    if (!host) {
+        fprintf(stderr, "the host cannot allocate %zu of %zu MiB after the first call\n", (room / 4 * 3) >> 20,
+                room >> 20);
+        return 1;
+    }
+    free(host);
+    /* A long result comes back whole: "x0x1x2..." with <MiB> digits. */
+    char* text = malloc(2 * size + 1);
+    if (!text)
+        return 2;
+    for (size_t i = 0; i < size; ++i) {
+        text[2 * i] = 'x';
+        text[2 * i + 1] = (char)('0' + i % 10);
+    }
+    text[2 * size] = 0;
+    const char* all = numeric(text);
+    size_t n = all ? strlen(all) : 0;
+    int whole = n == size;
+    for (size_t i = 0; whole && i < size; i += 4099)
+        whole = all[i] == (char)('0' + i % 10);
+    free(text);
+    if (!whole) {
+        fprintf(stderr, "a result of %zu MiB came back with %zu digits\n", mib, n);
+        return 1;
+    }
+    /* Short results are at the first address again, and the host has its
+       address space back. */
+    if (numeric("b2c3") != first || strcmp(first, "23") != 0) {
+        fprintf(stderr, "a short result left the first address\n");
+        return 1;
+    }
+    host = malloc(room - size / 2 - (32 << 20));
+    if (!host) {
+        fprintf(stderr, "the long result's memory was not given back\n");
+        return 1;
+    }
+    free(host);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 4)
@@ -28,6 +104,10 @@ int main(int argc, char** argv)
     if (!lib) {
         fprintf(stderr, "%s\n", dlerror());
         return 2;
+    }
+    if (strcmp(argv[2], "numeric") == 0) {
+        Numeric numeric = (Numeric)dlsym(lib, "GetNumeric");
+        return numeric ? NumericUnderLimit(numeric, (size_t)atoi(argv[3])) : 2;
     }
     Replace replace = (Replace)dlsym(lib, "QEL_GetStrReplace");
     Replaces replaces = (Replaces)dlsym(lib, "QEL_GetStrReplaces");

@@ -2,6 +2,7 @@
 #include "utility_lib/tests/QelLibrary.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -304,7 +305,7 @@ TEST_F(QelText, GetNumericKeepsOneLibraryWideResult)
     EXPECT_EQ(std::string(lib->GetNumeric(longDigits.c_str())), longDigits);
 }
 
-TEST_F(QelText, GetNumericKeepsItsResultAtOneAddressForAnyLength)
+TEST_F(QelText, GetNumericKeepsItsResultAtOneAddressUpTo16MiB)
 {
     const char* first = lib->GetNumeric("a1");
     // Around the first buffer's size, far beyond it, and short again.
@@ -391,6 +392,15 @@ TEST(QelMemory, ReplaceTakesASmallConstantFactorOfItsInput)
         std::printf("%s: peak growth %.2f x the input\n", which, ratio);
         EXPECT_LT(ratio, 4.0) << which;
     }
+}
+
+// GetNumeric under an address-space limit (ulimit -v), in a process of its
+// own: the host keeps its address space, a 64 MiB result comes back whole
+// (moved past the reserved region) and a short one is at the first address again.
+TEST(QelMemory, GetNumericLeavesTheHostItsAddressSpace)
+{
+    const std::string command = std::string(QEL_MEM_PROBE) + " '" + QelLibrary::DefaultPath() + "' numeric 64";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // One desk of the two-desk test: numbers the lines of a date for a market on
 // its own connection, starting at a given moment, and prints the outcome as
 // "rows numbers first last".
-//   vln501_assign_worker <connection string> <date> <place digit> <start at, ms since the epoch>
+//   vln501_assign_worker <connection string> <date> <place digit> <start at, ms since the epoch> [typed start]
 #include "voucher_print/LedgerNumbers.h"
 
 #include "db/Database.h"
@@ -14,8 +14,8 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 5) {
-        std::fputs("usage: vln501_assign_worker <conn> <date> <place digit> <start ms>\n", stderr);
+    if (argc != 5 && argc != 6) {
+        std::fputs("usage: vln501_assign_worker <conn> <date> <place digit> <start ms> [typed start]\n", stderr);
         return 2;
     }
     try {
@@ -25,6 +25,8 @@ int main(int argc, char** argv)
         r.workDate = QString::fromLatin1(argv[2]);
         r.placeCode = QString::fromLatin1(argv[3]);
         r.placeNo = r.placeCode.toUShort();
+        if (argc == 6)
+            r.startText = QString::fromLatin1(argv[5]);
         const qint64 startAt = QByteArray(argv[4]).toLongLong();
         while (QDateTime::currentMSecsSinceEpoch() < startAt)
             QThread::usleep(200);

@@ -14,11 +14,46 @@
 
 namespace {
 
-class LedgerConcurrency : public vln::dbtest::DbTest {};
+class LedgerConcurrency : public vln::dbtest::DbTest {
+protected:
+    // Every number of the market holds lines of one date and one shipper, at
+    // most 15.
+    void expectNumbersKeepTheirLimits()
+    {
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM (SELECT NEWSHEET_NO FROM SBJANGNM GROUP BY NEWSHEET_NO "
+                         "HAVING COUNT(DISTINCT NDATE) > 1 OR COUNT(DISTINCT PROD_PLACE) > 1 OR COUNT(*) > 15) X").toInt(),
+                  0);
+    }
+};
 
 struct Desk {
     QString date, placeCode;
+    QString typedStart; // empty: the automatic start
 };
+
+// Starts the desks at one moment and waits for them; the outcome of each as
+// "rows numbers first last".
+std::vector<QList<QByteArray>> runDesks(const QString& conn, const std::vector<Desk>& desks)
+{
+    const qint64 startAt = QDateTime::currentMSecsSinceEpoch() + 700;
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (const Desk& desk : desks) {
+        auto p = std::make_unique<QProcess>();
+        QStringList args = {conn, desk.date, desk.placeCode, QString::number(startAt)};
+        if (!desk.typedStart.isEmpty())
+            args << desk.typedStart;
+        p->start(QStringLiteral(VLN501_WORKER), args);
+        EXPECT_TRUE(p->waitForStarted());
+        procs.push_back(std::move(p));
+    }
+    std::vector<QList<QByteArray>> out;
+    for (auto& p : procs) {
+        EXPECT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        out.push_back(p->readAllStandardOutput().trimmed().split(' '));
+    }
+    return out;
+}
 
 TEST_P(LedgerConcurrency, DesksInSeparateProcessesNumberEveryLineOnce)
 {
@@ -38,21 +73,11 @@ TEST_P(LedgerConcurrency, DesksInSeparateProcessesNumberEveryLineOnce)
     }
     // Three desks on the first date, two on the second, one of the other market.
     const std::vector<Desk> desks = {{d1, "1"}, {d1, "1"}, {d2, "1"}, {d1, "1"}, {d2, "1"}, {d1, "2"}};
-    const qint64 startAt = QDateTime::currentMSecsSinceEpoch() + 700;
-    std::vector<std::unique_ptr<QProcess>> procs;
-    for (const Desk& desk : desks) {
-        auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(VLN501_WORKER), {connectionString(), desk.date, desk.placeCode, QString::number(startAt)});
-        ASSERT_TRUE(p->waitForStarted());
-        procs.push_back(std::move(p));
-    }
+    const auto outcomes = runDesks(connectionString(), desks);
     int numbered = 0;
     std::vector<std::pair<qint64, qint64>> ranges;
-    for (size_t i = 0; i < procs.size(); ++i) {
-        QProcess& p = *procs[i];
-        ASSERT_TRUE(p.waitForFinished(60000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        const QList<QByteArray>& f = outcomes[i];
         ASSERT_EQ(f.size(), 4);
         if (desks[i].placeCode == "1" && f[0].toInt() > 0) {
             numbered += f[0].toInt();
@@ -74,14 +99,37 @@ TEST_P(LedgerConcurrency, DesksInSeparateProcessesNumberEveryLineOnce)
     const qint64 top = scalar("SELECT MAX(NEWSHEET_NO) FROM SBJANGNM WHERE NEWSHEET_NO LIKE '1%'").toString().toLongLong();
     EXPECT_EQ(scalar("SELECT COUNT(DISTINCT NEWSHEET_NO) FROM SBJANGNM WHERE NEWSHEET_NO LIKE '1%'").toLongLong(),
               top - 100000000000LL);
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM (SELECT NEWSHEET_NO FROM SBJANGNM GROUP BY NEWSHEET_NO "
-                     "HAVING COUNT(DISTINCT NDATE) > 1 OR COUNT(DISTINCT PROD_PLACE) > 1 OR COUNT(*) > 15) X").toInt(), 0);
+    expectNumbersKeepTheirLimits();
     // The desks' ranges do not overlap.
     std::sort(ranges.begin(), ranges.end());
     for (size_t i = 1; i < ranges.size(); ++i)
         EXPECT_GT(ranges[i].first, ranges[i - 1].second);
     // The other market numbered its own lines from its own base.
     EXPECT_EQ(scalar("SELECT MIN(NEWSHEET_NO) FROM SBJANGNM WHERE NEWSHEET_NO LIKE '2%'").toString(), "200000000001");
+}
+
+TEST_P(LedgerConcurrency, DesksTypingAnEarlierStartTakeNoNumberOfAnother)
+{
+    // A first run numbers part of the day; then late sheets arrive and four
+    // desks click again at once with the first run's start in their edit.
+    const QString d = QStringLiteral("20261210");
+    ledgerseed::Seeder seeder(db());
+    const auto day = ledgerseed::benchmarkDay(300, 30, 6);
+    for (size_t i = 0; i < 10; ++i)
+        seeder.add(d, "1", int(i) + 1, day[i]);
+    const auto first = runDesks(connectionString(), {{d, "1", {}}});
+    ASSERT_EQ(first.at(0).size(), 4);
+    const QString typed = QString::fromLatin1(first[0][2]).mid(1);
+    for (size_t i = 10; i < day.size(); ++i)
+        seeder.add(d, "1", int(i) + 1, day[i]);
+    const auto late = runDesks(connectionString(), {{d, "1", typed}, {d, "1", typed}, {d, "1", typed}, {d, "1", typed}});
+    int numbered = first[0][0].toInt();
+    for (const auto& f : late)
+        numbered += f.value(0).toInt();
+    EXPECT_EQ(numbered, scalar("SELECT COUNT(*) FROM SBBSHETT").toInt());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM (SELECT SHEET_NO, SEQ, ORDER_SEQ FROM SBJANGNM "
+                     "GROUP BY SHEET_NO, SEQ, ORDER_SEQ HAVING COUNT(*) > 1) X").toInt(), 0);
+    expectNumbersKeepTheirLimits();
 }
 
 } // namespace

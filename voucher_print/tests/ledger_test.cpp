@@ -15,6 +15,8 @@
 
 #include <QTemporaryDir>
 
+#include <set>
+
 using ledgerseed::Line;
 using ledgerseed::Sheet;
 
@@ -261,6 +263,111 @@ TEST_P(LedgerTest, ASecondAssignmentNumbersOnlyNewAndRevisedLines)
     EXPECT_EQ(second.rows, 2);
     EXPECT_EQ(second.first, first.last + 1);
     EXPECT_EQ(ledger().size(), 4u);
+}
+
+// ---------------------------------------------------------------------------
+// A run typed to start among the numbers of earlier runs (the window's start
+// edit keeps the last run's first number): a number that holds lines is not
+// given to other lines, so every number keeps its limits across runs.
+
+struct LateRunCase {
+    const char* name;
+    std::vector<Sheet> early, late;
+    QString startText;                  // empty: the first run's start
+    std::vector<qint64> lateNumbers;    // offsets from the first run's start, per late line
+};
+
+TEST_P(LedgerTest, ALateRunNeverSharesANumberWithAnEarlierOne)
+{
+    std::vector<LateRunCase> cases;
+    cases.push_back({"SameShipperWouldMakeSixteenLines", {sheetOf("100001", 14)}, {sheetOf("100001", 2)}, {}, {1, 1}});
+    cases.push_back({"AnotherShipper", {sheetOf("100001", 1)}, {sheetOf("100002", 1)}, {}, {1}});
+    cases.push_back({"AnotherRecorderPair", {sheetOf("100001", 1, {{"K1", "R1"}})},
+                     {sheetOf("100001", 1, {{"K1", "R2"}})}, {}, {1}});
+    cases.push_back({"AnotherSector", {sheetOf("100001", 1, {{"K1", "R1"}}, "01")},
+                     {sheetOf("100001", 1, {{"K1", "R1"}}, "02")}, {}, {1}});
+    // Numbers 1 and 2 of the first run and 4 of an older day are taken: the
+    // late shippers get 3, 5 and 6.
+    cases.push_back({"MovesOnPastEveryTakenNumber", {sheetOf("100001", 1), sheetOf("100002", 1)},
+                     {sheetOf("100003", 1), sheetOf("100004", 1), sheetOf("100005", 1)}, {}, {2, 4, 5}});
+    // A typed 12-digit start inside the first run's range.
+    cases.push_back({"TwelveDigitStartInsideTheRange", {sheetOf("100001", 1), sheetOf("100002", 1)},
+                     {sheetOf("100002", 1)}, QStringLiteral("100000000002"), {2}});
+    for (const LateRunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* t : {"SBJANGNM", "SBBRCDER", "SBBSALEFLAG", "SBBSHETT", "SBBSHEET"})
+            exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        exec("INSERT INTO SBJANGNM (NDATE, NEWSHEET_NO, PROD_PLACE, SHEET_NO, SEQ, ORDER_SEQ) "
+             "VALUES ('20250101', '100000000004', '100009', '202501011001', 0, 1)");
+        int n = 0;
+        for (const Sheet& s : c.early)
+            add(++n, s);
+        TLedgerRequest r = request();
+        r.startText = QStringLiteral("1");
+        const TLedgerOutcome early = assign(r);
+        std::set<std::pair<QString, int>> earlyLines;
+        for (const LedgerRow& row : ledger())
+            earlyLines.insert({row.sheetNo, row.orderSeq});
+
+        for (const Sheet& s : c.late)
+            add(++n, s);
+        r.startText = c.startText.isEmpty() ? LedgerText(early.first).mid(1) : c.startText;
+        const TLedgerOutcome late = assign(r);
+        std::vector<qint64> got;
+        for (const LedgerRow& row : ledger())
+            if (!earlyLines.count({row.sheetNo, row.orderSeq}))
+                got.push_back(row.number - early.first);
+        EXPECT_EQ(got, c.lateNumbers);
+        EXPECT_EQ(late.first - early.first, c.lateNumbers.front());
+        EXPECT_EQ(late.last - early.first, c.lateNumbers.back());
+        // Every number: one date, one shipper, one pair, one sector, 15 lines at most.
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM (SELECT J.NEWSHEET_NO FROM SBJANGNM J "
+                         "LEFT JOIN SBBRCDER T ON T.SHEET_NO = J.SHEET_NO "
+                         "LEFT JOIN SBBSALEFLAG F ON F.SHEET_NO = J.SHEET_NO AND F.ORDER_SEQ = J.ORDER_SEQ "
+                         "GROUP BY J.NEWSHEET_NO HAVING COUNT(DISTINCT J.NDATE) > 1 OR COUNT(DISTINCT J.PROD_PLACE) > 1 "
+                         "OR COUNT(DISTINCT T.KMCD || '/' || T.RECORDER) > 1 OR COUNT(DISTINCT F.SECT) > 1 "
+                         "OR COUNT(*) > 15) X").toInt(), 0);
+    }
+}
+
+TEST_P(LedgerTest, AStartWhoseNumbersLeaveTheMarketIsRefused)
+{
+    for (int i = 1; i <= 3; ++i)
+        add(i, sheetOf(QStringLiteral("10000%1").arg(i), 1));
+    add(1, sheetOf("100001", 2), D, "2");
+    struct {
+        const char* place;
+        const char* start;
+        qint64 beyond; // 0: numbered
+    } cases[] = {
+        {"1", "99999999998", 200000000000LL},  // 199999999998, ...999, then the vegetables' digit
+        {"1", "200000000005", 200000000005LL}, // typed in full with the other market's digit
+        {"2", "100000000005", 100000000005LL},
+        {"2", "99999999999", 0},               // one shipper, one number: the market's last
+        {"1", "99999999997", 0},               // three numbers up to the market's last
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.place) + "/" + c.start);
+        TLedgerRequest r = request(QString::fromLatin1(c.place));
+        r.startText = QString::fromLatin1(c.start);
+        const int before = ledgerCount();
+        if (c.beyond) {
+            try {
+                assign(r);
+                ADD_FAILURE() << "not refused";
+            } catch (const TLedgerRangeError& e) {
+                EXPECT_EQ(e.beyond, c.beyond);
+                EXPECT_EQ(e.last, LedgerLast(r.placeNo, r.placeCode));
+            }
+            EXPECT_EQ(ledgerCount(), before);
+            EXPECT_FALSE(db().inTransaction());
+        } else {
+            const TLedgerOutcome out = assign(r);
+            EXPECT_EQ(out.last, LedgerLast(r.placeNo, r.placeCode));
+        }
+    }
+    EXPECT_EQ(LedgerLast(1, "1"), 199999999999LL);
+    EXPECT_EQ(LedgerLast(2, "2"), 299999999999LL);
 }
 
 TEST_P(LedgerTest, ProgressRunsFromZeroToEveryLine)

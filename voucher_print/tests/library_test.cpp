@@ -14,6 +14,7 @@
 #include "db/testing/DbTest.h"
 #include "platform/Cp949.h"
 #include "platform/Dialogs.h"
+#include "platform/testing/QueuedInput.h"
 #include "receiving/calldll.h"
 
 #include <QApplication>
@@ -319,6 +320,62 @@ TEST_P(Vln501Library, AssignmentThroughTheWindow)
     EXPECT_EQ(again.start, "");
     EXPECT_EQ(ledgerRows(), 18);
     EXPECT_EQ(scalar("SELECT COUNT(DISTINCT NEWSHEET_NO) FROM SBJANGNM").toInt(), 4);
+}
+
+TEST_P(Vln501Library, ASecondClickAfterALateSheetStartsPastTheFirstRun)
+{
+    seed(1, sheetOf("100001", 14));
+    Seen first, second, refused;
+    QString focus;
+    run(1, "1", [&](QWidget* w) {
+        child<QPushButton>(w, "cmdMakeNum")->click();
+        first = look(w);
+        // A late sheet of the same shipper; the edit still holds the first
+        // run's start, so the click warns of an overlap.
+        seed(2, sheetOf("100001", 2));
+        child<QPushButton>(w, "cmdMakeNum")->click();
+        second = look(w);
+        // A start whose numbers would run into the vegetable market's digit.
+        seed(3, sheetOf("100002", 1));
+        seed(4, sheetOf("100003", 1));
+        seed(5, sheetOf("100004", 1));
+        type(w, "txtSNumsk", "99999999998");
+        child<QPushButton>(w, "cmdMakeNum")->click();
+        refused = look(w);
+        focus = refused.focus;
+    });
+    const QStringList texts = boxTexts();
+    ASSERT_EQ(texts.size(), 6);
+    EXPECT_EQ(texts[2], kConfirmTypedSplit);
+    EXPECT_EQ(texts[3], QString::fromUtf8(" 1 건의 원장번호가 부여되었습니다."));
+    EXPECT_EQ(texts[5], QString::fromUtf8("부여할 원장번호 200000000000 은(는) 과일 매장의 번호(100000000000 ~ "
+                                          "199999999999)가 아닙니다.\r시작원장번호를 확인 하십시오."));
+    EXPECT_EQ(boxes()[5].icon, int(vln::MsgIcon::Warning));
+    EXPECT_EQ(first.start, "00000000001");
+    // The edits name exactly the second run's vouchers.
+    EXPECT_EQ(second.start, "00000000002");
+    EXPECT_EQ(second.end, "00000000002");
+    EXPECT_EQ(focus, "txtSNumsk");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM SBJANGNM WHERE NEWSHEET_NO = '100000000001'").toInt(), 14);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM SBJANGNM WHERE NEWSHEET_NO = '100000000002'").toInt(), 2);
+    EXPECT_EQ(ledgerRows(), 16);
+}
+
+// The clerk clicks again while the numbers are written (the click waits in
+// the queue): the window is busy, so it starts nothing, neither inside the
+// run when the progress bar paints nor after it.
+TEST_P(Vln501Library, ClicksWhileNumberingStartNothing)
+{
+    seed(1, sheetOf("100001", 3));
+    seed(2, sheetOf("100002", 2));
+    run(1, "1", [&](QWidget* w) {
+        auto* make = child<QPushButton>(w, "cmdMakeNum");
+        vln::testing::queueClick(make);
+        make->click();
+        QCoreApplication::processEvents();
+    });
+    EXPECT_EQ(boxTexts(), QStringList({kConfirmAutoSplit, QString::fromUtf8(" 2 건의 원장번호가 부여되었습니다.")}));
+    EXPECT_EQ(ledgerRows(), 5);
 }
 
 TEST_P(Vln501Library, TypedStartWithoutSplitAndSector)

@@ -13,6 +13,9 @@
 #include "db/testing/DbTest.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSet>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -476,6 +479,257 @@ TEST(VoucherLayout, TextWiderThanItsBoxIsSqueezedIntoItNotCut)
     ASSERT_NE(w, nullptr) << "the declaration number is not printed whole";
     EXPECT_NEAR(w->xMin, id->rect.left() * pt, 1.0);
     EXPECT_LE(w->xMax, id->rect.right() * pt + 1.0) << "runs past its box into the item name";
+}
+
+// ---------------------------------------------------------------------------
+// Printed pages checked as a reader sees them: every word of the text layer
+// has ink where it is (no white box painted over it) and no two words of
+// different lines lie on top of each other.
+
+struct Rendered {
+    std::vector<Word> words;
+    std::vector<QImage> pages; // 96 dots per inch, grey
+};
+
+Rendered render(const std::vector<rpt::TPage>& pages, const QTemporaryDir& dir, const QString& name)
+{
+    Rendered r;
+    const QString pdf = dir.filePath(name + ".pdf");
+    if (!rpt::WritePdf(pdf, name, pages))
+        return r;
+    r.words = pdfWords(pdf);
+    QProcess p;
+    p.start("pdftoppm", {"-r", "96", "-gray", pdf, dir.filePath(name)});
+    p.waitForFinished(60000);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        // pdftoppm numbers the files with as many digits as the last page has.
+        const QString n = QString::number(i + 1).rightJustified(QString::number(pages.size()).size(), '0');
+        r.pages.push_back(QImage(dir.filePath(name + "-" + n + ".pgm")));
+    }
+    return r;
+}
+
+// The words that are covered: a stretch of their box as wide as a character
+// without a dark pixel, or lying over a word of another line.
+QStringList coveredWords(const Rendered& r)
+{
+    QStringList covered;
+    const double px = 96.0 / 72.0;
+    for (const Word& w : r.words) {
+        const QImage& img = r.pages.at(size_t(w.page));
+        const QRect box = QRectF(QPointF(w.xMin * px, w.yMin * px), QPointF(w.xMax * px, w.yMax * px)).toRect();
+        const int chars = std::max(1, int(w.text.size()));
+        for (int c = 0; c < chars; ++c) {
+            const int left = box.left() + box.width() * c / chars, right = box.left() + box.width() * (c + 1) / chars;
+            int dark = 0;
+            for (int y = std::max(box.top(), 0); y <= std::min(box.bottom(), img.height() - 1); ++y)
+                for (int x = std::max(left, 0); x <= std::min(right, img.width() - 1); ++x)
+                    dark += qGray(img.pixel(x, y)) < 128;
+            if (dark == 0) {
+                covered << w.text + " (no ink)";
+                break;
+            }
+        }
+    }
+    for (size_t i = 0; i < r.words.size(); ++i) {
+        for (size_t j = i + 1; j < r.words.size(); ++j) {
+            const Word& a = r.words[i];
+            const Word& b = r.words[j];
+            const double dx = std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin);
+            const double dy = std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin);
+            if (a.page == b.page && dx > 1.5 && dy > 1.5)
+                covered << a.text + " / " + b.text;
+        }
+    }
+    return covered;
+}
+
+// The words of a page's lines, each line's words joined by one blank.
+QStringList pageLines(const Rendered& r, int page)
+{
+    QStringList lines;
+    double y = -1;
+    for (const Word& w : r.words) {
+        if (w.page != page)
+            continue;
+        if (lines.isEmpty() || std::abs(w.yMin - y) > 1.0) {
+            lines << w.text;
+            y = w.yMin;
+        } else {
+            lines.last() += ' ' + w.text;
+        }
+    }
+    return lines;
+}
+
+bool hasPoppler()
+{
+    return !QStandardPaths::findExecutable("pdftotext").isEmpty() && !QStandardPaths::findExecutable("pdftoppm").isEmpty();
+}
+
+TEST(VoucherLayout, NoPrintedTextIsCoveredByAnotherField)
+{
+    if (!hasPoppler())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const QString remark = QString::fromUtf8("※비고: 0012:냉장 보관 요망; 0015:b");
+    // A remark that wraps to three lines of the footer.
+    QString longRemark = QString::fromUtf8("※비고: ");
+    for (int i = 0; i < 6; ++i)
+        longRemark += QString::fromUtf8("%1:상자 파손 주의, 하차 후 냉장 보관 요망; ").arg(1012 + i);
+    longRemark.chop(2);
+    struct Case {
+        const char* name;
+        bool withPrices;
+        QString remark, comment;
+    } cases[] = {
+        {"RemarkUnderTheEmptyCommentBox", true, remark, {}},
+        {"RemarkAndTheFixedPriceComment", true, remark, FixedPriceComment(QString::fromUtf8("정가수의매매"))},
+        {"ThreeLineRemarkAboveThePageTotals", true, longRemark, {}},
+        {"ThreeLineRemarkWithTheComment", true, longRemark, FixedPriceComment(QString::fromUtf8("정가수의매매"))},
+        {"UnnumberedVoucherWithItsRemark", false, remark, {}},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TReportRow> rows;
+        for (int i = 0; i < 3; ++i)
+            rows.push_back(row("1 - No. 5", "100001", QString::fromUtf8("홍길동"), 1234 + i));
+        THeaderSum g{"1 - No. 5", "100001", 3705, {{"K1", QString::fromUtf8("김경매")}},
+                     {{"R1", QString::fromUtf8("이기록")}}, {}};
+        // The remarks line as the group gives it.
+        struct WithRemark : TVoucherSource {
+            using TVoucherSource::TVoucherSource;
+            QString remark;
+            QVariant value(int row, const QString& name) const override
+            {
+                return name == "M_REMK1" ? QVariant(remark) : TVoucherSource::value(row, name);
+            }
+        } withRemark(rows, {g}, TVoucherVariables{"2026", "12", "10", c.comment});
+        withRemark.remark = c.remark;
+        const auto pages = rpt::TReportLayout(VoucherTemplate(c.withPrices)).run(withRemark);
+        ASSERT_EQ(pages.size(), 1u);
+        const Rendered r = render(pages, dir, QString::fromLatin1(c.name));
+        ASSERT_FALSE(r.words.empty());
+        EXPECT_EQ(coveredWords(r), QStringList());
+        // The remark and the comment print whole.
+        const QString lines = pageLines(r, 0).join(' ');
+        for (const QString& w : c.remark.split(' ', Qt::SkipEmptyParts))
+            EXPECT_TRUE(lines.contains(w)) << w.toStdString();
+        if (!c.comment.isEmpty())
+            EXPECT_TRUE(lines.contains(QString::fromUtf8("정가수의 매매"))) << lines.toStdString();
+        // The page totals still print on the page.
+        EXPECT_TRUE(lines.contains("3,705")) << lines.toStdString();
+    }
+}
+
+TEST(VoucherLayout, AFieldWithoutTextPaintsNothing)
+{
+    std::vector<TReportRow> rows{row("1 - No. 1", "100001", QString::fromUtf8("김"), 1)};
+    const TVoucherSource src(rows, {THeaderSum{"1 - No. 1", "100001", 1, {}, {}, {}}}, TVoucherVariables{});
+    const auto pages = rpt::TReportLayout(VoucherTemplate(false)).run(src);
+    // The footer of the template without prices: its remark field holds only
+    // the empty second line; neither it nor the comment box paints a thing.
+    QImage page(794, 1123, QImage::Format_RGB32);
+    page.fill(Qt::black);
+    QPainter p(&page);
+    rpt::TFontCache fonts;
+    rpt::PaintPage(p, pages[0], fonts);
+    p.end();
+    for (const rpt::TPlacedItem& it : pages[0].items) {
+        if (it.field->name != "M_REMK1" && it.field->name != "COMMNT")
+            continue;
+        SCOPED_TRACE(it.field->name.toStdString());
+        EXPECT_FALSE(rpt::HasInk(it.text));
+        const QRect box = it.rect.toRect();
+        int white = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                white += page.pixel(x, y) != qRgb(0, 0, 0);
+        EXPECT_EQ(white, 0);
+    }
+}
+
+// Every font the templates map to: the text layer reads what is printed, a
+// blank as a blank (never U+0001).
+TEST(VoucherLayout, TheTextLayerReadsWhatIsPrintedInEveryFont)
+{
+    if (!hasPoppler())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    rpt::TTemplate t;
+    t.pageHeader.height = 1000;
+    QSet<QString> seen;
+    for (const bool withPrices : {true, false}) {
+        const rpt::TTemplate& v = VoucherTemplate(withPrices);
+        for (const rpt::TBand* band : {&v.pageHeader, &v.masterData, &v.pageFooter}) {
+            for (const rpt::TField& f : band->fields) {
+                const QString key = QStringLiteral("%1/%2").arg(f.family).arg(f.bold);
+                if (seen.contains(key))
+                    continue;
+                seen.insert(key);
+                rpt::TField g = f;
+                g.kind = rpt::TField::Kind::Value;
+                g.source = "TEXT";
+                g.format.clear();
+                g.rect = QRectF(20, 20 + 40 * t.pageHeader.fields.size(), 740, 36);
+                g.h = rpt::HAlign::Left;
+                g.wordWrap = false;
+                g.pointSize = std::min(f.pointSize, 12.0);
+                t.pageHeader.fields.push_back(g);
+            }
+        }
+    }
+    EXPECT_GE(seen.size(), 6); // 굴림, 굴림 bold, 굴림체, 맑은 고딕, 궁서 bold, Arial
+    const QString text = QString::fromUtf8("1 - No. 5 ※비고: 0012:냉장 보관; 0015:b ［ 정가수의 매매 ］ 12,345");
+    struct One : rpt::TDataSource {
+        QString text;
+        int rowCount() const override { return 1; }
+        QString groupKey(int) const override { return {}; }
+        QVariant value(int, const QString&) const override { return text; }
+    } src;
+    src.text = text;
+    const auto pages = rpt::TReportLayout(t).run(src);
+    QTemporaryDir dir;
+    const Rendered r = render(pages, dir, "fonts");
+    const QString expected = text.split(' ', Qt::SkipEmptyParts).join(' ');
+    EXPECT_EQ(pageLines(r, 0), QStringList(QVector<QString>(t.pageHeader.fields.size(), expected).toList()));
+    // The plain text output holds no control character either.
+    QProcess p;
+    p.start("pdftotext", {dir.filePath("fonts.pdf"), "-"});
+    p.waitForFinished(60000);
+    const QString plain = QString::fromUtf8(p.readAllStandardOutput());
+    for (const QChar c : plain)
+        EXPECT_TRUE(c == '\n' || c == '\f' || c.unicode() >= 0x20) << "U+" << std::hex << int(c.unicode());
+}
+
+// A fixed-price voucher's sector " 9" keeps its blank: the 9 prints where the
+// second digit of "09" prints.
+TEST(VoucherLayout, TheFixedPriceSectorKeepsItsPlace)
+{
+    if (!hasPoppler())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    std::vector<TReportRow> rows{row("1 - No. 1", "100001", QString::fromUtf8("김"), 1),
+                                 row("1 - No. 2", "100001", QString::fromUtf8("이"), 1)};
+    rows[0].SECT = " 9";
+    rows[1].SECT = "09";
+    const auto groups = BuildVoucherGroups(rows, nullptr);
+    EXPECT_EQ(rows[0].SECT, " 9");
+    ASSERT_EQ(groups.size(), 2u);
+    const TVoucherSource src(rows, groups, TVoucherVariables{});
+    const auto pages = rpt::TReportLayout(VoucherTemplate(true)).run(src);
+    ASSERT_EQ(pages.size(), 2u);
+    QTemporaryDir dir;
+    const Rendered r = render(pages, dir, "sector");
+    const Word *nine = nullptr, *zeroNine = nullptr;
+    for (const Word& w : r.words) {
+        if (w.page == 0 && w.text == "9")
+            nine = &w;
+        if (w.page == 1 && w.text == "09")
+            zeroNine = &w;
+    }
+    ASSERT_NE(nine, nullptr);
+    ASSERT_NE(zeroNine, nullptr);
+    EXPECT_NEAR(nine->xMin, (zeroNine->xMin + zeroNine->xMax) / 2, 0.5);
+    EXPECT_NEAR(nine->xMax, zeroNine->xMax, 0.5);
 }
 
 } // namespace

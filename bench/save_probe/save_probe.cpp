@@ -1,0 +1,214 @@
+// bench_save_probe: desks in processes of their own (vln_save_desk probe) register
+// new sheets and save each once more after a change, pressing F5 again after a
+// failure as a clerk would, while faults are injected; then the database is
+// checked. A probe run by hand, not a test.
+//
+//   bench_save_probe [--desks N] [--sheets M] [--lose-every K] [--kill-ms T] [--pg "<connection string>"]
+//
+// SQLite: every K-th COMMIT of each desk loses its answer after it was
+// committed (the write-ahead log hook). PostgreSQL (--pg, or VLN_TEST_PG_CONN;
+// a scratch schema is created and dropped): the desks connect through a proxy
+// that cuts the connection right after passing on every K-th COMMIT, and every
+// T ms one desk's server session is ended (pg_terminate_backend), every fifth
+// time instead every connection through the proxy is dropped at once.
+// Printed per backend: saves told as stored, failed, refused, unknown; faults
+// injected; sheets lost (told stored, missing or not as told), duplicated (one
+// sheet stored twice), inconsistent (header totals not the sums of the lines),
+// reservations left behind, sheets given up.
+#include "receiving/tests/DeskSheet.h"
+
+#include "bench/support/PgScratchSchema.h"
+#include "db/Database.h"
+#include "db/Query.h"
+#include "db/testing/Faults.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Figures {
+    int saved = 0, failed = 0, refused = 0, unknown = 0, gaveUp = 0;
+    int faults = 0, lost = 0, duplicated = 0, inconsistent = 0, placeholders = 0, told = 0;
+    qint64 ms = 0;
+};
+
+struct Options {
+    int desks = 6, sheets = 20, loseEvery = 7, killMs = 700;
+};
+
+qint64 scalar(vln::db::Database& db, const QString& sql)
+{
+    vln::db::Query q(db, sql);
+    return q.scalar().toLongLong();
+}
+
+// Runs the desks on conn; fault() is called every killMs while they run.
+Figures run(const QString& conn, const QString& folder, const Options& o, int loseEvery,
+            const std::function<void()>& fault, vln::db::Database& check)
+{
+    Figures f;
+    QElapsedTimer t;
+    t.start();
+    std::vector<std::unique_ptr<QProcess>> desks;
+    for (int i = 1; i <= o.desks; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(VLN_SAVE_DESK),
+                 {QStringLiteral("probe"), conn, folder, QString::number(i), QString::number(o.sheets),
+                  QString::number(loseEvery), QStringLiteral("15000")});
+        p->waitForStarted();
+        desks.push_back(std::move(p));
+    }
+    auto running = [&] {
+        for (auto& p : desks)
+            if (p->state() != QProcess::NotRunning)
+                return true;
+        return false;
+    };
+    QElapsedTimer tick;
+    tick.start();
+    while (running() && t.elapsed() < 600000) {
+        for (auto& p : desks)
+            p->waitForFinished(20);
+        if (fault && tick.elapsed() >= o.killMs) {
+            fault();
+            tick.restart();
+        }
+    }
+    f.ms = t.elapsed();
+    std::map<QString, double> told; // vehicle -> quantity total told stored
+    for (auto& p : desks) {
+        p->waitForFinished(1000);
+        for (const QString& line : QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            const QStringList w = line.trimmed().split(QLatin1Char(' '));
+            if (w.size() == 4 && w[0] == QLatin1String("ok"))
+                told[w[1]] = w[3].toDouble();
+            else if (w.size() == 2 && w[0] == QLatin1String("gaveup"))
+                ++f.gaveUp;
+            else if (w.size() == 6 && w[0] == QLatin1String("outcomes")) {
+                f.saved += w[1].toInt();
+                f.failed += w[2].toInt();
+                f.refused += w[3].toInt();
+                f.unknown += w[4].toInt();
+                f.faults += w[5].toInt();
+            }
+        }
+    }
+    f.told = int(told.size());
+    for (const auto& [car, total] : told) {
+        vln::db::Query q(check, QStringLiteral("SELECT COUNT(*), MAX(TOT_IN_QTY) FROM SBBSHEET WHERE CAR_NO = :CAR"));
+        q.bindText(QStringLiteral(":CAR"), car);
+        q.exec();
+        q.next();
+        if (q.integer(0) == 0 || q.number(1) != total)
+            ++f.lost;
+    }
+    f.duplicated = int(scalar(check, QStringLiteral(
+        "SELECT COUNT(*) FROM (SELECT CAR_NO FROM SBBSHEET GROUP BY CAR_NO HAVING COUNT(*) > 1) d")));
+    f.inconsistent = int(scalar(check, desksheet::inconsistentSheetsSql()));
+    f.placeholders = int(scalar(check, QStringLiteral("SELECT COUNT(*) FROM SBBINWAT WHERE SHIP_CD = '000000'")));
+    return f;
+}
+
+void print(QTextStream& out, const QString& backend, const Options& o, const Figures& f)
+{
+    out << backend << ": " << o.desks << " desks x " << o.sheets << " sheets (saved, then changed and saved again), "
+        << f.ms / 1000.0 << " s\n"
+        << "  saves told stored " << f.saved << ", failed " << f.failed << ", refused " << f.refused << ", unknown "
+        << f.unknown << "; sheets told stored " << f.told << ", given up " << f.gaveUp << "\n"
+        << "  faults injected " << f.faults << "\n"
+        << "  lost " << f.lost << ", duplicated " << f.duplicated << ", inconsistent " << f.inconsistent
+        << ", reservations left " << f.placeholders << "\n";
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout), err(stderr);
+    Options o;
+    QString pg = qEnvironmentVariable("VLN_TEST_PG_CONN");
+    const QStringList a = app.arguments();
+    for (int i = 1; i + 1 < a.size(); i += 2) {
+        const QString k = a[i], v = a[i + 1];
+        if (k == QLatin1String("--desks"))
+            o.desks = v.toInt();
+        else if (k == QLatin1String("--sheets"))
+            o.sheets = v.toInt();
+        else if (k == QLatin1String("--lose-every"))
+            o.loseEvery = v.toInt();
+        else if (k == QLatin1String("--kill-ms"))
+            o.killMs = v.toInt();
+        else if (k == QLatin1String("--pg"))
+            pg = v;
+        else {
+            err << "usage: bench_save_probe [--desks N] [--sheets M] [--lose-every K] [--kill-ms T] [--pg \"<conn>\"]\n";
+            return 2;
+        }
+    }
+    try {
+        {
+            QTemporaryDir work;
+            const QString conn = QStringLiteral("Provider=SQLite;Data Source=%1").arg(work.filePath(QStringLiteral("probe.db")));
+            vln::db::Database check;
+            vln::db::OpenOptions open;
+            open.createMissingFile = true;
+            check.open(conn, QStringLiteral("probe_check"), work.path(), open);
+            const Figures f = run(conn, work.path(), o, o.loseEvery, {}, check);
+            print(out, QStringLiteral("SQLite"), o, f);
+        }
+        if (pg.isEmpty()) {
+            out << "PostgreSQL: skipped (no --pg and no VLN_TEST_PG_CONN)\n";
+            return 0;
+        }
+        QTemporaryDir work;
+        const QString schema = QStringLiteral("save_probe_%1").arg(QCoreApplication::applicationPid());
+        vln::bench::PgScratchSchema scratch(pg, schema, true);
+        vln::dbtest::PgFaultProxy proxy(vln::dbtest::PgFaultProxy::serverPortOf(pg),
+                                        qEnvironmentVariableIntValue("VLN_TEST_PROXY_PORT") > 0
+                                            ? qEnvironmentVariableIntValue("VLN_TEST_PROXY_PORT")
+                                            : 55521);
+        proxy.cutAfterCommit(o.loseEvery);
+        int kills = 0, drops = 0;
+        {
+            vln::db::Database check;
+            check.open(scratch.conn(), QStringLiteral("probe_check_pg"), QString());
+            const qint64 adminPid = vln::db::Query(scratch.admin(), QStringLiteral("SELECT pg_backend_pid()")).scalar().toLongLong();
+            auto fault = [&] {
+                if ((kills + drops) % 5 == 4) {
+                    proxy.dropAll();
+                    ++drops;
+                    return;
+                }
+                vln::db::Query q(check, QStringLiteral(
+                    "SELECT COUNT(*) FROM (SELECT pg_terminate_backend(a.pid) FROM pg_stat_activity a "
+                    "WHERE a.datname = current_database() AND a.pid <> pg_backend_pid() "
+                    "AND a.backend_type = 'client backend' AND a.pid <> :ADMIN ORDER BY random() LIMIT 1) t"));
+                q.bindInt(QStringLiteral(":ADMIN"), adminPid);
+                kills += int(q.scalar().toLongLong());
+            };
+            Figures f = run(proxy.connectionString(scratch.conn()), work.path(), o, 0, fault, check);
+            f.faults = proxy.commitsCut() + kills + drops;
+            print(out, QStringLiteral("PostgreSQL"), o, f);
+            out << "  (answers of COMMIT cut " << proxy.commitsCut() << " of " << proxy.commitsSeen()
+                << ", sessions ended " << kills << ", all connections dropped " << drops << " times)\n";
+        }
+    } catch (const std::exception& e) {
+        err << "bench_save_probe: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,398 @@
+#include "db/testing/Faults.h"
+
+#include "db/ConnectionString.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vln::dbtest {
+
+// ---------------------------------------------------------------------------
+// SQLite
+
+namespace {
+
+struct LostAnswers {
+    int every = 0;
+    int commits = 0;
+    std::atomic<int> lost{0};
+};
+
+int afterCommit(void* p, sqlite3* db, const char* name, int pages)
+{
+    auto* f = static_cast<LostAnswers*>(p);
+    if (pages >= 1000) // what the automatic checkpoint would do
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (f->every > 0 && ++f->commits % f->every == 0) {
+        ++f->lost;
+        return SQLITE_IOERR; // the statement fails, the commit stays
+    }
+    return SQLITE_OK;
+}
+
+struct NextCommit {
+    CommitFault fault = CommitFault::AnswerLost;
+    int skip = 0;
+    bool armed = false;
+};
+
+std::mutex nextMu;
+std::map<sqlite3*, NextCommit> nextCommits;
+
+NextCommit* armedFor(sqlite3* db)
+{
+    auto it = nextCommits.find(db);
+    return it != nextCommits.end() && it->second.armed ? &it->second : nullptr;
+}
+
+// The write-ahead log hook of failNextCommit: after the commit.
+int answerLost(void*, sqlite3* db, const char* name, int pages)
+{
+    if (pages >= 1000)
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    std::lock_guard<std::mutex> g(nextMu);
+    NextCommit* n = armedFor(db);
+    if (!n || n->fault != CommitFault::AnswerLost)
+        return SQLITE_OK;
+    if (n->skip-- > 0)
+        return SQLITE_OK;
+    n->armed = false;
+    return SQLITE_IOERR;
+}
+
+// The commit hook of failNextCommit: before the commit; non-zero rolls back.
+int commitLost(void* p)
+{
+    sqlite3* db = static_cast<sqlite3*>(p);
+    std::lock_guard<std::mutex> g(nextMu);
+    NextCommit* n = armedFor(db);
+    if (!n || n->fault != CommitFault::CommitLost)
+        return 0;
+    if (n->skip-- > 0)
+        return 0;
+    n->armed = false;
+    return 1;
+}
+
+sqlite3* sqliteHandle(vln::db::Database& db)
+{
+    const QVariant h = db.sql().driver() ? db.sql().driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        throw vln::db::DbError(QStringLiteral("Not an SQLite connection."));
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+} // namespace
+
+void failNextCommit(vln::db::Database& db, CommitFault fault, int skip)
+{
+    sqlite3* s = sqliteHandle(db);
+    {
+        std::lock_guard<std::mutex> g(nextMu);
+        nextCommits[s] = NextCommit{fault, skip, true};
+    }
+    sqlite3_wal_hook(s, answerLost, nullptr);
+    sqlite3_commit_hook(s, commitLost, s);
+}
+
+const std::atomic<int>* loseCommitAnswers(vln::db::Database& db, int every)
+{
+    static std::mutex mu;
+    static std::map<sqlite3*, std::unique_ptr<LostAnswers>> hooks;
+    sqlite3* s = sqliteHandle(db);
+    std::lock_guard<std::mutex> g(mu);
+    auto& f = hooks[s];
+    f = std::make_unique<LostAnswers>(); // a handle seen before belongs to a closed connection
+    f->every = every;
+    sqlite3_wal_hook(s, afterCommit, f.get());
+    return &f->lost;
+}
+
+// ---------------------------------------------------------------------------
+// PostgreSQL
+
+namespace {
+
+bool sendAll(int fd, const char* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+quint32 be32(const char* p)
+{
+    quint32 v;
+    std::memcpy(&v, p, 4);
+    return ntohl(v);
+}
+
+} // namespace
+
+struct PgFaultProxy::Impl {
+    int listenFd = -1;
+    int port = 0;
+    int serverPort = 0;
+    std::atomic<bool> stop{false}, down{false};
+    std::atomic<int> every{0}, seen{0}, cut{0}, generation{0};
+    // One-shot cut: -1 none, else the COMMITs still to let through first.
+    std::atomic<int> nextSkip{-1};
+    std::atomic<bool> nextLosesCommit{false}, downAfter{false};
+
+    // What to do with a COMMIT seen: 0 pass, 1 pass and cut, 2 cut instead.
+    int onCommit()
+    {
+        const int n = ++seen;
+        int skip = nextSkip;
+        while (skip >= 0) {
+            if (nextSkip.compare_exchange_weak(skip, skip - 1)) {
+                if (skip > 0)
+                    break;
+                ++cut;
+                if (downAfter)
+                    down = true;
+                return nextLosesCommit ? 2 : 1;
+            }
+        }
+        const int e = every;
+        if (e > 0 && n % e == 0) {
+            ++cut;
+            return 1;
+        }
+        return 0;
+    }
+    std::mutex mu;
+    std::vector<std::thread> relays;
+    std::thread acceptor;
+
+    void acceptLoop()
+    {
+        while (!stop) {
+            pollfd p{listenFd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const int client = ::accept(listenFd, nullptr, nullptr);
+            if (client < 0)
+                continue;
+            if (down) {
+                ::close(client);
+                continue;
+            }
+            const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(quint16(serverPort));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (server < 0 || ::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                if (server >= 0)
+                    ::close(server);
+                ::close(client);
+                continue;
+            }
+            std::lock_guard<std::mutex> g(mu);
+            relays.emplace_back([this, client, server] { relay(client, server); });
+        }
+    }
+
+    void relay(int client, int server)
+    {
+        const int gen = generation;
+        std::string buf; // from the client, not yet passed on
+        bool startup = true;
+        bool cutNow = false, lostCommit = false;
+        char chunk[65536];
+        while (!stop && !down && generation == gen && !cutNow) {
+            pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            if (::poll(p, 2, 50) <= 0)
+                continue;
+            if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+                const ssize_t r = ::recv(server, chunk, sizeof chunk, 0);
+                if (r <= 0 || !sendAll(client, chunk, size_t(r)))
+                    break;
+            }
+            if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+                const ssize_t r = ::recv(client, chunk, sizeof chunk, 0);
+                if (r <= 0)
+                    break;
+                buf.append(chunk, size_t(r));
+                // Whole messages only: the startup messages carry no type byte.
+                bool ok = true;
+                for (;;) {
+                    size_t total = 0;
+                    if (startup) {
+                        if (buf.size() < 8)
+                            break;
+                        total = be32(buf.data());
+                    } else {
+                        if (buf.size() < 5)
+                            break;
+                        total = 1 + size_t(be32(buf.data() + 1));
+                    }
+                    if (total < 4 || buf.size() < total)
+                        break;
+                    int action = 0;
+                    if (!startup && buf[0] == 'Q') {
+                        QString q = QString::fromUtf8(buf.data() + 5, int(total - 5)).remove(QChar(0)).trimmed();
+                        if (q.endsWith(QLatin1Char(';')))
+                            q.chop(1);
+                        q = q.trimmed().toUpper();
+                        if (q == QLatin1String("COMMIT") || q == QLatin1String("END"))
+                            action = onCommit();
+                    }
+                    if (action == 2) { // the COMMIT goes nowhere
+                        cutNow = true;
+                        lostCommit = true;
+                        break;
+                    }
+                    cutNow = action == 1;
+                    if (!sendAll(server, buf.data(), total)) {
+                        ok = false;
+                        break;
+                    }
+                    if (startup) {
+                        const quint32 code = be32(buf.data() + 4);
+                        // SSL, GSS encryption and cancel requests precede the startup message.
+                        startup = code == 80877103u || code == 80877104u || code == 80877102u;
+                    }
+                    buf.erase(0, total);
+                    if (cutNow)
+                        break;
+                }
+                if (!ok)
+                    break;
+            }
+        }
+        if (cutNow && !lostCommit) {
+            // The COMMIT reaches the server, its answer never reaches the client.
+            ::close(client);
+            client = -1;
+            ::shutdown(server, SHUT_WR);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (std::chrono::steady_clock::now() < until) {
+                pollfd p{server, POLLIN, 0};
+                if (::poll(&p, 1, 50) > 0 && ::recv(server, chunk, sizeof chunk, 0) <= 0)
+                    break;
+            }
+        }
+        if (client >= 0)
+            ::close(client);
+        ::close(server);
+    }
+};
+
+PgFaultProxy::PgFaultProxy(int serverPort, int firstPort)
+    : d(std::make_unique<Impl>())
+{
+    d->serverPort = serverPort;
+    for (int port = firstPort; port <= firstPort + 8 && d->port == 0; ++port) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(quint16(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 64) == 0) {
+            d->listenFd = fd;
+            d->port = port;
+        } else {
+            ::close(fd);
+        }
+    }
+    if (d->port == 0)
+        throw std::runtime_error("no free port for the proxy");
+    d->acceptor = std::thread([this] { d->acceptLoop(); });
+}
+
+PgFaultProxy::~PgFaultProxy()
+{
+    d->stop = true;
+    d->acceptor.join();
+    std::vector<std::thread> relays;
+    {
+        std::lock_guard<std::mutex> g(d->mu);
+        relays.swap(d->relays);
+    }
+    for (std::thread& t : relays)
+        t.join();
+    ::close(d->listenFd);
+}
+
+int PgFaultProxy::port() const
+{
+    return d->port;
+}
+
+QString PgFaultProxy::connectionString(const QString& base) const
+{
+    QString s = base;
+    static const QRegularExpression source(QStringLiteral("(Data Source=[^:;/]+):\\d+"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return s.replace(source, QStringLiteral("\\1:%1").arg(d->port));
+}
+
+int PgFaultProxy::serverPortOf(const QString& connectionString)
+{
+    static const QRegularExpression source(QStringLiteral("Data Source=[^:;/]+:(\\d+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const auto m = source.match(connectionString);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+void PgFaultProxy::cutAfterCommit(int every)
+{
+    d->every = every;
+}
+
+void PgFaultProxy::cutNextCommit(CommitFault fault, int skip, bool downAfter)
+{
+    d->nextLosesCommit = fault == CommitFault::CommitLost;
+    d->downAfter = downAfter;
+    d->nextSkip = skip;
+}
+
+void PgFaultProxy::setDown(bool down)
+{
+    d->down = down;
+}
+
+void PgFaultProxy::dropAll()
+{
+    ++d->generation;
+}
+
+int PgFaultProxy::commitsSeen() const
+{
+    return d->seen;
+}
+
+int PgFaultProxy::commitsCut() const
+{
+    return d->cut;
+}
+
+} // namespace vln::dbtest

@@ -1,0 +1,218 @@
+// vln_save_desk: a registration desk in a process of its own, saving sheets as
+// a clerk does (market 1, the demo code tables).
+//
+//   vln_save_desk resave <connection string> <folder> <rounds> <seed> <sheet>...
+//       each round picks one of the sheets, loads it (F2), changes the quantity
+//       of one line and saves (F5); refused because another desk saved first,
+//       it loads the sheet again and repeats the change. Prints
+//       "saved <n> refused <n> failed <n>".
+//   vln_save_desk probe <connection string> <folder> <desk> <sheets> <lose-every> <check-ms>
+//       registers <sheets> new sheets of 1 to 14 lines (CAR_NO "P<desk>-<i>"),
+//       each then changed once and saved again, pressing F5 again after a
+//       failure as a clerk would, and after an unknown outcome looking the
+//       sheet up by its number first. SQLite: every <lose-every>-th COMMIT loses
+//       its answer (0: none). Prints for each sheet "ok <car> <sheet> <total>"
+//       (the quantity total last reported saved) or "gaveup <car>", then
+//       "outcomes <saved> <failed> <refused> <unknown> <answers lost>".
+#include "DeskSheet.h"
+
+#include "db/Database.h"
+#include "db/testing/Faults.h"
+#include "platform/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+using desksheet::Sheet;
+
+void print(const QString& line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+std::unique_ptr<TdmIpHa> openDesk(const QString& conn, const QString& folder, int commitCheckMs)
+{
+    TdmIpHa::Options o;
+    o.iniPath = folder + QStringLiteral("/gp.ini");
+    o.programDir = folder;
+    o.commitCheckMs = commitCheckMs;
+    auto dm = std::make_unique<TdmIpHa>(o);
+    dm->ConnStr = conn;
+    dm->PlaceNo = 1;
+    dm->PlaceCode = QStringLiteral("1");
+    dm->WorkDate = QStringLiteral("20240105");
+    if (!dm->ConnectDatabase(conn) || !dm->LoadBaseCodes())
+        return nullptr;
+    return dm;
+}
+
+int resave(TdmIpHa& dm, int rounds, quint32 seed, const QStringList& sheets)
+{
+    QRandomGenerator rng(seed);
+    int saved = 0, refused = 0, failed = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const QString no = sheets[int(rng.bounded(quint32(sheets.size())))];
+        const int qty = int(rng.bounded(1u, 60u));
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            Sheet s;
+            if (!desksheet::load(dm, no, dm.WorkDate, s) || s.rows.count() == 0) {
+                ++failed;
+                break;
+            }
+            const int r = int(rng.bounded(quint32(s.rows.count())));
+            s.rows.setText(r, colQty, QString::number(qty));
+            s.rows.setEdited(r, true);
+            QThread::msleep(rng.bounded(30u)); // the clerk types
+            const TSaveOutcome o = desksheet::save(dm, s);
+            if (o.result.Code == CM_OK || o.result.Code == CM_UNCHANGED) {
+                ++saved;
+                break;
+            }
+            if (o.result.Code == CM_SHEET_CHANGED) {
+                ++refused;
+                continue;
+            }
+            std::fprintf(stderr, "%s\n", o.result.Message.toUtf8().constData());
+            ++failed;
+            break;
+        }
+    }
+    print(QStringLiteral("saved %1 refused %2 failed %3").arg(saved).arg(refused).arg(failed));
+    return 0;
+}
+
+int probe(TdmIpHa& dm, int desk, int sheets, const std::atomic<int>* lostAnswers)
+{
+    QRandomGenerator rng(quint32(desk) * 7919u + 17u);
+    int saved = 0, failed = 0, refused = 0, unknown = 0;
+    // F2 (the connection may be gone: the next action connects again).
+    auto lookUp = [&](const QString& no, Sheet& s) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            try {
+                if (dm.ConnectDatabase(dm.ConnStr))
+                    return desksheet::load(dm, no, dm.WorkDate, s);
+            } catch (const std::exception&) {
+                dm.Disconnect();
+            }
+            QThread::msleep(100);
+        }
+        return false;
+    };
+    // F5 until the save goes through (at most a few times); an unknown outcome
+    // is looked up by the sheet's number (F2) before anything else.
+    auto pressF5 = [&](Sheet& s, const QString& car) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            // The form's save stage asks whether the day is closed first (and
+            // connects again when the connection was lost).
+            if (dm.IsDayClosed(dm.WorkDate, dm.PlaceCd()).failed()) {
+                ++failed;
+                QThread::msleep(100);
+                continue;
+            }
+            const TSaveOutcome o = desksheet::save(dm, s);
+            switch (o.result.Code) {
+            case CM_OK:
+            case CM_UNCHANGED:
+                ++saved;
+                return true;
+            case CM_SHEET_CHANGED:
+                ++refused;
+                break;
+            case CM_OUTCOME_UNKNOWN:
+                ++unknown;
+                break;
+            default:
+                ++failed;
+                continue; // F5 again
+            }
+            // F2 on the number: found with this vehicle, the clerk's change is
+            // typed again when it is not there; not found, the sheet is typed
+            // again as a new one.
+            Sheet stored;
+            const bool found = lookUp(s.h.sheetNo, stored) && stored.h.carNo == car;
+            if (!found) {
+                s.h.sheetNo.clear();
+                s.h.inWareNo.clear();
+                s.stamp = TSheetStamp{};
+                for (int r = 0; r < s.rows.count(); ++r) {
+                    s.rows.setText(r, colOrderSeq, QString());
+                    s.rows.setText(r, colSaved, QStringLiteral("0"));
+                }
+                s.snaps.clear();
+                s.mst = TMstPart{};
+                continue;
+            }
+            for (int r = 0; r < stored.rows.count() && r < s.rows.count(); ++r) {
+                if (stored.rows.trimmed(r, colQty) != s.rows.trimmed(r, colQty)) {
+                    stored.rows.setText(r, colQty, s.rows.trimmed(r, colQty));
+                    stored.rows.setEdited(r, true);
+                }
+            }
+            s = stored;
+        }
+        return false;
+    };
+    for (int i = 1; i <= sheets; ++i) {
+        const QString car = QStringLiteral("P%1-%2").arg(desk).arg(i);
+        Sheet s;
+        s.h = desksheet::newHeader(dm.WorkDate);
+        s.h.carNo = car;
+        const int lines = int(rng.bounded(1u, 15u));
+        for (int l = 0; l < lines; ++l)
+            desksheet::addLine(s.rows, int(rng.bounded(1u, 40u)), l == 0 ? 300 : 0);
+        bool ok = pressF5(s, car);
+        if (ok) {
+            // One change and a re-save.
+            const int r = int(rng.bounded(quint32(s.rows.count())));
+            s.rows.setText(r, colQty, QString::number(int(rng.bounded(40u, 80u))));
+            s.rows.setEdited(r, true);
+            ok = pressF5(s, car);
+        }
+        desksheet::updateTotals(s);
+        print(ok ? QStringLiteral("ok %1 %2 %3").arg(car, s.h.sheetNo).arg(s.h.totalQuantity)
+                 : QStringLiteral("gaveup %1").arg(car));
+    }
+    print(QStringLiteral("outcomes %1 %2 %3 %4 %5")
+              .arg(saved)
+              .arg(failed)
+              .arg(refused)
+              .arg(unknown)
+              .arg(lostAnswers ? lostAnswers->load() : 0));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    vln::setMessageHandler([](const vln::MsgRequest& r) {
+        std::fprintf(stderr, "box: %s\n", r.text.toUtf8().constData());
+        return vln::MsgOk;
+    });
+    const bool isResave = a.size() >= 6 && a[1] == QLatin1String("resave");
+    const bool isProbe = a.size() == 8 && a[1] == QLatin1String("probe");
+    if (!isResave && !isProbe) {
+        std::fprintf(stderr, "usage: vln_save_desk resave <conn> <folder> <rounds> <seed> <sheet>...\n"
+                             "       vln_save_desk probe <conn> <folder> <desk> <sheets> <lose-every> <check-ms>\n");
+        return 2;
+    }
+    auto dm = openDesk(a[2], a[3], isProbe ? a[7].toInt() : 15000);
+    if (!dm) {
+        std::fprintf(stderr, "cannot open the desk\n");
+        return 1;
+    }
+    if (isResave)
+        return resave(*dm, a[4].toInt(), a[5].toUInt(), a.mid(6));
+    const std::atomic<int>* lost = nullptr;
+    if (a[6].toInt() > 0 && dm->Db().backend() == vln::db::Backend::SQLite)
+        lost = vln::dbtest::loseCommitAnswers(dm->Db(), a[6].toInt());
+    return probe(*dm, a[4].toInt(), a[5].toInt(), lost);
+}

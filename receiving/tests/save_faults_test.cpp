@@ -1,0 +1,365 @@
+// Saves under real faults, on both backends: a COMMIT whose answer is lost
+// (PostgreSQL: a proxy cutting the connection around the COMMIT; SQLite: its
+// commit hooks), the server out of reach during the give-back, and two desks
+// re-saving one sheet (in one process, and several processes at once).
+#include "DeskSheet.h"
+#include "SheetFixture.h"
+
+#include "db/testing/Faults.h"
+#include "receiving/SheetDelete.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+using desksheet::Sheet;
+using vln::db::Backend;
+using vln::dbtest::CommitFault;
+using vln::dbtest::PgFaultProxy;
+
+namespace {
+
+int proxyPort()
+{
+    const int p = qEnvironmentVariableIntValue("VLN_TEST_PROXY_PORT");
+    return p > 0 ? p : 55521;
+}
+
+Sheet newSheet(const QString& car, std::initializer_list<int> quantities)
+{
+    Sheet s;
+    s.h = desksheet::newHeader(sheettest::kDate);
+    s.h.carNo = car;
+    for (int q : quantities)
+        desksheet::addLine(s.rows, q, s.rows.count() == 0 ? 300 : 0);
+    return s;
+}
+
+} // namespace
+
+class SaveFaultTest : public sheettest::SheetTest {
+protected:
+    void SetUp() override
+    {
+        SheetTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (backend() == Backend::PostgreSQL)
+            proxy = std::make_unique<PgFaultProxy>(PgFaultProxy::serverPortOf(connectionString()), proxyPort());
+    }
+    void TearDown() override
+    {
+        desk.reset();
+        proxy.reset();
+        SheetTest::TearDown();
+    }
+
+    // A desk whose COMMITs can lose their answer: its connection runs through
+    // the proxy (PostgreSQL) or carries the fault hooks (SQLite).
+    TdmIpHa& faultyDesk(int commitCheckMs = 10000)
+    {
+        TdmIpHa::Options o;
+        o.iniPath = tmp.filePath(QStringLiteral("gp.ini"));
+        o.programDir = tmp.path();
+        o.commitCheckMs = commitCheckMs;
+        o.lockWaitMs = 1000;
+        desk = std::make_unique<TdmIpHa>(o);
+        desk->ConnStr = proxy ? proxy->connectionString(connectionString()) : connectionString();
+        desk->PlaceNo = 1;
+        desk->PlaceCode = QStringLiteral("1");
+        desk->WorkDate = sheettest::kDate;
+        EXPECT_TRUE(desk->ConnectDatabase(desk->ConnStr));
+        EXPECT_TRUE(desk->LoadBaseCodes());
+        return *desk;
+    }
+    // The COMMIT after `skip` further ones of the desk meets the fault.
+    void loseNextCommit(CommitFault fault, int skip, bool downAfter = false)
+    {
+        if (proxy)
+            proxy->cutNextCommit(fault, skip, downAfter);
+        else
+            vln::dbtest::failNextCommit(desk->Db(), fault, skip);
+    }
+
+    qint64 sheetsOf(const QString& car) { return count("SBBSHEET", "CAR_NO = :P1", {car}); }
+    qint64 placeholders() { return count("SBBINWAT", "SHIP_CD = '000000'"); }
+    qint64 inconsistent() { return value(desksheet::inconsistentSheetsSql()).toLongLong(); }
+
+    std::unique_ptr<PgFaultProxy> proxy;
+    std::unique_ptr<TdmIpHa> desk;
+};
+
+// The answer to a COMMIT is lost (the reservation's or the save's, of a new
+// sheet or a re-save), the COMMIT itself having gone through or not: the save
+// reports what really happened, and the clerk's next F5 never stores the sheet
+// a second time nor leaves a number reserved by nobody.
+TEST_P(SaveFaultTest, ALostCommitAnswerIsFoundOutAndTheTrueOutcomeReported)
+{
+    struct Case {
+        const char* name;
+        bool resave;
+        int skip; // 0 the reservation's COMMIT (new sheet), 1 the save's
+        CommitFault fault;
+        int code; // the outcome the clerk is told
+    };
+    const Case cases[] = {
+        {"reservation committed", false, 0, CommitFault::AnswerLost, CM_OK},
+        {"reservation lost", false, 0, CommitFault::CommitLost, CM_NONE},
+        {"new sheet committed", false, 1, CommitFault::AnswerLost, CM_OK},
+        {"new sheet lost", false, 1, CommitFault::CommitLost, CM_ERROR},
+        {"re-save committed", true, 0, CommitFault::AnswerLost, CM_OK},
+        {"re-save lost", true, 0, CommitFault::CommitLost, CM_ERROR},
+    };
+    TdmIpHa& d = faultyDesk();
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString car = QStringLiteral("CASE-%1").arg(++i);
+        Sheet s = newSheet(car, {3, 4});
+        if (c.resave) {
+            ASSERT_EQ(desksheet::save(d, s).result.Code, CM_OK);
+            s.rows.setText(1, colQty, QStringLiteral("9"));
+            s.rows.setEdited(1, true);
+        }
+        loseNextCommit(c.fault, c.skip);
+        TSaveOutcome o = desksheet::save(d, s);
+        EXPECT_EQ(o.result.Code, c.code) << o.result.Message.toStdString();
+        if (c.code == CM_ERROR)
+            EXPECT_TRUE(o.result.Message.startsWith(SaveHeadlineDetail)) << o.result.Message.toStdString();
+        EXPECT_EQ(sheetsOf(car), c.code == CM_OK || c.resave ? 1 : 0);
+        EXPECT_EQ(placeholders(), 0); // nothing reserved by nobody
+        EXPECT_EQ(d.PendingInWareNo, 0);
+        EXPECT_EQ(d.PendingGiveBacks(), 0);
+        // The clerk presses F5 again (and again after a change): one sheet,
+        // holding what the screen shows.
+        for (int attempt = 0; attempt < 2 && o.result.Code != CM_OK; ++attempt)
+            o = desksheet::save(d, s);
+        EXPECT_EQ(o.result.Code, CM_OK) << o.result.Message.toStdString();
+        const TSaveOutcome again = desksheet::save(d, s);
+        EXPECT_EQ(again.result.Code, CM_UNCHANGED) << again.result.Message.toStdString();
+        s.rows.setText(0, colQty, QStringLiteral("5"));
+        s.rows.setEdited(0, true);
+        const TSaveOutcome changed = desksheet::save(d, s);
+        EXPECT_EQ(changed.result.Code, CM_OK) << changed.result.Message.toStdString();
+        EXPECT_EQ(sheetsOf(car), 1);
+        EXPECT_EQ(count("SBBSHEET", "CAR_NO = :P1 AND TOT_IN_QTY = :P2", {car, c.resave ? "14" : "9"}), 1);
+    }
+    EXPECT_EQ(inconsistent(), 0);
+    EXPECT_EQ(placeholders(), 0);
+}
+
+// The database stays out of reach after the answer was lost: the outcome is
+// told as unknown, the numbers stay on the screen (never given back while a
+// sheet may hold them), and once the server answers again the reservation of a
+// sheet that was not stored is given back; the kept number never becomes a
+// second sheet.
+TEST_P(SaveFaultTest, AnOutcomeThatCannotBeFoundOutKeepsTheNumbers)
+{
+    if (backend() == Backend::SQLite)
+        GTEST_SKIP() << "an SQLite file is never out of reach once open";
+    for (const CommitFault fault : {CommitFault::AnswerLost, CommitFault::CommitLost}) {
+        const bool committed = fault == CommitFault::AnswerLost;
+        SCOPED_TRACE(committed ? "committed" : "not committed");
+        TdmIpHa& d = faultyDesk(1500);
+        const QString car = committed ? QStringLiteral("KEPT-1") : QStringLiteral("KEPT-2");
+        Sheet s = newSheet(car, {3});
+        loseNextCommit(fault, 1, true);
+        const TSaveOutcome o = desksheet::save(d, s);
+        ASSERT_EQ(o.result.Code, CM_OUTCOME_UNKNOWN) << o.result.Message.toStdString();
+        EXPECT_TRUE(o.result.Message.startsWith(QString::fromUtf8("원장 저장 결과를 확인하지 못했습니다.\r\n")));
+        EXPECT_TRUE(o.result.Message.contains(o.sheetNo));
+        EXPECT_EQ(s.h.sheetNo.size(), 12);
+        EXPECT_FALSE(o.numbersGivenBack);
+        EXPECT_EQ(d.PendingGiveBacks(), 1);
+        EXPECT_EQ(sheetsOf(car), committed ? 1 : 0);
+        EXPECT_EQ(placeholders(), committed ? 0 : 1);
+
+        proxy->setDown(false);
+        ASSERT_TRUE(d.ConnectDatabase(d.ConnStr)); // the next action connects again
+        EXPECT_EQ(d.PendingGiveBacks(), 0);
+        EXPECT_EQ(placeholders(), 0);
+        EXPECT_EQ(sheetsOf(car), committed ? 1 : 0);
+        // F5 on the kept number: refused, never a second sheet.
+        const TSaveOutcome next = desksheet::save(d, s);
+        EXPECT_EQ(next.result.Code, committed ? CM_SHEET_CHANGED : CM_SHEET_GONE) << next.result.Message.toStdString();
+        EXPECT_EQ(sheetsOf(car), committed ? 1 : 0);
+        EXPECT_EQ(placeholders(), 0);
+    }
+}
+
+// The give-back of a failed save's reservation fails too (the server is down,
+// or the database refuses): the placeholder is given back as soon as the
+// database answers again, by the next connect or save, and a placeholder whose
+// sheet was stored is never touched.
+TEST_P(SaveFaultTest, AReservationThatCouldNotBeGivenBackGoesBackWhenTheDatabaseAnswers)
+{
+    TdmIpHa& d = faultyDesk();
+    const bool pg = backend() == Backend::PostgreSQL;
+    Sheet kept = newSheet(QStringLiteral("STORED"), {2});
+    ASSERT_EQ(desksheet::save(d, kept).result.Code, CM_OK);
+    if (!pg)
+        exec(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON SBBINWAT "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    for (const bool byConnect : {true, false}) {
+        SCOPED_TRACE(byConnect ? "by the next connect" : "by the next save");
+        Sheet s = newSheet(QStringLiteral("FAILS"), {3});
+        TSheetSave saver(d);
+        saver.beforeStatement = [&](int i, const QString&) {
+            if (i != 2)
+                return;
+            if (pg) {
+                proxy->setDown(true); // the server goes away mid-save
+                QThread::msleep(200);
+            } else {
+                throw vln::db::DbError(QStringLiteral("injected"));
+            }
+        };
+        const TSaveOutcome o = desksheet::save(d, s, &saver);
+        EXPECT_NE(o.result.Code, CM_OK);
+        EXPECT_EQ(placeholders(), 1);
+        EXPECT_EQ(d.PendingGiveBacks(), 1);
+        if (pg)
+            proxy->setDown(false);
+        else
+            exec(QStringLiteral("DROP TRIGGER refuse_delete"));
+        if (byConnect) {
+            d.Disconnect();
+            ASSERT_TRUE(d.ConnectDatabase(d.ConnStr));
+        } else {
+            s.h.carNo = QStringLiteral("NEXT");
+            EXPECT_EQ(desksheet::save(d, s).result.Code, CM_OK);
+        }
+        EXPECT_EQ(d.PendingGiveBacks(), 0);
+        EXPECT_EQ(placeholders(), 0);
+        EXPECT_EQ(sheetsOf(QStringLiteral("STORED")), 1);
+        EXPECT_EQ(count("SBBINWAT", "SHIP_CD = '100001'"), count("SBBSHEET"));
+        if (!pg && byConnect)
+            exec(QStringLiteral("CREATE TRIGGER refuse_delete BEFORE DELETE ON SBBINWAT "
+                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    EXPECT_EQ(inconsistent(), 0);
+}
+
+// Desk A and desk B load the same 13-line sheet; B changes line 1 and saves;
+// A's change of line 4 touches nothing B changed and is kept beside B's, with
+// the totals written from the stored lines; A's later change of line 1, which
+// it has not seen as B left it, is refused with the text to reload; after the
+// reload it goes through. A line delete on a desk whose view is stale leaves
+// it unable to save until it reloads; on a current desk it saves on. The
+// stored totals always equal the lines.
+TEST_P(SaveFaultTest, ASecondDeskKeepsWhatTheFirstChangedOrIsToldToReload)
+{
+    auto a = makeDm(), b = makeDm();
+    for (auto* d : {a.get(), b.get()}) {
+        ASSERT_TRUE(d->ConnectDatabase(d->ConnStr));
+        d->WorkDate = sheettest::kDate;
+        ASSERT_TRUE(d->LoadBaseCodes());
+    }
+    Sheet first = newSheet(QStringLiteral("TWO"), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+    ASSERT_EQ(desksheet::save(*a, first).result.Code, CM_OK);
+    const QString no = first.h.sheetNo;
+    Sheet onA, onB;
+    ASSERT_TRUE(desksheet::load(*a, no, sheettest::kDate, onA));
+    ASSERT_TRUE(desksheet::load(*b, no, sheettest::kDate, onB));
+    ASSERT_EQ(onA.rows.count(), 13);
+    auto change = [](Sheet& s, int row, int qty) {
+        s.rows.setText(row, colQty, QString::number(qty));
+        s.rows.setEdited(row, true);
+    };
+    auto total = [&](int qty) { return count("SBBSHEET", "SHEET_NO = :P1 AND TOT_IN_QTY = :P2", {no, QString::number(qty)}); };
+    change(onA, 3, 40);
+    change(onB, 0, 20);
+    ASSERT_EQ(desksheet::save(*b, onB).result.Code, CM_OK);
+    ASSERT_EQ(desksheet::save(*a, onA).result.Code, CM_OK);
+    EXPECT_EQ(count("SBBSHETT", "SHEET_NO = :P1 AND ((ORDER_SEQ = 1 AND CART = 20) OR (ORDER_SEQ = 4 AND CART = 40))", {no}), 2);
+    EXPECT_EQ(total(146), 1);
+    EXPECT_EQ(inconsistent(), 0);
+
+    change(onA, 0, 25); // A still shows line 1 as 1
+    const TSaveOutcome refused = desksheet::save(*a, onA);
+    EXPECT_EQ(refused.result.Code, CM_SHEET_CHANGED);
+    EXPECT_EQ(refused.result.Message,
+              SaveHeadlineMaster + QString::fromUtf8("\r\n저장이 취소 되었습니다.\r\n\r\n") + QString(50, QLatin1Char('-')) +
+                  QString::fromUtf8("\r\n☞\r다른 자리에서 이 원장을 먼저 저장하였습니다.\r원장을 다시 조회(F2)하여 바뀐 내용을 "
+                                    "확인한 뒤 고쳐서 저장하십시오.\r\n"));
+    EXPECT_EQ(count("SBBSHETT", "SHEET_NO = :P1 AND ORDER_SEQ = 1 AND CART = 20", {no}), 1); // A wrote nothing
+    EXPECT_EQ(total(146), 1);
+    ASSERT_TRUE(desksheet::load(*a, no, sheettest::kDate, onA));
+    change(onA, 0, 25);
+    ASSERT_EQ(desksheet::save(*a, onA).result.Code, CM_OK);
+    EXPECT_EQ(total(151), 1);
+    EXPECT_EQ(inconsistent(), 0);
+
+    // F8 of line n on a desk, then a change of line 2 and F5; whether the
+    // delete left the desk's stamp current.
+    auto deleteThenSave = [&](TdmIpHa& d, Sheet& s, int n) {
+        TSheetDelete del(d);
+        del.loadedStamp = s.stamp;
+        const TDeleteOutcome o = del.DeleteLine(sheettest::kDate, no, n);
+        EXPECT_EQ(o.result.Code, CM_OK);
+        s.rows.remove(n - 1);
+        s.stamp = o.stamp;
+        s.rows.setText(1, colQty, QStringLiteral("7"));
+        s.rows.setEdited(1, true);
+        return std::make_pair(!o.stamp.isEmpty(), desksheet::save(d, s).result.Code);
+    };
+    // B's view is stale now: its line delete goes through, but B must reload before saving.
+    EXPECT_EQ(deleteThenSave(*b, onB, 13), std::make_pair(false, int(CM_SHEET_CHANGED)));
+    // A, current, deletes a line and saves on.
+    ASSERT_TRUE(desksheet::load(*a, no, sheettest::kDate, onA));
+    EXPECT_EQ(deleteThenSave(*a, onA, 12), std::make_pair(true, int(CM_OK)));
+    EXPECT_EQ(total(131), 1);
+    EXPECT_EQ(inconsistent(), 0);
+}
+
+// Desks in processes of their own re-save two sheets at once, each loading,
+// changing a line and saving, reloading when refused: every save is either
+// stored or refused, and the stored totals equal the lines throughout.
+TEST_P(SaveFaultTest, DesksInTheirOwnProcessesReSavingTwoSheetsKeepTheTotals)
+{
+    const QString sheets[] = {saveSheet({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"}),
+                              saveSheet({"5", "5", "5"})};
+    constexpr int kDesks = 4;
+    std::vector<std::unique_ptr<QProcess>> desks;
+    for (int i = 0; i < kDesks; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(VLN_SAVE_DESK), {QStringLiteral("resave"), connectionString(), tmp.path(),
+                                                 QStringLiteral("25"), QString::number(i + 1), sheets[0], sheets[1]});
+        ASSERT_TRUE(p->waitForStarted());
+        desks.push_back(std::move(p));
+    }
+    // Every committed state, looked at while the desks work, is consistent.
+    int inconsistentSeen = 0;
+    auto running = [&] {
+        for (auto& p : desks)
+            if (p->state() != QProcess::NotRunning)
+                return true;
+        return false;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (running() && waited.elapsed() < 120000) {
+        if (inconsistent() > 0)
+            ++inconsistentSeen;
+        for (auto& p : desks)
+            p->waitForFinished(10);
+    }
+    EXPECT_EQ(inconsistentSeen, 0);
+    int saved = 0, refused = 0;
+    for (auto& p : desks) {
+        ASSERT_TRUE(p->state() == QProcess::NotRunning || p->waitForFinished(1000));
+        const QString out = QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+        EXPECT_EQ(p->exitCode(), 0) << out.toStdString() << p->readAllStandardError().toStdString();
+        const QStringList f = out.split(QLatin1Char(' '));
+        ASSERT_EQ(f.size(), 6) << out.toStdString();
+        saved += f[1].toInt();
+        refused += f[3].toInt();
+        EXPECT_EQ(f[5].toInt(), 0) << out.toStdString(); // failed
+    }
+    EXPECT_EQ(saved, kDesks * 25);
+    EXPECT_GE(refused, 0);
+    EXPECT_EQ(inconsistent(), 0);
+    EXPECT_EQ(count("SBBSHEET"), 2);
+}
+
+VLN_DB_TEST_SUITE(SaveFaultTest);
