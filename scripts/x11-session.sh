@@ -8,7 +8,8 @@
 #                       own output and returns 1.
 #   x11_stop            ends what x11_start started.
 #
-# What went wrong before, on a busy machine (about one run in twenty here):
+# What went wrong before, on a busy machine (11 runs in 408 here, each time
+# with every x11 test failing):
 #  * Xvfb resets itself whenever its last client leaves, and refuses
 #    connections meanwhile: the first readiness check was that last client, so
 #    openbox, started right after it, could fail to open the display and end

@@ -231,7 +231,7 @@ TEST_P(FocusOnDb, AShipperChosenInTheLookupLeavesTheCursorInTheTotalUnloadingFee
     ASSERT_TRUE(dm->LoadBaseCodes());
     TfrmIpHa form(*dm);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 30000)) << WhatWasSeen(&form);
     bool chosen = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -247,7 +247,7 @@ TEST_P(FocusOnDb, AShipperChosenInTheLookupLeavesTheCursorInTheTotalUnloadingFee
     QTest::keyClick(form.txtChul, Qt::Key_F9);
     poll.stop();
     ASSERT_TRUE(chosen);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 30000)) << WhatWasSeen(&form);
     QTest::qWait(100);
     ASSERT_EQ(QApplication::focusWidget(), form.mskTotHaca);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1500"));
