@@ -67,7 +67,7 @@ void OpenSystemDatabase(vln::db::Database& db, const QString& connStr, const QSt
     if (connStr.isEmpty() && !settingsError.isEmpty())
         throw vln::db::DbError(settingsError);
     const bool program = opener == TDbOpener::Program;
-    options.createMissingFile = program && connStr == vln::db::defaultConnectionString();
+    options.createMissingFile = options.demoHistory = program && connStr == vln::db::defaultConnectionString();
     options.createSchemaIfEmpty = options.createSchemaIfEmpty && program;
     db.open(connStr, connName, programDir, options);
     if (!program && db.backend() == vln::db::Backend::SQLite && !vln::db::hasAnyTable(db)) {

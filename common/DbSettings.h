@@ -34,8 +34,8 @@ enum class TDbOpener {
 
 // Opens a deliverable's connection by the one rule of the system: the database
 // is the program's. Only the program creates one, and only for its built-in
-// connection string (the embedded file with its schema and demo code tables,
-// on first start). A library opens the program's database as it is: a missing
+// connection string (the embedded file with its schema, demo code tables and
+// the markets' recent past, on first start). A library opens the program's database as it is: a missing
 // SQLite file, or one without the system's tables, is an error naming the file,
 // never a new database. An empty string whose settings could not be read
 // (settingsError) fails with that error. Throws vln::db::DbError.

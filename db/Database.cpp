@@ -145,7 +145,7 @@ void Database::openSqlite(const ConnectionString& cs, const QString& baseDir, co
         exec(QStringLiteral("PRAGMA synchronous=FULL"));
         exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
         if (options.createSchemaIfEmpty && !hasAnyTable(*this))
-            createSchemaIfEmpty(*this, options.demoData);
+            createSchemaIfEmpty(*this, options.demoData, options.demoHistory);
         else if (options.upgradeSchema && hasSchema(*this) && schemaNeedsUpgrade(*this))
             upgradeSchema(*this);
     } catch (const DbError& e) {

@@ -37,6 +37,10 @@ namespace vln::db {
 struct OpenOptions {
     bool createSchemaIfEmpty = true;  // SQLite only
     bool demoData = true;             // with a newly created SQLite schema
+    // With the demo code tables also the recent past of both markets up to
+    // today (the built-in embedded database, which stands in for a market
+    // that has been running; DemoHistory.h).
+    bool demoHistory = false;
     // SQLite: an existing schema gets what this build's schema adds
     // (upgradeSchema, Schema.h) when the file is opened.
     bool upgradeSchema = true;

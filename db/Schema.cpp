@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/DemoHistory.h"
 #include "db/Query.h"
 #include "db/SqlFiles.h"
 #include "db/StandIns.h"
@@ -86,7 +87,7 @@ namespace {
 
 // Creates the schema in one transaction; with onlyIfEmpty nothing happens when
 // the database already holds a table once the write lock is held.
-bool createSchemaIn(Database& db, bool demoData, bool onlyIfEmpty)
+bool createSchemaIn(Database& db, bool demoData, bool demoHistory, bool onlyIfEmpty)
 {
     const bool pg = db.backend() == Backend::PostgreSQL;
     if (pg) {
@@ -111,8 +112,11 @@ bool createSchemaIn(Database& db, bool demoData, bool onlyIfEmpty)
     } else {
         createSqliteTriggers(db);
     }
-    if (demoData)
+    if (demoData) {
         loadDemoData(db);
+        if (demoHistory)
+            loadDemoHistory(db, db.serverDate());
+    }
     tx.commit();
     return true;
 }
@@ -175,14 +179,14 @@ bool upgradeSchema(Database& db)
     return true;
 }
 
-void createSchema(Database& db, bool demoData)
+void createSchema(Database& db, bool demoData, bool demoHistory)
 {
-    createSchemaIn(db, demoData, false);
+    createSchemaIn(db, demoData, demoHistory, false);
 }
 
-bool createSchemaIfEmpty(Database& db, bool demoData)
+bool createSchemaIfEmpty(Database& db, bool demoData, bool demoHistory)
 {
-    return createSchemaIn(db, demoData, true);
+    return createSchemaIn(db, demoData, demoHistory, true);
 }
 
 void loadDemoData(Database& db)

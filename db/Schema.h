@@ -8,15 +8,17 @@ namespace vln::db {
 class Database;
 
 // Creates tables, keys, indexes, views, the stand-in functions (PostgreSQL;
-// SQLite registers them on every connection) and the empty-text triggers, and
-// with demoData the demo code tables, all in one transaction, in the current
-// schema. PostgreSQL needs a UTF8 database. Throws DbError.
-void createSchema(Database& db, bool demoData);
+// SQLite registers them on every connection) and the empty-text triggers, with
+// demoData the demo code tables and with demoHistory as well the recent past of
+// both markets up to the server's date (DemoHistory.h), all in one
+// transaction, in the current schema. PostgreSQL needs a UTF8 database.
+// Throws DbError.
+void createSchema(Database& db, bool demoData, bool demoHistory = false);
 
 // The same, unless the database holds a table once this connection holds the
 // write lock (several desks opening a new database at once: one creates the
 // schema, the others find it). True when this call created it.
-bool createSchemaIfEmpty(Database& db, bool demoData);
+bool createSchemaIfEmpty(Database& db, bool demoData, bool demoHistory = false);
 
 // Indexes that the schema gained after databases were already in use
 // (sql/indexes.sql): a new database gets them with the schema, an existing one

@@ -8,9 +8,11 @@ scripts/build.sh
 
 PGDIR=$(mktemp -d /tmp/vln-pg.XXXXXX)
 PGPORT=${VLN_TEST_PG_PORT:-55432}
-XPIDS=()
+X11DIR=$(mktemp -d /tmp/vln-x11.XXXXXX)
+source scripts/x11-session.sh
 cleanup() {
-  for pid in "${XPIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  x11_stop
+  rm -rf "$X11DIR"
   scripts/pg-test-cluster.sh stop "$PGDIR"
 }
 trap cleanup EXIT
@@ -23,17 +25,14 @@ status=0
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 900 -LE x11 || status=$?
 
 # What only a real display shows (which window stands in front): the tests of
-# label x11 on a virtual X server of their own with the openbox window manager.
-n=90
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-XPIDS+=($!)
-for _ in $(seq 100); do xprop -display ":$n" -root >/dev/null 2>&1 && break; sleep 0.1; done
-DISPLAY=":$n" openbox >/dev/null 2>&1 &
-XPIDS+=($!)
-for _ in $(seq 100); do
-  xprop -display ":$n" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-DISPLAY=":$n" ctest --test-dir build --output-on-failure --timeout 900 -L x11 || status=$?
+# label x11 on a virtual X server of their own with the openbox window manager,
+# started and proven to manage windows first (scripts/x11-session.sh).
+echo "x11: starting Xvfb and openbox"
+if x11_start "$X11DIR"; then
+  echo "x11: openbox manages windows on $DISPLAY"
+  ctest --test-dir build --output-on-failure --timeout 900 -L x11 || status=$?
+else
+  echo "The tests of label x11 did not run: see the failing step above." >&2
+  status=1
+fi
 exit $status

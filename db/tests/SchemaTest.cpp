@@ -306,6 +306,8 @@ TEST(DbInit, CreatesSchemaOnSqlite)
     Database db;
     db.open(QStringLiteral("Provider=SQLite;Data Source=") + file, QStringLiteral("dbinit_sqlite"), QString());
     EXPECT_GT(Query(db, QStringLiteral("SELECT COUNT(*) FROM SAASHIPT")).scalar().toInt(), 0);
+    // --demo: the markets' recent past too.
+    EXPECT_GT(Query(db, QStringLiteral("SELECT COUNT(*) FROM SBJANGNM")).scalar().toInt(), 0);
 }
 
 TEST(DbInit, CreatesSchemaOnPostgres)
@@ -324,6 +326,7 @@ TEST(DbInit, CreatesSchemaOnPostgres)
         Database db;
         db.open(cs, QStringLiteral("dbinit_pg"), QString());
         EXPECT_GT(Query(db, QStringLiteral("SELECT COUNT(*) FROM SAASHIPT")).scalar().toInt(), 0);
+        EXPECT_GT(Query(db, QStringLiteral("SELECT COUNT(*) FROM SBJANGNM")).scalar().toInt(), 0);
     }
     admin.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
 }

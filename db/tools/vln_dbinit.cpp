@@ -10,6 +10,9 @@
 // schema of the connection (normally public; see "Search Path"). A relative
 // SQLite Data Source is taken relative to the folder of this program, like the
 // deliverables beside it do. Refuses a database that holds the schema already.
+// --demo also writes the recent past of both markets up to today (the previous
+// working days and today's first arrivals, db/DemoHistory.h), as the built-in
+// embedded database gets it on its first start.
 // The password never goes on the command line (every user sees the process
 // list): the PostgreSQL client reads it from PGPASSWORD or ~/.pgpass; a
 // connection string with a Password key is refused (exit 2).
@@ -65,8 +68,8 @@ int main(int argc, char** argv)
             err << "The database holds the schema already; nothing was changed.\n";
             return 1;
         }
-        vln::db::createSchema(db, demo);
-        out << "Schema created" << (demo ? " with demo code tables" : "") << " ("
+        vln::db::createSchema(db, demo, demo);
+        out << "Schema created" << (demo ? " with demo code tables and the markets' recent past" : "") << " ("
             << vln::db::backendName(db.backend()) << ").\n";
         return 0;
     } catch (const vln::db::DbError& e) {

@@ -49,3 +49,12 @@ vln_test(receiving_frmops_tests
   LABELS receiving db)
 add_dependencies(receiving_frmops_tests vln_stubs stub_dialogs)
 target_compile_definitions(receiving_frmops_tests PRIVATE VLN_STUB_DIR="${VLN_STUB_DIR}")
+
+# A newcomer's first day on the demo database: the program's start-up, its
+# forms and the libraries it loads (copied beside the test program), both
+# backends (SQLite: the built-in database created on the first start).
+vln_test(receiving_firstday_tests
+  SOURCES ${_t}/firstday_test.cpp ${_t}/UiTestSupport.cpp ${_t}/UiTestSupport.h
+  LIBS vln_receiving_ui vln_dbtest Qt6::Test
+  LABELS receiving db)
+add_dependencies(receiving_firstday_tests VLN501 KW70RT QELIMGS VLN550 VLN008)

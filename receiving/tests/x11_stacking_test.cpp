@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
+#include <string>
 #include <gtest/gtest.h>
 
 using recvtest::ProgramFolder;
@@ -30,36 +31,68 @@ namespace {
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
-// The window manager's stacking order of the managed windows, bottom to top.
-QList<quint64> StackingOrder()
+// The output of xprop on the root window for the given properties; a line
+// that says so when xprop cannot be run.
+QString RootProperties(const QStringList& names)
 {
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    xprop.start(QStringLiteral("xprop"), QStringList{QStringLiteral("-root")} + names);
     if (!xprop.waitForFinished(10000))
-        return {};
+        return QStringLiteral("(xprop could not be run: %1)").arg(xprop.errorString());
+    return QString::fromLatin1(xprop.readAllStandardOutput() + xprop.readAllStandardError()).trimmed();
+}
+
+QList<quint64> WindowIds(const QString& text)
+{
     QList<quint64> ids;
-    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
     static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
-    for (auto it = hex.globalMatch(out); it.hasNext();)
+    for (auto it = hex.globalMatch(text); it.hasNext();)
         ids << it.next().captured(0).toULongLong(nullptr, 16);
     return ids;
 }
 
-// Waits (at most 10 s: the window manager works asynchronously) until the
-// window is managed; then its place in the stacking order, -1 when never.
+// The window manager's stacking order of the managed windows, bottom to top.
+QList<quint64> StackingOrder()
+{
+    return WindowIds(RootProperties({QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
+}
+
+// What the display showed, for a failure message: the window's id, the
+// stacking list and whether a window manager runs (and which).
+std::string WhatWasSeen(QWidget* w)
+{
+    QString wm = QStringLiteral("no window manager announced itself (no _NET_SUPPORTING_WM_CHECK on the root window)");
+    const QList<quint64> check = WindowIds(RootProperties({QStringLiteral("_NET_SUPPORTING_WM_CHECK")}));
+    if (!check.isEmpty()) {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(check.first()),
+                                             QStringLiteral("_NET_WM_NAME")});
+        xprop.waitForFinished(10000);
+        wm = QStringLiteral("window manager running: ") + QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    }
+    return QStringLiteral("DISPLAY=%1, window 0x%2 (\"%3\"), %4, root: %5")
+        .arg(qEnvironmentVariable("DISPLAY"), QString::number(quint64(w->winId()), 16), w->windowTitle(), wm,
+             RootProperties({QStringLiteral("_NET_CLIENT_LIST"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}))
+        .toStdString();
+}
+
+// Waits (at most 30 s: the window manager works asynchronously, and a busy
+// machine may be slow) until the window is managed; then its place in the
+// stacking order, -1 when never.
 qsizetype WaitUntilManaged(QWidget* w)
 {
     qsizetype at = -1;
     QTest::qWaitFor([&] {
         at = StackingOrder().indexOf(quint64(w->winId()));
         return at >= 0;
-    }, 10000);
+    }, 30000);
     return at;
 }
 
 struct SeenBox {
     QString text;
     bool inFront = false;
+    std::string seen;  // the display's state when the box was not in front
 };
 
 // Answers every box the start-up road opens, after noting whether the window
@@ -85,6 +118,9 @@ private:
         const qsizetype boxAt = WaitUntilManaged(box);
         const qsizetype marketAt = StackingOrder().indexOf(quint64(m_market->winId()));
         seen.inFront = boxAt >= 0 && marketAt >= 0 && boxAt > marketAt;
+        if (!seen.inFront)
+            seen.seen = WhatWasSeen(box) + "; market-choice window 0x" +
+                        QString::number(quint64(m_market->winId()), 16).toStdString();
         boxes.push_back(seen);
         QAbstractButton* answer = box->button(QMessageBox::No);
         if (!answer)
@@ -108,11 +144,14 @@ struct MarketChoice {
         window->runRegistration = [](TfrmIpHa&) {};
         window->show();
         managed = WaitUntilManaged(window.get()) >= 0;
+        if (!managed)
+            seen = WhatWasSeen(window.get());
     }
     ProgramFolder folder;
     std::unique_ptr<TdmIpHa> dm;
     std::unique_ptr<TfrmSelectKind> window;
     bool managed = false;
+    std::string seen;  // what the display showed when the window was never managed
 };
 
 void ExpectAllInFront(const std::vector<SeenBox>& boxes, const QStringList& expectedStarts)
@@ -120,7 +159,8 @@ void ExpectAllInFront(const std::vector<SeenBox>& boxes, const QStringList& expe
     ASSERT_EQ(boxes.size(), size_t(expectedStarts.size()));
     for (size_t i = 0; i < boxes.size(); ++i) {
         EXPECT_TRUE(boxes[i].text.startsWith(expectedStarts[int(i)])) << boxes[i].text.toStdString();
-        EXPECT_TRUE(boxes[i].inFront) << "behind the market-choice window: " << boxes[i].text.toStdString();
+        EXPECT_TRUE(boxes[i].inFront) << "behind the market-choice window: " << boxes[i].text.toStdString() << "\n"
+                                      << boxes[i].seen;
     }
 }
 
@@ -129,7 +169,7 @@ const QString kUnreachable = QStringLiteral("Provider=SQLite;Data Source=/nonexi
 TEST(BoxesInFront, FailedConnection)
 {
     MarketChoice m(kUnreachable);
-    ASSERT_TRUE(m.managed);
+    ASSERT_TRUE(m.managed) << m.seen;
     BoxWatcher watcher(m.window.get());
     m.window->SpeedButton2->click();
     ExpectAllInFront(watcher.boxes, {u("DB에 접속할 수 없습니다."), u("데이타베이스 서버 접속 오류 !!!")});
@@ -138,7 +178,7 @@ TEST(BoxesInFront, FailedConnection)
 TEST(BoxesInFront, FailedTestInTheConnectionEditor)
 {
     MarketChoice m(QString{});
-    ASSERT_TRUE(m.managed);
+    ASSERT_TRUE(m.managed) << m.seen;
     auto previous = TdmIpHa::setConnectionEditor([](QString& s, QWidget*) {
         s = kUnreachable;
         return true;
@@ -154,7 +194,7 @@ class BoxesInFrontOnDb : public vln::dbtest::DbTest {};
 TEST_P(BoxesInFrontOnDb, DateQuestionAnsweredNo)
 {
     MarketChoice m(connectionString());
-    ASSERT_TRUE(m.managed);
+    ASSERT_TRUE(m.managed) << m.seen;
     m.window->pcDate = [] { return QStringLiteral("20000101"); };
     BoxWatcher watcher(m.window.get());
     m.window->SpeedButton1->click();
@@ -165,7 +205,7 @@ TEST_P(BoxesInFrontOnDb, EmptyCodeTable)
 {
     exec(QStringLiteral("DELETE FROM SAAPACGT"));
     MarketChoice m(connectionString());
-    ASSERT_TRUE(m.managed);
+    ASSERT_TRUE(m.managed) << m.seen;
     const QString serverDate = db().serverDate();
     m.window->pcDate = [serverDate] { return serverDate; };
     BoxWatcher watcher(m.window.get());
@@ -191,7 +231,7 @@ TEST_P(FocusOnDb, AShipperChosenInTheLookupLeavesTheCursorInTheTotalUnloadingFee
     ASSERT_TRUE(dm->LoadBaseCodes());
     TfrmIpHa form(*dm);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 30000)) << WhatWasSeen(&form);
     bool chosen = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -207,7 +247,7 @@ TEST_P(FocusOnDb, AShipperChosenInTheLookupLeavesTheCursorInTheTotalUnloadingFee
     QTest::keyClick(form.txtChul, Qt::Key_F9);
     poll.stop();
     ASSERT_TRUE(chosen);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 30000)) << WhatWasSeen(&form);
     QTest::qWait(100);
     ASSERT_EQ(QApplication::focusWidget(), form.mskTotHaca);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1500"));

@@ -8,6 +8,7 @@
 
 #include "common/DbSettings.h"
 #include "db/DbError.h"
+#include "db/DemoHistory.h"
 #include "db/Query.h"
 #include "db/testing/DbTest.h"
 #include "db/testing/StatementPlans.h"
@@ -581,6 +582,48 @@ TEST_P(Vln501DataModuleTest, ConnectionFailureShowsTheLibrarysBox)
     EXPECT_EQ(boxes[0].icon, vln::MsgIcon::Information);
     EXPECT_TRUE(boxes[0].text.startsWith(QString::fromUtf8("DB에 접속할 수 없습니다.\r\n") + QString(50, '-') + "\r\n"));
     EXPECT_FALSE(boxes[0].text.contains("secret"));
+}
+
+// The demo database's past is numbered as this library numbers it, day by
+// day; the checks before the work date's assignment find nothing missing, and
+// the work date's first arrivals are the lines it numbers.
+TEST_P(Vln501DataModuleTest, DemoHistoryIsNumberedAsThisLibraryNumbers)
+{
+    const QString work = db().serverDate();
+    vln::db::loadDemoHistory(db(), work);
+    auto all = [this] {
+        vln::db::Query q(db(), QStringLiteral("SELECT NDATE, NEWSHEET_NO, PROD_PLACE, SHEET_NO, SEQ, ORDER_SEQ FROM SBJANGNM "
+                                              "ORDER BY NEWSHEET_NO, SHEET_NO, SEQ, ORDER_SEQ"));
+        q.exec();
+        QStringList rows;
+        while (q.next())
+            rows << QStringList{q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.text(5)}.join(QLatin1Char('|'));
+        return rows;
+    };
+    const QStringList seeded = all();
+    ASSERT_FALSE(seeded.isEmpty());
+    exec("DELETE FROM SBJANGNM");
+    for (const QString& day : vln::db::demoHistoryDays(work))
+        for (const QString placeCode : {QStringLiteral("1"), QStringLiteral("2")}) {
+            TLedgerRequest r = request(placeCode);
+            r.workDate = day;
+            assign(r);
+        }
+    EXPECT_EQ(all(), seeded);
+
+    auto dm = dataModule();
+    EXPECT_FALSE(dm->HasSheetsWithoutRecorder(work, 0));
+    for (const quint16 place : {quint16(1), quint16(2)})
+        EXPECT_FALSE(dm->HasUnnumberedPreviousDay(work, place));
+    TLedgerRequest today = request();
+    today.workDate = work;
+    const TLedgerOutcome out = assign(today);
+    EXPECT_EQ(out.rows, scalar(QStringLiteral("SELECT COUNT(*) FROM SBBSHETT WHERE SHEET_NO LIKE '%1%'").arg(work + "1")).toInt());
+    qint64 lastFruit = 0;
+    for (const QString& row : seeded)
+        if (row.section(QLatin1Char('|'), 1, 1).startsWith(QLatin1Char('1')))
+            lastFruit = std::max(lastFruit, row.section(QLatin1Char('|'), 1, 1).toLongLong());
+    EXPECT_EQ(out.first, lastFruit + 1);
 }
 
 } // namespace
