@@ -1,5 +1,41 @@
 # Shared build helpers.
 
+# vln_headers(<target> <folder>...) : what the target and everything linking it
+# may include of the source tree: the headers of the folders named, as
+# "<folder>/<file>.h". Each target gets an include root of its own in the build
+# tree holding a link to each folder and nothing else, so a file that includes
+# a header of a layer above its own (or of a library it does not link) fails to
+# build. The layers: platform and db at the bottom, common on them, the
+# libraries and the program's data module on common, the program's sheet code on
+# its data module, its forms on the sheet code.
+function(vln_headers target)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  foreach(folder ${ARGN})
+    if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${folder})
+      message(FATAL_ERROR "vln_headers(${target}): no folder ${folder}")
+    endif()
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT IS_SYMLINK ${root}/${folder})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    endif()
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} PUBLIC ${root})
+  else()
+    target_include_directories(${target} PRIVATE ${root})
+  endif()
+endfunction()
+
+# vln_top(<target>...) : tests, benchmarks and test tools stand above every
+# layer: they may include any header of the source tree.
+function(vln_top)
+  foreach(t ${ARGN})
+    target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR})
+  endforeach()
+endfunction()
+
 # vln_deliverable(<target> [VERSION a.b.c[.d]] [OUTPUT_DIR dir]) : a file that ships beside the program.
 # Shared objects get no "lib" prefix; every deliverable carries its version text in
 # the section ".vln_version", which GetFileVersionText reads without loading the file.
@@ -49,6 +85,7 @@ function(vln_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vln_testmain GTest::gtest)
+  vln_top(${name})
   # Each test program in a folder of its own: it is the "host program folder"
   # (gp.ini, libraries beside it), which no other test program may share.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${name})

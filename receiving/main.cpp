@@ -1,5 +1,5 @@
 // velanIPHA: the arrival-desk registration program.
-#include "receiving/ProgramStart.h"
+#include "receiving/forms/ProgramStart.h"
 
 int main(int argc, char** argv)
 {

@@ -9,7 +9,7 @@
 #include "common/DbSettings.h"
 #include "common/GpLib.h"
 #include "platform/DynLib.h"
-#include "receiving/calldll.h"
+#include "receiving/forms/calldll.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

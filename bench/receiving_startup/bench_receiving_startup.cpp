@@ -7,9 +7,9 @@
 #include "db/Transaction.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
-#include "receiving/uIpHa000.h"
-#include "receiving/uIpHa001.h"
-#include "receiving/udmIpHa.h"
+#include "receiving/forms/uIpHa000.h"
+#include "receiving/forms/uIpHa001.h"
+#include "receiving/datamodule/udmIpHa.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -13,8 +13,8 @@
 // first save every statement comes prepared from the connection's cache),
 // commits, the median milliseconds, and the ratio save / bare (goal: at most
 // 1.5). Save and bare take turns save by save.
-#include "receiving/SheetSave.h"
-#include "receiving/SheetVerify.h"
+#include "receiving/sheet/SheetSave.h"
+#include "receiving/sheet/SheetVerify.h"
 
 #include "bench/support/DeskModule.h"
 #include "bench/support/PgScratchSchema.h"

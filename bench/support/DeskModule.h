@@ -2,7 +2,7 @@
 // gp.ini and the embedded database in the benchmark's folder, market 1.
 #pragma once
 
-#include "receiving/udmIpHa.h"
+#include "receiving/datamodule/udmIpHa.h"
 
 #include <QString>
 

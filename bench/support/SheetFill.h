@@ -3,8 +3,8 @@
 // 3, ...
 #pragma once
 
-#include "receiving/SheetRecords.h"
-#include "receiving/SheetVerify.h"
+#include "receiving/sheet/SheetRecords.h"
+#include "receiving/sheet/SheetVerify.h"
 
 #include <QString>
 

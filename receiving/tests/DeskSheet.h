@@ -2,10 +2,10 @@
 // snapshots and the stamp of the sheet as loaded or last saved), loaded and
 // saved the way the form does: for tests and tools with several desks.
 #pragma once
-#include "receiving/SheetLoad.h"
-#include "receiving/SheetSave.h"
-#include "receiving/SheetStamp.h"
-#include "receiving/SheetVerify.h"
+#include "receiving/sheet/SheetLoad.h"
+#include "receiving/sheet/SheetSave.h"
+#include "receiving/sheet/SheetStamp.h"
+#include "receiving/sheet/SheetVerify.h"
 
 namespace desksheet {
 

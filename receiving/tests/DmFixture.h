@@ -1,7 +1,7 @@
 // A data module on this test's database (SQLite and PostgreSQL), with its gp.ini
 // and log folder in a temporary folder and every message box recorded.
 #pragma once
-#include "receiving/udmIpHa.h"
+#include "receiving/datamodule/udmIpHa.h"
 
 #include "db/Database.h"
 #include "db/Query.h"

@@ -4,9 +4,9 @@
 #include "DeskSheet.h"
 #include "DmFixture.h"
 
-#include "receiving/SheetLoad.h"
-#include "receiving/SheetSave.h"
-#include "receiving/SheetVerify.h"
+#include "receiving/sheet/SheetLoad.h"
+#include "receiving/sheet/SheetSave.h"
+#include "receiving/sheet/SheetVerify.h"
 
 #include <map>
 

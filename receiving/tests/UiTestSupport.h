@@ -3,7 +3,7 @@
 #pragma once
 #include "platform/Dialogs.h"
 #include "platform/testing/RecordedBoxes.h"
-#include "receiving/udmIpHa.h"
+#include "receiving/datamodule/udmIpHa.h"
 
 #include <QTemporaryDir>
 #include <deque>

@@ -1,7 +1,7 @@
 // Binding of the dialog libraries: every library through a real dlopen from the
 // test program's own folder, for a missing file, a file that does not load, a
 // library without the entry and a recording stand-in.
-#include "receiving/calldll.h"
+#include "receiving/forms/calldll.h"
 
 #include "common/GpLib.h"
 #include "platform/Cp949.h"

@@ -1,5 +1,5 @@
 // The currency edit, driven by keystrokes.
-#include "receiving/CEdit.h"
+#include "receiving/forms/CEdit.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -6,7 +6,7 @@
 #include "DmFixture.h"
 
 #include "db/testing/StatementPlans.h"
-#include "receiving/udmIpHa_lookups.h"
+#include "receiving/datamodule/udmIpHa_lookupsql.h"
 
 #include <QRegularExpression>
 #include <QSqlRecord>

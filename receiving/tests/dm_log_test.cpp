@@ -1,5 +1,5 @@
 // The arrival log: folder, file name, line format, limits.
-#include "receiving/udmIpHa.h"
+#include "receiving/datamodule/udmIpHa.h"
 
 #include "platform/Cp949.h"
 #include "platform/Dialogs.h"

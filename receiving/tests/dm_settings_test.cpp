@@ -1,8 +1,6 @@
 // gp.ini, the connection string, its editor and the connect routine.
 #include "DmFixture.h"
 
-#include "receiving/uConnEdit.h"
-
 #include "common/Base64.h"
 #include "db/ConnectionString.h"
 #include "platform/Cp949.h"
@@ -10,9 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
-#include <QRadioButton>
-#include <QSpinBox>
 
 namespace {
 
@@ -216,57 +211,6 @@ TEST_F(SettingsTest, UnwritableIniReportsTheFile)
     EXPECT_FALSE(dm.WriteSingleMode(true, &error));
 }
 
-// The editor quotes what it writes and unquotes what it reads: a password
-// with ';' can be saved, and a password cannot change the server.
-TEST(ConnEditDialog, PasswordsWithSeparatorsAndQuotesStayPasswords)
-{
-    const QString passwords[] = {QStringLiteral("ab;cd"), QStringLiteral("x;Data Source=other:5432/db"),
-                                 QStringLiteral("q\"uo'te"), QStringLiteral(" blank ")};
-    for (const QString& pw : passwords) {
-        SCOPED_TRACE(pw.toStdString());
-        TfrmConnEdit dlg;
-        dlg.rbPostgres->setChecked(true);
-        dlg.edtHost->setText(QStringLiteral("db.example"));
-        dlg.edtDatabase->setText(QStringLiteral("market"));
-        dlg.edtUser->setText(QStringLiteral("desk"));
-        dlg.edtPassword->setText(pw);
-        const QString s = dlg.connectionString();
-        const auto cs = vln::db::ConnectionString::parse(s);
-        EXPECT_EQ(cs.password(), pw) << s.toStdString();
-        EXPECT_EQ(cs.host(), QStringLiteral("db.example"));
-        EXPECT_EQ(cs.database(), QStringLiteral("market"));
-
-        TfrmConnEdit again;
-        again.setConnectionString(s);
-        EXPECT_EQ(again.edtPassword->text(), pw);
-        EXPECT_EQ(again.edtHost->text(), QStringLiteral("db.example"));
-        EXPECT_EQ(again.connectionString(), s);
-    }
-}
-
-TEST(ConnEditDialog, BuildsAndReadsBothKindsOfString)
-{
-    TfrmConnEdit dlg;
-    dlg.setConnectionString(QStringLiteral("Provider=PostgreSQL;Data Source=db.example:5433/market;User ID=desk;"
-                                           "Password=pw;Search Path=s1"));
-    EXPECT_TRUE(dlg.rbPostgres->isChecked());
-    EXPECT_EQ(dlg.edtHost->text(), QStringLiteral("db.example"));
-    EXPECT_EQ(dlg.spnPort->value(), 5433);
-    EXPECT_EQ(dlg.edtDatabase->text(), QStringLiteral("market"));
-    EXPECT_EQ(dlg.edtUser->text(), QStringLiteral("desk"));
-    EXPECT_EQ(dlg.edtPassword->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(dlg.connectionString(), QStringLiteral("Provider=PostgreSQL;Data Source=db.example:5433/market;"
-                                                     "User ID=desk;Password=pw;Search Path=s1"));
-
-    dlg.rbSqlite->setChecked(true);
-    dlg.edtFile->setText(QStringLiteral("velan.db"));
-    EXPECT_EQ(dlg.connectionString(), QStringLiteral("Provider=SQLite;Data Source=velan.db;Search Path=s1"));
-
-    dlg.setConnectionString(QStringLiteral("Provider=SQLite; Data Source = my.db"));
-    EXPECT_TRUE(dlg.rbSqlite->isChecked());
-    EXPECT_EQ(dlg.connectionString(), QStringLiteral("Provider=SQLite;Data Source=my.db"));
-}
-
 // ---- on both backends
 
 class ConnectionTest : public DmTest {};
@@ -274,13 +218,11 @@ class ConnectionTest : public DmTest {};
 TEST_P(ConnectionTest, EditorSavesATestedStringAndLeavesTheConnectionClosed)
 {
     const QString good = connectionString();
-    auto prev = TdmIpHa::setConnectionEditor([&](QString& s, QWidget*) {
-        s = good;
+    QString s = QStringLiteral("Provider=SQLite;Data Source=old.db");
+    dm->EditConnection(s, [&](QString& edited, QWidget*) {
+        edited = good;
         return true;
     });
-    QString s = QStringLiteral("Provider=SQLite;Data Source=old.db");
-    dm->EditConnection(s);
-    TdmIpHa::setConnectionEditor(prev);
 
     EXPECT_EQ(s, good);
     EXPECT_TRUE(boxes.empty()) << lastBoxText().toStdString();
@@ -292,10 +234,8 @@ TEST_P(ConnectionTest, EditorSavesATestedStringAndLeavesTheConnectionClosed)
 
 TEST_P(ConnectionTest, EditorCancelledChangesNothing)
 {
-    auto prev = TdmIpHa::setConnectionEditor([](QString&, QWidget*) { return false; });
     QString s = dm->ConnStr;
-    dm->EditConnection(s);
-    TdmIpHa::setConnectionEditor(prev);
+    dm->EditConnection(s, [](QString&, QWidget*) { return false; });
     EXPECT_EQ(s, dm->ConnStr);
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("gp.ini"))));
@@ -307,13 +247,11 @@ TEST_P(ConnectionTest, EditorFailureKeepsTheNewStringForTheRunButNotInGpIni)
     const QString bad = backend() == vln::db::Backend::SQLite
         ? QStringLiteral("Provider=SQLite;Data Source=%1/no/folder/x.db").arg(tmp.path())
         : QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:1/none;User ID=nobody");
-    auto prev = TdmIpHa::setConnectionEditor([&](QString& s, QWidget*) {
-        s = bad;
+    QString s = dm->ConnStr;
+    dm->EditConnection(s, [&](QString& edited, QWidget*) {
+        edited = bad;
         return true;
     });
-    QString s = dm->ConnStr;
-    dm->EditConnection(s);
-    TdmIpHa::setConnectionEditor(prev);
 
     EXPECT_EQ(s, bad);
     ASSERT_EQ(boxes.size(), 1u);

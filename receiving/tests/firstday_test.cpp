@@ -17,9 +17,9 @@
 #include "db/DemoHistory.h"
 #include "db/Query.h"
 #include "db/testing/DbTest.h"
-#include "receiving/EntryGrid.h"
-#include "receiving/uIpHa000.h"
-#include "receiving/uIpHa001.h"
+#include "receiving/forms/EntryGrid.h"
+#include "receiving/forms/uIpHa000.h"
+#include "receiving/forms/uIpHa001.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,8 +2,8 @@
 // key map, Enter in the header, entry mode and its setting in gp.ini.
 #include "UiTestSupport.h"
 
-#include "receiving/EntryGrid.h"
-#include "receiving/uIpHa001.h"
+#include "receiving/forms/EntryGrid.h"
+#include "receiving/forms/uIpHa001.h"
 
 #include <QApplication>
 #include <QTimer>

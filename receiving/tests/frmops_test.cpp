@@ -6,14 +6,14 @@
 
 #include "common/GpLib.h"
 #include "platform/Cp949.h"
-#include "receiving/EntryGrid.h"
-#include "receiving/calldll.h"
-#include "receiving/uIpHa001.h"
-#include "receiving/uIpHa005.h"
-#include "receiving/uIpHa008.h"
-#include "receiving/uIpHa009.h"
-#include "receiving/uIpHa006.h"
-#include "receiving/uIpHa010.h"
+#include "receiving/forms/EntryGrid.h"
+#include "receiving/forms/calldll.h"
+#include "receiving/forms/uIpHa001.h"
+#include "receiving/forms/uIpHa005.h"
+#include "receiving/forms/uIpHa008.h"
+#include "receiving/forms/uIpHa009.h"
+#include "receiving/forms/uIpHa006.h"
+#include "receiving/forms/uIpHa010.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // The logo picture decoded through libjpeg.
-#include "receiving/JpegImage.h"
-#include "receiving/uIpHa000.h"
+#include "receiving/forms/JpegImage.h"
+#include "receiving/forms/uIpHa000.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // driven by key events: what each list shows and what each launcher returns.
 #include "DmFixture.h"
 
-#include "receiving/uIpHa002.h"
-#include "receiving/uIpHa003.h"
-#include "receiving/uIpHa004.h"
-#include "receiving/uIpHa005.h"
-#include "receiving/uIpHa006.h"
-#include "receiving/uIpHa008.h"
-#include "receiving/uIpHa009.h"
-#include "receiving/uIpHa010.h"
+#include "receiving/forms/uIpHa002.h"
+#include "receiving/forms/uIpHa003.h"
+#include "receiving/forms/uIpHa004.h"
+#include "receiving/forms/uIpHa005.h"
+#include "receiving/forms/uIpHa006.h"
+#include "receiving/forms/uIpHa008.h"
+#include "receiving/forms/uIpHa009.h"
+#include "receiving/forms/uIpHa010.h"
 
 #include <QApplication>
 #include <QComboBox>

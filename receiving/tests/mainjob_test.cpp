@@ -3,10 +3,10 @@
 // the next sheet with F1, a sheet brought back by its number and saved again.
 #include "DmFixture.h"
 
-#include "receiving/EntryGrid.h"
-#include "receiving/uIpHa001.h"
-#include "receiving/uIpHa002.h"
-#include "receiving/uIpHa005.h"
+#include "receiving/forms/EntryGrid.h"
+#include "receiving/forms/uIpHa001.h"
+#include "receiving/forms/uIpHa002.h"
+#include "receiving/forms/uIpHa005.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "SheetFixture.h"
 
 #include "db/testing/Faults.h"
-#include "receiving/SheetDelete.h"
+#include "receiving/sheet/SheetDelete.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -2,9 +2,10 @@
 // version strip, launcher warning, keys, failed connections, damaged gp.ini.
 #include "UiTestSupport.h"
 
-#include "receiving/ProgramStart.h"
-#include "receiving/uIpHa000.h"
-#include "receiving/uIpHa001.h"
+#include "receiving/forms/ProgramStart.h"
+#include "receiving/forms/uConnEdit.h"
+#include "receiving/forms/uIpHa000.h"
+#include "receiving/forms/uIpHa001.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -174,7 +175,7 @@ TEST_F(SelectKind, AltF12OpensTheConnectionEditorAndF12AloneDoesNot)
     auto dm = folder.makeDataModule();
     auto w = makeWindow(*dm);
     int opened = 0;
-    auto previous = TdmIpHa::setConnectionEditor([&](QString&, QWidget*) {
+    auto previous = setConnectionEditor([&](QString&, QWidget*) {
         ++opened;
         return false; // cancelled
     });
@@ -182,7 +183,7 @@ TEST_F(SelectKind, AltF12OpensTheConnectionEditorAndF12AloneDoesNot)
     EXPECT_EQ(opened, 0);
     QTest::keyClick(w.get(), Qt::Key_F12, Qt::AltModifier);
     EXPECT_EQ(opened, 1);
-    TdmIpHa::setConnectionEditor(previous);
+    setConnectionEditor(previous);
     EXPECT_TRUE(boxes.boxes.empty());
 }
 

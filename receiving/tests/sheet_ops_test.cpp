@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "receiving/LinePanelCheck.h"
-#include "receiving/SheetDelete.h"
-#include "receiving/SheetNavigation.h"
-#include "receiving/SingleLineSave.h"
+#include "receiving/sheet/LinePanelCheck.h"
+#include "receiving/sheet/SheetDelete.h"
+#include "receiving/sheet/SheetNavigation.h"
+#include "receiving/sheet/SingleLineSave.h"
 
 using namespace sheettest;
 

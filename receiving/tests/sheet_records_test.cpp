@@ -1,5 +1,5 @@
 // Numbers typed into cells and fields: one rule per kind, rounded half-up on the decimal text.
-#include "receiving/SheetRecords.h"
+#include "receiving/sheet/SheetRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Verification of the grid rows and the change count, without widgets.
-#include "receiving/SheetVerify.h"
+#include "receiving/sheet/SheetVerify.h"
 
 #include <gtest/gtest.h>
 

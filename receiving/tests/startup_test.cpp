@@ -3,8 +3,8 @@
 #include "UiTestSupport.h"
 
 #include "db/testing/DbTest.h"
-#include "receiving/uIpHa000.h"
-#include "receiving/uIpHa001.h"
+#include "receiving/forms/uIpHa000.h"
+#include "receiving/forms/uIpHa001.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -6,9 +6,10 @@
 #include "UiTestSupport.h"
 
 #include "db/testing/DbTest.h"
-#include "receiving/uIpHa000.h"
-#include "receiving/uIpHa001.h"
-#include "receiving/uIpHa002.h"
+#include "receiving/forms/uConnEdit.h"
+#include "receiving/forms/uIpHa000.h"
+#include "receiving/forms/uIpHa001.h"
+#include "receiving/forms/uIpHa002.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -179,13 +180,13 @@ TEST(BoxesInFront, FailedTestInTheConnectionEditor)
 {
     MarketChoice m(QString{});
     ASSERT_TRUE(m.managed) << m.seen;
-    auto previous = TdmIpHa::setConnectionEditor([](QString& s, QWidget*) {
+    auto previous = setConnectionEditor([](QString& s, QWidget*) {
         s = kUnreachable;
         return true;
     });
     BoxWatcher watcher(m.window.get());
     QTest::keyClick(m.window.get(), Qt::Key_F12, Qt::AltModifier);
-    TdmIpHa::setConnectionEditor(previous);
+    setConnectionEditor(previous);
     ExpectAllInFront(watcher.boxes, {u("네트워크 오류발생")});
 }
 

@@ -12,7 +12,7 @@ vln_test(vln501_ledger_tests
 find_package(Qt6 REQUIRED COMPONENTS Test)
 vln_test(vln501_library_tests
   SOURCES ${_t}/library_test.cpp
-  LIBS vln_common vln_receiving_ui vln501_seed vln_dbtest Qt6::Test ${CMAKE_DL_LIBS}
+  LIBS vln_common vln_receiving_forms vln501_seed vln_dbtest Qt6::Test ${CMAKE_DL_LIBS}
   LABELS vln501 db)
 add_dependencies(vln501_library_tests VLN501 vln_stubs)
 target_compile_definitions(vln501_library_tests PRIVATE VLN_STUB_DIR="${VLN_STUB_DIR}")
@@ -20,6 +20,7 @@ target_compile_definitions(vln501_library_tests PRIVATE VLN_STUB_DIR="${VLN_STUB
 # Two-desk test: desks in separate processes number the same market at once.
 add_executable(vln501_assign_worker ${_t}/assign_worker.cpp)
 target_link_libraries(vln501_assign_worker PRIVATE vln501_core)
+vln_top(vln501_assign_worker)
 set_target_properties(vln501_assign_worker PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/vln501_concurrency_tests)
 vln_test(vln501_concurrency_tests
   SOURCES ${_t}/concurrency_test.cpp

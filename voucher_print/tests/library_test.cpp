@@ -15,7 +15,7 @@
 #include "platform/Cp949.h"
 #include "platform/Dialogs.h"
 #include "platform/testing/QueuedInput.h"
-#include "receiving/calldll.h"
+#include "receiving/forms/calldll.h"
 
 #include <QApplication>
 #include <QCheckBox>

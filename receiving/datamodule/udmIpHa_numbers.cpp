@@ -1,0 +1,417 @@
+// Arrival numbers, sheet numbers and line numbers.
+//
+// An arrival number is the largest of the market and day plus one. Desks that
+// share one database reserve inside a write transaction that holds a lock on
+// "SBBINWAT/<place>/<date>" (BEGIN IMMEDIATE on SQLite, an advisory transaction
+// lock on PostgreSQL) from reading the maximum until the placeholder row is
+// committed, so no two desks ever read the same maximum; the primary key of
+// SBBINWAT stays the backstop.
+#include "receiving/datamodule/udmIpHa_p.h"
+
+#include "db/Query.h"
+#include "db/SqlValues.h"
+#include "db/Transaction.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+using vln::db::Query;
+using vln::db::Transaction;
+
+namespace {
+
+const QString kPlaceholderShipper = QStringLiteral("000000");
+constexpr int kMaxOrderSeqStep = 50;
+constexpr int kMaxOrderSeq = 999;
+
+QString numberLockKey(const QString& placeCd, const QString& date)
+{
+    return QStringLiteral("SBBINWAT/%1/%2").arg(placeCd, date);
+}
+
+constexpr qint64 kMaxNumber = std::numeric_limits<qint64>::max();
+
+// A column value as a whole 64-bit number (numbers arrive as doubles or
+// integers, a text only when it is all digits); nullopt for anything else.
+std::optional<qint64> wholeNumber(const QVariant& v)
+{
+    bool ok = false;
+    switch (v.metaType().id()) {
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) >= 9.2e18)
+            return std::nullopt;
+        return qint64(d);
+    }
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        const qint64 x = v.toString().trimmed().toLongLong(&ok);
+        return ok ? std::optional<qint64>(x) : std::nullopt;
+    }
+    default: {
+        const qint64 x = v.toLongLong(&ok);
+        return ok ? std::optional<qint64>(x) : std::nullopt;
+    }
+    }
+}
+
+// The key of a placeholder row, its shipper "000000" and its mark (":CAR_NO",
+// bound only when it has one).
+void bindPlaceholder(Query& q, const TGiveBack& g)
+{
+    q.bindText(QStringLiteral(":PLACE_CD"), g.placeCd)
+        .bindDate(QStringLiteral(":DT_IN_WARE"), g.date)
+        .bindInt(QStringLiteral(":IN_WARE_NO"), g.inWareNo)
+        .bindText(QStringLiteral(":SHIP_CD"), kPlaceholderShipper);
+    if (!g.token.isEmpty())
+        q.bindText(QStringLiteral(":CAR_NO"), g.token);
+}
+
+QString threeDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString TdmIpHa::SheetNoFor(const QString& date, int n) const
+{
+    if (n < 1)
+        return {};
+    if (n < 1000)
+        return date + PlaceCode + threeDigits(n);
+    // Fruit takes the odd digits 3, 5, 7, 9, vegetables the even ones 4, 6, 8.
+    const int digit = 2 * (n / 1000) + PlaceNo;
+    if (digit > 9)
+        return {};
+    return date + QString::number(digit) + threeDigits(n % 1000);
+}
+
+void TdmIpHa::ReserveInWareNo(const QString& date, TCMResult& r)
+{
+    r = TCMResult{};
+    PendingInWareNo = 0;
+    PendingSheetNo.clear();
+    PendingToken.clear();
+    GiveBackPending();
+    const QString placeCd = PlaceCd();
+    const QString token = newReservationToken();
+    qint64 n = 0;
+    QString sheetNo;
+    try {
+        Transaction tx(d->db);
+        tx.lock(numberLockKey(placeCd, date));
+
+        // The largest number read as a 64-bit number; a value that is no whole
+        // number is refused, never taken as 0.
+        Query next(d->db, QStringLiteral("SELECT MAX(IN_WARE_NO) FROM SBBINWAT "
+                                         "WHERE PLACE_CD = :PLACE_CD AND DT_IN_WARE = :DT_IN_WARE"));
+        next.bindText(QStringLiteral(":PLACE_CD"), placeCd).bindDate(QStringLiteral(":DT_IN_WARE"), date);
+        const QVariant largest = next.scalar();
+        next.finish();
+        if (largest.isNull()) {
+            n = 1;
+        } else if (const std::optional<qint64> m = wholeNumber(largest); m && *m >= 0 && *m < kMaxNumber) {
+            n = *m + 1;
+        }
+        if (n < 1) {
+            r.Code = CM_ERROR;
+            r.Message = QString::fromUtf8("입하번호 생성 오류!!!");
+            return;
+        }
+        sheetNo = n <= std::numeric_limits<int>::max() ? SheetNoFor(date, int(n)) : QString();
+        if (sheetNo.isEmpty()) {
+            r.Message = QString::fromUtf8("입하번호가 너무 큽니다: %1").arg(n);
+            return;
+        }
+
+        // The placeholder carries the reservation's mark in CAR_NO (the save
+        // writes the vehicle number over it): a lost answer to the COMMIT, and
+        // every give-back, find exactly this reservation's row by it.
+        Query ins(d->db, QStringLiteral("INSERT INTO SBBINWAT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD, TOT_IN_QTY, "
+                                        "DSTR_AMT, REG_SABUN, CAR_NO) VALUES (:PLACE_CD, :DT_IN_WARE, :IN_WARE_NO, "
+                                        ":SHIP_CD, :TOT_IN_QTY, :DSTR_AMT, :REG_SABUN, :CAR_NO)"));
+        bindPlaceholder(ins, TGiveBack{placeCd, date, sheetNo, token, int(n)});
+        ins.bindInt(QStringLiteral(":TOT_IN_QTY"), 0)
+            .bindInt(QStringLiteral(":DSTR_AMT"), 0)
+            .bindText(QStringLiteral(":REG_SABUN"), RegSabun());
+        ins.exec();
+        ins.finish();
+        tx.commit();
+    } catch (const vln::db::CommitUnknown& e) {
+        // The answer to the COMMIT was lost: look for the placeholder.
+        const TGiveBack mine{placeCd, date, sheetNo, token, int(n)};
+        bool found = false;
+        const bool answered = udm::retryReconnecting(d->db, d->commitCheckMs, [&] {
+            Query q(d->db, QStringLiteral("SELECT COUNT(*) FROM SBBINWAT WHERE PLACE_CD = :PLACE_CD "
+                                          "AND DT_IN_WARE = :DT_IN_WARE AND IN_WARE_NO = :IN_WARE_NO "
+                                          "AND SHIP_CD = :SHIP_CD AND CAR_NO = :CAR_NO"));
+            bindPlaceholder(q, mine);
+            found = q.scalar().toLongLong() > 0;
+        });
+        WriteLog(QStringLiteral("COMMIT_UNKNOWN: ") + sheetNo + QLatin1Char(' ') +
+                 (answered ? (found ? QStringLiteral("reserved") : QStringLiteral("not reserved"))
+                           : QStringLiteral("unreachable")));
+        if (answered && found) {
+            PendingInWareNo = int(n);
+            PendingSheetNo = sheetNo;
+            PendingToken = token;
+            r.Code = CM_OK;
+            return;
+        }
+        if (!answered)
+            d->giveBacks.push_back(mine); // whichever it was: the mark finds only this reservation
+        r.Code = CM_ERROR;
+        r.Message = udm::exceptionText(e);
+        return;
+    } catch (const std::exception& e) {
+        // The transaction guard has rolled back: no placeholder is left behind.
+        r.Code = CM_ERROR;
+        r.Message = udm::exceptionText(e);
+        udm::dropBrokenConnection(d->db);
+        return;
+    }
+    PendingInWareNo = int(n);
+    PendingSheetNo = sheetNo;
+    PendingToken = token;
+    r.Code = CM_OK;
+}
+
+namespace {
+
+// Deletes the placeholder of g: only a row still holding the shipper "000000"
+// and the reservation's mark (a reservation of an older build, without a mark:
+// any placeholder of that number). A row the save has written stays.
+void deletePlaceholder(vln::db::Database& db, const TGiveBack& g)
+{
+    Query q(db, g.token.isEmpty()
+                    ? QStringLiteral("DELETE FROM SBBINWAT WHERE PLACE_CD = :PLACE_CD AND DT_IN_WARE = :DT_IN_WARE "
+                                     "AND IN_WARE_NO = :IN_WARE_NO AND SHIP_CD = :SHIP_CD")
+                    : QStringLiteral("DELETE FROM SBBINWAT WHERE PLACE_CD = :PLACE_CD AND DT_IN_WARE = :DT_IN_WARE "
+                                     "AND IN_WARE_NO = :IN_WARE_NO AND SHIP_CD = :SHIP_CD AND CAR_NO = :CAR_NO"));
+    bindPlaceholder(q, g);
+    q.exec();
+}
+
+} // namespace
+
+QString TdmIpHa::newReservationToken()
+{
+    // "#" and 16 hexadecimal digits of a random 64-bit number: fits CAR_NO and
+    // is no vehicle number.
+    return QStringLiteral("#%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+void TdmIpHa::RollbackInWareNo()
+{
+    if (PendingInWareNo <= 0 || PendingSheetNo.size() != 12)
+        return;
+    const QString tag = QStringLiteral("ROLLBACK_NEXT_IN_WARE_NO: ");
+    WriteLog(tag + PendingSheetNo);
+    const TGiveBack mine{PlaceCd(), PendingSheetNo.left(8), PendingSheetNo, PendingToken, PendingInWareNo};
+    auto sameAsMine = [&](const TGiveBack& g) {
+        return g.placeCd == mine.placeCd && g.date == mine.date && g.inWareNo == mine.inWareNo && g.token == mine.token;
+    };
+    try {
+        try {
+            if (!d->db.isOpen())
+                udm::openConnection(d->db, d->openOptions, ConnStr, m_connName, m_programDir);
+            deletePlaceholder(d->db, mine);
+        } catch (const std::exception&) {
+            // A connection lost meanwhile (server restarted): connect again, once.
+            udm::dropBrokenConnection(d->db);
+            if (d->db.isOpen() || d->db.inTransaction())
+                throw;
+            udm::openConnection(d->db, d->openOptions, ConnStr, m_connName, m_programDir);
+            deletePlaceholder(d->db, mine);
+        }
+        PendingInWareNo = 0;
+        std::erase_if(d->giveBacks, sameAsMine);
+    } catch (const std::exception& e) {
+        WriteLog(tag + udm::oneLine(udm::exceptionText(e)));
+        // Kept for GiveBackPending: given back as soon as the database answers.
+        if (std::none_of(d->giveBacks.begin(), d->giveBacks.end(), sameAsMine))
+            d->giveBacks.push_back(mine);
+    }
+}
+
+void TdmIpHa::GiveBackPending()
+{
+    if (d->giveBacks.empty() || d->givingBack || d->db.inTransaction())
+        return;
+    d->givingBack = true;
+    const QString tag = QStringLiteral("ROLLBACK_NEXT_IN_WARE_NO: ");
+    try {
+        if (!d->db.isOpen())
+            udm::openConnection(d->db, d->openOptions, ConnStr, m_connName, m_programDir);
+        while (!d->giveBacks.empty()) {
+            const TGiveBack g = d->giveBacks.front();
+            deletePlaceholder(d->db, g);
+            WriteLog(tag + g.sheetNo);
+            d->giveBacks.erase(d->giveBacks.begin());
+            if (PendingInWareNo == g.inWareNo && PendingToken == g.token && PendingSheetNo == g.sheetNo)
+                PendingInWareNo = 0;
+        }
+    } catch (const std::exception&) {
+        // Still unreachable: the next connect, reservation or save tries again.
+        udm::dropBrokenConnection(d->db);
+    }
+    d->givingBack = false;
+}
+
+int TdmIpHa::PendingGiveBacks() const
+{
+    return int(d->giveBacks.size());
+}
+
+int TdmIpHa::CommitCheckMs() const
+{
+    return d->commitCheckMs;
+}
+
+void TdmIpHa::UpdateWareCounter(const QString& date, const QString& sheetNo, const QString& inWareNo, TCMResult& r)
+{
+    r = TCMResult{};
+    if (sheetNo.isEmpty())
+        return;
+    // SEQ holds the arrival number that would come next. One statement creates the
+    // row or raises it, never lowers it, whether or not the row existed before.
+    const qint64 seq = inWareNo.trimmed().toLongLong() + 1;
+    try {
+        Query q(d->db, QStringLiteral("INSERT INTO SAAWARET (PLACE_CD, DT_WORK, SEQ) VALUES (:PLACE_CD, :DT_WORK, :SEQ) "
+                                      "ON CONFLICT (PLACE_CD, DT_WORK) DO UPDATE SET SEQ = excluded.SEQ "
+                                      "WHERE SAAWARET.SEQ IS NULL OR SAAWARET.SEQ < excluded.SEQ"));
+        q.bindText(QStringLiteral(":PLACE_CD"), PlaceCd())
+            .bindDate(QStringLiteral(":DT_WORK"), date)
+            .bindInt(QStringLiteral(":SEQ"), seq);
+        q.exec();
+        r.Code = CM_OK;
+    } catch (const std::exception& e) {
+        r.Code = CM_ERROR;
+        r.Message = udm::exceptionText(e);
+    }
+}
+
+bool TdmIpHa::FixInWareNumbers(const QString& placeCd, const QString& date)
+{
+    if (!ConnectDatabase(ConnStr))
+        return false;
+    auto fail = [](const std::exception& e) {
+        ShowError(JoinStrings({QString::fromUtf8("처리 중 장애가 발생하였습니다."), udm::exceptionText(e)},
+                              QStringLiteral("\r\n")));
+        return false;
+    };
+    // The day's sheets: the numbers that begin with the date, as one key range.
+    const QString sheetFrom = date, sheetTo = vln::db::prefixEnd(date);
+
+    // 1. The counter, raised past the largest number of SBBINWAT and SBBSHEET.
+    bool counterOk = true;
+    try {
+        Transaction tx(d->db);
+        tx.lock(numberLockKey(placeCd, date));
+        qint64 xno[3] = {0, 0, 0}; // 0 counter, 1 SBBINWAT, 2 SBBSHEET
+        Query q(d->db, QStringLiteral(
+            "SELECT 1 AS FLAG, COALESCE(MAX(IN_WARE_NO), 0) AS XNO FROM SBBINWAT "
+            "WHERE PLACE_CD = :PLACE_CD1 AND DT_IN_WARE = :DT_IN_WARE "
+            "UNION ALL SELECT 2 AS FLAG, COALESCE(MAX(IN_WARE_NO), 0) AS XNO FROM SBBSHEET "
+            "WHERE PLACE_CD = :PLACE_CD2 AND SHEET_NO >= :SHEET_FROM AND SHEET_NO < :SHEET_TO "
+            "UNION ALL SELECT 0 AS FLAG, SEQ AS XNO FROM SAAWARET WHERE PLACE_CD = :PLACE_CD0 AND DT_WORK = :DT_WORK"));
+        q.bindText(QStringLiteral(":PLACE_CD1"), placeCd)
+            .bindDate(QStringLiteral(":DT_IN_WARE"), date)
+            .bindText(QStringLiteral(":PLACE_CD2"), placeCd)
+            .bindText(QStringLiteral(":SHEET_FROM"), sheetFrom)
+            .bindText(QStringLiteral(":SHEET_TO"), sheetTo)
+            .bindText(QStringLiteral(":PLACE_CD0"), placeCd)
+            .bindDate(QStringLiteral(":DT_WORK"), date);
+        q.exec();
+        while (q.next()) {
+            const qint64 flag = q.integer(0);
+            if (flag >= 0 && flag <= 2)
+                xno[flag] = q.integer(1);
+        }
+        q.finish();
+        const qint64 m = std::max(xno[1], xno[2]);
+        if (m >= xno[0]) {
+            // A day without a counter row gets none here; the next save creates it.
+            Query u(d->db, QStringLiteral("UPDATE SAAWARET SET SEQ = :SEQ WHERE PLACE_CD = :PLACE_CD "
+                                          "AND DT_WORK = :DT_WORK AND SEQ < :SEQ2"));
+            u.bindInt(QStringLiteral(":SEQ"), m + 1)
+                .bindText(QStringLiteral(":PLACE_CD"), placeCd)
+                .bindDate(QStringLiteral(":DT_WORK"), date)
+                .bindInt(QStringLiteral(":SEQ2"), m + 1);
+            u.exec();
+        }
+        tx.commit();
+    } catch (const std::exception& e) {
+        counterOk = fail(e);
+    }
+
+    // 2. The arrival rows that sheets of the day have and SBBINWAT lacks.
+    bool rowsOk = true;
+    try {
+        Transaction tx(d->db);
+        tx.lock(numberLockKey(placeCd, date));
+        Query q(d->db, QStringLiteral(
+            "INSERT INTO SBBINWAT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD, TOT_IN_QTY, DSTR_AMT, CAR_NO, REG_SABUN) "
+            "SELECT t.PLACE_CD, t.DT_IN_WARE, t.IN_WARE_NO, t.SHIP_NO, COALESCE(t.TOT_IN_QTY, 0), "
+            "COALESCE(t.TOT_DSTR_AMT, 0), t.CAR_NO, t.REG_SABUN "
+            "FROM SBBSHEET t LEFT OUTER JOIN SBBINWAT i ON i.PLACE_CD = t.PLACE_CD "
+            "AND i.DT_IN_WARE = t.DT_IN_WARE AND i.IN_WARE_NO = t.IN_WARE_NO "
+            "WHERE t.SHEET_NO >= :SHEET_FROM AND t.SHEET_NO < :SHEET_TO AND t.PLACE_CD = :PLACE_CD "
+            "AND i.PLACE_CD IS NULL"));
+        q.bindText(QStringLiteral(":SHEET_FROM"), sheetFrom)
+            .bindText(QStringLiteral(":SHEET_TO"), sheetTo)
+            .bindText(QStringLiteral(":PLACE_CD"), placeCd);
+        q.exec();
+        q.finish();
+        tx.commit();
+    } catch (const std::exception& e) {
+        rowsOk = fail(e);
+    }
+    // Success only when both steps succeeded.
+    return counterOk && rowsOk;
+}
+
+int TdmIpHa::OrderSeqLimit() const
+{
+    // A step not read yet (or read as 0) counts as 1.
+    return std::min(13 * std::max(OrderSeqStep, 1) + 1, kMaxOrderSeq);
+}
+
+int TdmIpHa::NextOrderSeq(const QString& sheetNo, bool showMessage)
+{
+    if (!ConnectDatabase(ConnStr))
+        return 0;
+    const QString sheet = sheetNo.trimmed();
+    if (sheet.isEmpty())
+        return 1;
+    try {
+        if (OrderSeqStep <= 0) {
+            Query q(d->db, QStringLiteral("SELECT MAX(x.EX_NM1) FROM SAAEXCDT x WHERE x.EX_CD = :EX_CD AND x.BOL_CD = :BOL_CD"));
+            q.bindText(QStringLiteral(":EX_CD"), QStringLiteral("25")).bindText(QStringLiteral(":BOL_CD"), QStringLiteral("01"));
+            const QVariant v = q.scalar();
+            bool ok = false;
+            int step = v.isNull() ? 1 : v.toString().trimmed().toInt(&ok);
+            if (!v.isNull() && !ok)
+                step = 1;
+            OrderSeqStep = std::min(step, kMaxOrderSeqStep);
+        }
+        Query q(d->db, QStringLiteral("SELECT COALESCE(MAX(T.ORDER_SEQ), 0) FROM SBBSHETT T WHERE T.SHEET_NO = :SHEET_NO"));
+        q.bindText(QStringLiteral(":SHEET_NO"), sheet);
+        const qint64 x = q.scalar().toLongLong();
+        const qint64 next = x > 0 ? x + std::max(OrderSeqStep, 1) : 1;
+        if (next <= OrderSeqLimit())
+            return int(next);
+        if (showMessage)
+            udm::showAppError(QString::fromUtf8("원장을 추가하여 입력 하십시오."));
+        return 0;
+    } catch (const std::exception& e) {
+        udm::showAppError(udm::exceptionText(e));
+        udm::dropBrokenConnection(d->db);
+        return 0;
+    }
+}

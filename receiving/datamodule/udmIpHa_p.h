@@ -1,0 +1,60 @@
+// Inner state of the data module, shared by its source files.
+#pragma once
+#include "receiving/datamodule/udmIpHa.h"
+
+#include "db/Database.h"
+
+#include <exception>
+#include <functional>
+
+// One answered standard-package question.
+struct TStdPackMemoRow {
+    QString DtApply, GoodS, SpecCd, PacgCd;
+    double Weight = 0;
+    QString RPacg;
+    int IsStd = 0;
+};
+
+// A reservation to give back: its placeholder row and mark.
+struct TGiveBack {
+    QString placeCd, date, sheetNo, token;
+    int inWareNo = 0;
+};
+
+struct TdmIpHa::Impl {
+    vln::db::Database db;
+    vln::db::OpenOptions openOptions;  // lock limits of the Options
+    QString settingsError;             // gp.ini could not be read
+    std::vector<TStdPackMemoRow> stdPackMemo; // rxmd1
+    int commitCheckMs = 15000;
+    std::vector<TGiveBack> giveBacks;  // failed give-backs, oldest first
+    bool givingBack = false;           // GiveBackPending is running
+};
+
+namespace udm {
+
+// The text of an exception for a message box.
+QString exceptionText(const std::exception& e);
+// "DB에 접속할 수 없습니다." CR LF, 50 '-', CR LF, the error.
+QString connectFailureText(const QString& error);
+// After a failed statement outside a transaction: when the connection no longer
+// answers (server gone, backend ended), close it so that the next
+// ConnectDatabase connects again.
+void dropBrokenConnection(vln::db::Database& db);
+// Opens the program's connection with s: only the built-in default string may
+// create its (embedded) database file. Throws vln::db::DbError.
+void openConnection(vln::db::Database& db, vln::db::OpenOptions options, const QString& s, const QString& name,
+                    const QString& programDir);
+// Runs find until it returns, reconnecting first whenever the connection is
+// gone (Database::reopen: a lost PostgreSQL session is settled first), for at
+// most ms milliseconds; false when the database could not be reached in time.
+bool retryReconnecting(vln::db::Database& db, int ms, const std::function<void()>& find);
+// A text on one line (for the log): line breaks become blanks.
+QString oneLine(const QString& text);
+// The program's own boxes carry the application title "입하내역등록".
+void showAppError(const QString& text);
+
+extern const QString kAppTitle;
+extern const QString kDashes50;
+
+} // namespace udm

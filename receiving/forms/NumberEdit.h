@@ -1,0 +1,48 @@
+// An edit for one kind of number (SheetNumbers): the grid's number cells and the
+// item-input panel's weight, quantity and fees. It takes only what its kind
+// holds; a refused key is told to the clerk (a beep and a note under the
+// field), and the digits typed after a refused point are refused with it, so
+// that "2.5" never becomes 25.
+#pragma once
+#include "receiving/sheet/SheetNumbers.h"
+
+#include <QLineEdit>
+
+class QKeyEvent;
+
+// Tells the clerk that the key just typed was not taken: a beep and the text
+// shown under the field for a moment.
+void NoticeRefusedKey(QWidget* field, const QString& why);
+// What the clerk is told when the character typed does not fit the kind.
+QString RefusalText(const TNumberKind& k, QChar refused);
+
+// Keeps the refused point of a field that takes no decimals: the digits typed
+// right after it belong to it and are refused too, until any other key.
+class TPointRefusal {
+public:
+    // True when the key is refused (the caller then drops it).
+    bool refuses(const QKeyEvent* e, bool takesPoint);
+    void reset() { m_active = false; }
+
+private:
+    bool m_active = false;
+};
+
+// Limits a text field to the bytes its column holds in code page 949 (a
+// Hangul syllable counts 2): typing beyond is refused and told to the clerk.
+void LimitCp949Bytes(QLineEdit* e, int bytes);
+
+class TNumberEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TNumberEdit(const TNumberKind& kind, QWidget* parent = nullptr);
+    const TNumberKind& kind() const { return m_kind; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    TNumberKind m_kind;
+    TPointRefusal m_point;
+};

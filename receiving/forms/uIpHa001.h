@@ -1,0 +1,333 @@
+// uIpHa001: the registration form TfrmIpHa, the working window of the program.
+// This module holds the form's frame: its regions and controls, creating and
+// showing it, the key map, the switch between grid mode and one-line mode (kept
+// in gp.ini), closing and the status bar. The commands behind the keys and
+// buttons (header entry, loading, saving, deleting, navigation, lookups, the
+// library calls) are the named handlers below.
+#pragma once
+#include "receiving/forms/CEdit.h"
+#include "receiving/sheet/SheetRecords.h"
+#include "receiving/sheet/SheetStamp.h"
+#include "receiving/datamodule/udmIpHa.h"
+
+#include <QDialog>
+#include <QString>
+#include <QToolButton>
+#include <array>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QKeyEvent;
+class TEntryGrid;
+class TfrmItemHistory;
+
+
+// A command button whose caption is kept exactly as the system defines it (CR LF
+// or a lone CR); the button shows it with line breaks.
+class TCaptionButton : public QToolButton {
+    Q_OBJECT
+public:
+    using QToolButton::QToolButton;
+    const QString& caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+
+private:
+    QString m_caption;
+};
+
+// The status bar: four panels whose texts are kept exactly as set.
+class TStatusPanels : public QWidget {
+    Q_OBJECT
+public:
+    explicit TStatusPanels(QWidget* parent = nullptr);
+    QString panelText(int i) const;
+    void setPanelText(int i, const QString& text);
+    QLabel* panel(int i) const { return m_labels[size_t(i)]; }
+
+private:
+    std::array<QLabel*, 4> m_labels{};
+    std::array<QString, 4> m_texts;
+};
+
+// Captions of the save button: verify stage first, save stage second.
+extern const std::array<QString, 2> SaveCaptions;
+
+// What a function key means on the form, given the state it depends on.
+enum class TFormCommand {
+    None, AddNew, ChangeOrder, Search, SearchChul, SearchShip, Save, ItemHistory,
+    DelMaster, DelDetail, Print, Prod, Exit,
+};
+struct TFormKeyState {
+    bool gridFocused = false;
+    bool gridHasRows = false;
+    bool currentRowSaved = false;     // grid column 21 of the current row is not 0
+    bool shipperAndProducer = false;  // shipper and producer fields both non-blank
+};
+TFormCommand MapFormKey(int key, Qt::KeyboardModifiers modifiers, const TFormKeyState& state);
+
+class TfrmIpHa : public QDialog {
+    Q_OBJECT
+public:
+    // FormCreate.
+    explicit TfrmIpHa(TdmIpHa& dm, QWidget* parent = nullptr);
+    ~TfrmIpHa() override;
+
+    TdmIpHa& dm() const { return m_dm; }
+
+    // ---- command bar
+    QFrame* Panel1 = nullptr;
+    QLabel* pnlMaejang = nullptr;
+    TCaptionButton* cmdAddNew = nullptr;
+    TCaptionButton* cmdSearch = nullptr;
+    TCaptionButton* cmdSearch_CHUL = nullptr;
+    TCaptionButton* cmdSearch_SHIP = nullptr;
+    TCaptionButton* cmdSave = nullptr;
+    TCaptionButton* cmdDel_Master = nullptr;
+    TCaptionButton* cmdDel_Detail = nullptr;
+    TCaptionButton* cmdPrint = nullptr;
+    TCaptionButton* cmdProd = nullptr;
+    TCaptionButton* cmdExit = nullptr;
+
+    // ---- sheet header
+    QFrame* Panel2 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QDateEdit* mskDate = nullptr;
+    QLineEdit* cmbMjKb = nullptr;
+    QLineEdit* txtWon_No = nullptr;
+    QLineEdit* txtIpNo = nullptr;
+    QLineEdit* txtChul = nullptr;
+    QLineEdit* txtChul_V = nullptr;
+    QLineEdit* txtChGb = nullptr;
+    TCEdit* mskSuyl = nullptr;
+    TCEdit* mskJayl = nullptr;
+    QLineEdit* txtTeln = nullptr;
+    TCEdit* mskTotHaca = nullptr;
+    TCEdit* mskTotUnim = nullptr;
+    TCEdit* mskEtc = nullptr;
+    QLineEdit* txtCarNo = nullptr;
+    TCEdit* mskTotQnty = nullptr;
+    QComboBox* cmbJIBU = nullptr;
+    QComboBox* cmbSect = nullptr;
+    QLineEdit* txtCHCD = nullptr;
+    QLineEdit* txtChulaja_ID = nullptr;
+    QToolButton* btnFixNo = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QToolButton* cmdFirst = nullptr;
+    QToolButton* cmdPre = nullptr;
+    QToolButton* cmdNext = nullptr;
+    QToolButton* cmdLast = nullptr;
+    QLabel* lblAllowHint = nullptr;
+    QCheckBox* cbxSingle = nullptr;
+
+    // ---- line panel (one-line mode)
+    QGroupBox* ItemInputPanel = nullptr;
+    TCEdit* txtSerl = nullptr;
+    QLineEdit* txtITEM = nullptr;
+    QLineEdit* txtITEM_V = nullptr;
+    QLineEdit* mskWeit = nullptr;
+    QLineEdit* txtDanWi = nullptr;
+    QLineEdit* txtPoJa = nullptr;
+    QLineEdit* txtSize = nullptr;
+    QLineEdit* txtDUNK = nullptr;
+    QLineEdit* mskQnty = nullptr;
+    QLineEdit* mskHaCa = nullptr;
+    QLineEdit* mskUnIm = nullptr;
+    QLineEdit* txtNorm = nullptr;
+
+    // ---- entry grid, pick list, status bar
+    TEntryGrid* SS = nullptr;
+    QTableView* SS_SEARCH = nullptr;
+    TStatusPanels* StatusBar1 = nullptr;
+
+    // Reads (Save false) or writes (Save true) the entry mode in gp.ini.
+    void EntryModeSetting(bool Save);
+
+    // Form state shared by the form's commands.
+    QString FWorkDate;
+    QString FPendingSheetNo;
+    QString FPrevShipCd;
+    QString FLastShipCd;
+    QString FProdPlace;
+    double FFeeRate = 0;
+    QString FProdCode, FProdName, FDeclNo;
+    TDeniedInfos FDeniedList;
+    bool FLocked = false;
+    std::vector<bool> FColReadOnly;
+    int FSaveOutcome = 0;
+    TMstPart FMstPart;
+    TSheetStamp FSheetStamp; // the sheet as loaded or last saved here (ReadSheetStamp)
+    std::vector<TRecBuff> FRowSnapshot;
+    bool FLineLocked = false;
+    // The line being entered in the item-input panel.
+    QString FUnitCode, FPackCode, FSizeCode, FQualCode;
+    QString FStdFlag = QStringLiteral("0");
+    bool FAutoUnload = false;
+
+    // Tag of cmdAddNew: NewSheetTag while F1 saves the sheet before clearing it.
+    static constexpr int NewSheetTag = 1024;
+    int addNewTag() const { return m_addNewTag; }
+
+    // Amount fields (currency edits): their value as a number, and setting it.
+    static double amountOf(const QLineEdit* e);
+    static void setAmount(QLineEdit* e, double v, int decimals = 0, bool thousands = true);
+
+    // The header as it stands, for the verification and the save.
+    THeaderValues headerValues() const;
+    // Defaults a new grid line takes from the header (InitGridLine).
+    TLineDefaults lineDefaults() const;
+
+    // ---- header entry
+    void LoadShipper();
+    void ApplyDeclNoToLines(const QString& D);
+    bool CheckDayClosed();
+    // ---- loading
+    void LoadSheet(const QString& SheetNo);
+    void LoadSheetLines();
+    void TakeRowSnapshot();
+    // ---- grid
+    bool AppendGridLine();
+    void UpdateTotals();
+    void ClearItemArea();
+    void ClearHeader();
+
+    // Whether a carriage return currently moves the focus (inside the header).
+    bool enterAsTabAttached() const { return m_enterAsTab; }
+
+public slots:
+    // Command handlers. The frame routes keys and buttons here; the commands
+    // themselves come with the sheet entry, loading, saving, deleting, library
+    // calls and lookups, and do nothing until then.
+    void cmdAddNewClick();       // F1: new sheet
+    void cmdSearchClick();       // F2: sheet by number
+    void cmdSearch_CHULClick();  // F3: sheets by producer
+    void cmdSearch_SHIPClick();  // F4: sheets by shipper
+    void cmdSaveClick();         // F5: verify, then save
+    void cmdDel_MasterClick();   // F7: delete the sheet
+    void cmdDel_DetailClick();   // F8: delete a line
+    void cmdPrintClick();        // F10: sales-voucher printing library
+    void cmdProdClick();         // F11: producer library
+    void cmdExitClick();         // F12: closes the form
+    void ChangeOrderKey();       // Ctrl+F2: auction-order prompt and library call
+    void ItemHistoryKey();       // F6: item history into the line panel or grid row
+    void btnFixNoClick();        // arrival-number repair
+    void cmdFirstClick();        // navigation
+    void cmdPreClick();
+    void cmdNextClick();
+    void cmdLastClick();
+
+    void cbxSingleClick();
+    void txtSerlEnter();
+    // cmdAddNewClick with the date field as sender: no automatic save.
+    void addNewFromDate();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void done(int r) override;
+
+private:
+    void buildCommandBar();
+    void buildHeader();
+    void buildLinePanel();
+    void FormShow();
+    void FormKeyDown(QKeyEvent* event);
+    void FormClose();
+    void mskHaCaKeyDown(QKeyEvent* event);
+    void onFocusChanged(QWidget* old, QWidget* now);
+    void setSaveStage(int stage);
+
+    // Line panel routines (the one-line mode's panel).
+    void ClearLineAmounts();
+    void ClearItemInput();
+    void LoadLineIntoInput(int row);
+
+    // Header entry handlers; true when the key is swallowed.
+    bool txtChulKeyDown(QKeyEvent* event);
+    bool txtChul_VKeyDown(QKeyEvent* event);
+    bool txtCHCDKeyDown(QKeyEvent* event);
+    void txtCHCDEnter();
+    void txtCHCDExit();
+    void txtChulChange();
+    void txtCHCDChange();
+    void cmbSectValueChange();
+    void mskDateExit();
+    void resolveProducer();
+    void shipperChosen(const TPopResult& r, bool moveOn);
+    void addNew(bool fromDate);
+    void searchAndLoad(const QString& sheetNo, bool trimPrev);
+    void saveStage();
+    void setTextQuietly(QLineEdit* e, const QString& text);
+
+    // Grid entry (SSKeyDown) and its helpers.
+    bool SSKeyDown(QKeyEvent* event);
+    bool gridEnter(int r, int c);
+    void gridF9(int r, int c);
+    void onCellEdited(int r, int c);
+    void SSRowEnter(int r);
+    QColor packageColour(const TSheetRows& rows, int r);
+
+    // Lookups of the program (their dialogs plug in here).
+    TPopResult ShowShipperLookup();
+    TPopResult ShowProducerLookup(const QString& name);
+    TPopResult ShowItemLookup();
+    TPopResult ShowCodeHelp(int column);
+    TPopResult ShowSheetLookup();
+
+    // Navigation and deletes (uIpHa001_ops.cpp).
+    void navigate(int step);
+    void installNavigationHints();
+    void afterDelete(bool reload, const QString& sheetNo);
+    void startNewAfterDelete();
+    QString sheetToDelete();
+    void deleteFailed(const TCMResult& result, const QString& caption, const QString& sheetNo);
+    // The item-input panel (uIpHa001_panel.cpp).
+    void installLinePanel();
+    bool panelKey(QObject* w, QKeyEvent* k);
+    void panelFocus(QObject* w, bool in);
+    void gridLineClicked(int row);
+    void ColourItemInput(bool autoUnload);
+    void recolourPackage();
+    QLineEdit* pickField(int kind) const;
+    void showPickList(int kind);
+    void pickListChoose();
+    int m_pickKind = 0; // FPickKind: 4 unit, 5 package, 6 size, 7 quality
+    void CommitPanelLine();
+    void SaveSingleRow(int row);
+    // The item history: created with the form; lines recorded from row `first` on.
+    TfrmItemHistory* itemHistory() const;
+    void RecordItemHistory(int first);
+    // The line the panel holds: the line number of the stored line it came
+    // from (0 for a new line), its declaration number and its weight (shown
+    // "#,##0.#", kept as the line or the clerk gave it).
+    int m_panelLine = 0;
+    QString m_panelDeclNo;
+    TWeight m_panelWeight;
+    std::optional<TWeight> panelWeight();
+    void showPanelWeight();
+    int m_serlTag = 0; // -1: the panel's line number was given by this commit
+    int m_saveTag = 0; // outcome of the one-line save: 0 saved, negative failed
+
+    int m_addNewTag = 1;
+    bool m_saving = false;      // a save runs: no second one starts
+    bool m_quietChul = false;   // txtChulChange detached
+    bool m_quietCHCD = false;   // txtCHCDChange detached
+    bool m_noCHCDExit = false;  // txtCHCDExit detached
+
+    TdmIpHa& m_dm;
+    QObject* m_keyPreview = nullptr;
+    bool m_enterAsTab = true;
+    bool m_redelivering = false;
+    bool m_closed = false;
+    bool m_shown = false;
+};
+
+// The registration form while it is open (set by the start-up).
+extern TfrmIpHa* frmIpHa;

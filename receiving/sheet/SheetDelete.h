@@ -1,0 +1,57 @@
+// Deleting a saved line of a sheet (F8) and a whole sheet (F7). Each runs in
+// one transaction that first locks the sheet's header row, then checks the
+// closed day and the auction state, counts the lines, deletes and - for a
+// line of several - rewrites the header's totals from the lines that remain.
+// What belongs to the deleted lines goes with them: their sale flags and
+// their arrival lines. A sheet's arrival row stays: it keeps the arrival
+// number taken, so no later sheet gets the deleted sheet's number while
+// another desk may still have it loaded.
+// Plain code on the data module's connection; shows no box.
+#pragma once
+#include "common/GpLib.h"
+#include "receiving/sheet/SheetStamp.h"
+#include "receiving/datamodule/udmIpHa.h"
+
+#include <functional>
+
+// Closed day, found inside the delete's transaction.
+inline constexpr int CM_DAY_CLOSED = -30;
+
+struct TDeleteOutcome {
+    TCMResult result;          // 1 deleted, 0 nothing saved to delete, -1 error,
+                               // -20 auction started, CM_DAY_CLOSED
+    bool sheetDeleted = false; // the header went too (F7, or F8 of the only line)
+    // After a line delete: the stored sheet's stamp when the desk's stamp
+    // (TSheetDelete::loadedStamp) was still current before the delete; empty
+    // otherwise, so that the desk's next save asks for the sheet to be loaded
+    // again instead of writing over what another desk changed.
+    TSheetStamp stamp;
+};
+
+class TSheetDelete {
+public:
+    explicit TSheetDelete(TdmIpHa& dm) : m_dm(dm) {}
+
+    // Whether the line (F8) or the sheet (F7) is stored; for the question asked
+    // before the delete. Throws vln::db::DbError.
+    bool LineIsSaved(const QString& sheetNo, int orderSeq);
+    bool SheetIsSaved(const QString& sheetNo);
+
+    // F8: the line; the sheet with it when it is the sheet's only line.
+    TDeleteOutcome DeleteLine(const QString& date, const QString& sheetNo, int orderSeq);
+    // F7: the sheet with all its lines.
+    TDeleteOutcome DeleteSheet(const QString& date, const QString& sheetNo);
+
+    // The stamp of the sheet as the desk loaded or last saved it.
+    TSheetStamp loadedStamp;
+
+    // Test hook: called before every statement with its running number (from 1)
+    // and its table; throwing fails that statement.
+    std::function<void(int index, const QString& table)> beforeStatement;
+
+private:
+    TDeleteOutcome run(const QString& date, const QString& sheetNo, int orderSeq);
+    void step(const QString& table);
+    TdmIpHa& m_dm;
+    int m_index = 0;
+};

@@ -1,0 +1,93 @@
+// Saving a sheet: the reservation of a new sheet's number, then one transaction
+// for the header, day counter, arrival rows, deduction row, lines, sale flags and
+// arrival lines. Plain code on the data module's connection; the form applies
+// the outcome (numbers, line numbers, saved flags) only as reported here, so a
+// rolled-back save leaves nothing on the screen that the database lacks.
+#pragma once
+#include "common/GpLib.h"
+#include "receiving/sheet/SheetRecords.h"
+#include "receiving/sheet/SheetStamp.h"
+#include "receiving/datamodule/udmIpHa.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+// The failure text of a save: headline, "저장이 취소 되었습니다.", the hint (empty
+// when the detail holds "☞"), 50 '-', the detail; each followed by CR LF.
+QString SaveFailureText(const QString& headline, const QString& detail, bool forceHint = false);
+extern const QString SaveHeadlineMaster; // "원장 마스터 저장 중 에러가 발생했습니다."
+extern const QString SaveHeadlineDetail; // "원장 디테일 저장 중 에러가 발생했습니다."
+
+// The detail of the refusal: "☞", CR, "다른 자리에서 이 원장을 먼저 저장하였습니다.",
+// CR, "원장을 다시 조회(F2)하여 바뀐 내용을 확인한 뒤 고쳐서 저장하십시오.".
+QString SheetChangedText();
+// The text of CM_OUTCOME_UNKNOWN for the sheet, with the connection's error.
+QString OutcomeUnknownText(const QString& sheetNo, const QString& error);
+
+// Another desk changed (or deleted lines of) the sheet since this desk loaded
+// or last saved it: refused, nothing written; the clerk loads it again.
+inline constexpr int CM_SHEET_CHANGED = -45;
+// The connection was lost while the COMMIT was on its way and the database
+// could not be reached again in time to find out whether it went through.
+inline constexpr int CM_OUTCOME_UNKNOWN = -50;
+// Result code of a save whose sheet no longer exists (deleted on another desk).
+inline constexpr int CM_SHEET_GONE = -40;
+
+struct TSaveOutcome {
+    TCMResult result;              // 1 saved, 0 no number, -1 error, -20 auction started, -40 sheet gone,
+                                   // -45 changed on another desk, -50 outcome unknown, -1024 unchanged
+    QString sheetNo, inWareNo;     // the sheet's numbers after a successful save
+    bool numbersGivenBack = false; // a new sheet's reservation was given back (or none was made)
+    std::vector<std::pair<int, int>> lineNumbers; // row, line number given in this save (committed)
+    std::vector<int> writtenRows;  // rows stored by this save (committed): saved flag 1
+    TSheetStamp stamp;             // the sheet as this desk now knows it (stored, except lines
+                                   // another desk changed that this save kept)
+};
+
+// A committed save on the rows: the line numbers given, saved flag 1 on the
+// rows written, no row marked edited.
+void ApplySaveOutcome(TSheetRows& rows, const TSaveOutcome& o);
+
+struct TSaveStats {
+    int statements = 0; // executed, the reservation's included
+    int prepares = 0;   // statements prepared by this save
+    int commits = 0;
+};
+
+class TSheetSave {
+public:
+    explicit TSheetSave(TdmIpHa& dm) : m_dm(dm) {}
+
+    // changes: CountChanges of the sheet. Shows no box while its transaction is
+    // open: the line-number limit's "원장을 추가하여 입력 하십시오." comes after
+    // the rollback (the data module may show its own boxes before it begins).
+    // When the answer to the COMMIT is lost, it connects again and compares the
+    // stored sheet with what this save wrote: the outcome told is the true one,
+    // a committed sheet keeps its number, and CM_OUTCOME_UNKNOWN (numbers kept,
+    // sheetNo/inWareNo set) only when the database stays out of reach.
+    // lines: the grid's rows as records (the outcome's rows are their indexes).
+    TSaveOutcome run(const THeaderValues& h, const std::vector<TRecBuff>& lines, const TResultVal& changes);
+
+    // A stored line (saved flag set) of an existing sheet is written only when
+    // it is still there; otherwise the save is refused. A line without a
+    // number is numbered inside the transaction, after the sheet's row is locked.
+    bool storedLinesMustExist = false;
+
+    // The stamp of the sheet as this desk loaded or last saved it
+    // (ReadSheetStamp, TSaveOutcome::stamp). An existing sheet whose header or
+    // whose lines written by this save another desk changed meanwhile is
+    // refused (CM_SHEET_CHANGED); other changes are kept, and the header's
+    // totals are then written from the stored lines.
+    TSheetStamp loadedStamp;
+
+    // Test hook: called before every statement with its running number (from 1)
+    // and its table; throwing fails that statement.
+    std::function<void(int index, const QString& table)> beforeStatement;
+    TSaveStats stats;
+
+private:
+    void step(const QString& table);
+    TdmIpHa& m_dm;
+    int m_index = 0;
+};
