@@ -5,6 +5,7 @@
 #include "auction_order/OrderGridModel.h"
 #include "auction_order/udmVLN550.h"
 #include "common/GpLib.h"
+#include "platform/Utf8.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,7 +28,7 @@
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 QTableView* makeGrid(QWidget* parent, const char* name)
 {

@@ -7,6 +7,7 @@
 #include "common/GpLib.h"
 #include "db/DbError.h"
 #include "platform/BusyWindow.h"
+#include "platform/Utf8.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -20,7 +21,7 @@
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 const QString kDashes50(50, QLatin1Char('-'));
 

@@ -7,6 +7,7 @@
 #include "missing_records/uImg.h"
 #include "missing_records/udmKW70RT.h"
 #include "platform/BusyWindow.h"
+#include "platform/Utf8.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -25,7 +26,7 @@
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+using vln::u;
 
 // "#,##0"
 QString thousands(qint64 n) { return QLocale(QLocale::English).toString(n); }

@@ -11,6 +11,7 @@
 #include "platform/BusyWindow.h"
 #include "platform/Cp949.h"
 #include "platform/Fonts.h"
+#include "platform/Utf8.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,10 +36,7 @@ TfrmWPPrint* frmWPPrint = nullptr;
 
 namespace {
 
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using vln::u;
 
 const QString kCaption = QString::fromUtf8("판매원표출력");
 

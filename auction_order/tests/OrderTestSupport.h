@@ -7,6 +7,7 @@
 #include "db/testing/DbTest.h"
 #include "platform/Dialogs.h"
 #include "platform/testing/RecordedBoxes.h"
+#include "platform/Utf8.h"
 
 #include <QMap>
 #include <QTemporaryDir>
@@ -23,7 +24,7 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace ordertest {
 
-inline QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 inline const QString kDay = QStringLiteral("20240105");
 

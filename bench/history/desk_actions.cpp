@@ -24,6 +24,7 @@
 #include "voucher_print/VoucherGroups.h"
 #include "voucher_print/VoucherQuery.h"
 #include "voucher_print/udmVLN501.h"
+#include "platform/Utf8.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -37,7 +38,7 @@ using vln::db::Query;
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 struct Desk {
     std::unique_ptr<TdmIpHa> dm;

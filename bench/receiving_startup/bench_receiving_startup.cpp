@@ -10,6 +10,7 @@
 #include "receiving/forms/uIpHa000.h"
 #include "receiving/forms/uIpHa001.h"
 #include "receiving/datamodule/udmIpHa.h"
+#include "platform/Utf8.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,7 +26,7 @@ constexpr int kItems = 5000;
 constexpr int kShippers = 2000;
 constexpr int kProducersPerShipper = 10; // 20,000 producers
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 void generateMarket(vln::db::Database& db)
 {

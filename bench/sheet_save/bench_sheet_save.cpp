@@ -25,6 +25,7 @@
 #include "db/Schema.h"
 #include "db/SqlValues.h"
 #include "platform/Dialogs.h"
+#include "platform/Utf8.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,7 +44,7 @@
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 constexpr int kLines = 14;
 

@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/DynLib.h"
 #include "platform/testing/QueuedInput.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 #include <QApplication>
@@ -39,7 +40,7 @@
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 const QString kBin = qEnvironmentVariable("VLN_BIN_DIR");
 
 struct Library {

@@ -6,12 +6,13 @@
 #include "producer_reg/ProducerListModel.h"
 
 #include "db/Transaction.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 // SQL's LIKE: '%' any run of characters, '_' any one character.
 bool like(QStringView text, QStringView pattern)

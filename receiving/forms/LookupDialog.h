@@ -5,6 +5,7 @@
 // Down for one towards the user).
 #pragma once
 #include "receiving/datamodule/udmIpHa_lookupsql.h"
+#include "platform/Utf8.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -154,11 +155,7 @@ private:
 // The record a launcher returns: Found 1 exactly when the code is not empty.
 TPopResult MakePopResult(const QString& code, const QString& name, const QString& extra = {});
 
-// A text of the windows' sources (UTF-8).
-inline QString u8text(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using vln::u;
 
 // Shows a sheet lookup for the arrival date; Code SHEET_NO.
 template <class Dialog>

@@ -1,6 +1,7 @@
 #include "receiving/forms/NumberEdit.h"
 
 #include "platform/Cp949.h"
+#include "platform/Utf8.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -9,7 +10,7 @@
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 

@@ -9,6 +9,7 @@
 #include "receiving/forms/uConnEdit.h"
 #include "receiving/forms/uIpHa001.h"
 #include "receiving/datamodule/udmIpHa.h"
+#include "platform/Utf8.h"
 
 #include <QApplication>
 #include <QDate>
@@ -37,7 +38,7 @@ const std::array<QColor, 7> VersionStripColors{
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 // The strip with rounded corners along the bottom edge.
 class StripShape : public QWidget {

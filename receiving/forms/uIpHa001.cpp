@@ -7,6 +7,7 @@
 #include "receiving/forms/CEdit.h"
 #include "receiving/forms/EntryGrid.h"
 #include "receiving/forms/NumberEdit.h"
+#include "platform/Utf8.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -37,7 +38,7 @@ namespace {
 const int kButtonWidth = 79;
 const int kButtonHeight = 72;
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 bool isBlank(const QLineEdit* e) { return e->text().trimmed().isEmpty(); }
 

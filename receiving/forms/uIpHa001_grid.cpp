@@ -9,6 +9,7 @@
 #include "receiving/forms/EntryGrid.h"
 #include "receiving/sheet/SheetVerify.h"
 #include "receiving/forms/uIpHa008.h"
+#include "platform/Utf8.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -18,7 +19,7 @@
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 } // namespace
 
@@ -305,8 +306,8 @@ bool TfrmIpHa::gridEnter(int r, int c)
             SS->goTo(r, colGoodS);
             return true;
         }
-        const bool std = t.isEmpty() || t == QLatin1String("1") || t == u("규격");
-        SS->setCellText(r, colStdText, std ? u("규격") : u("비규격"));
+        const bool std = TypedAsStandard(t);
+        SS->setCellText(r, colStdText, StdTextOf(std));
         SS->setCellText(r, colStdFlag, std ? QStringLiteral("1") : QStringLiteral("0"));
         const int nextColumn = m_dm.PlaceNo == 1 ? colPackage : colGoodS;
         if (r < SS->rowCount() - 1) {

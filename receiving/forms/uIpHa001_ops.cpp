@@ -19,6 +19,7 @@
 #include "receiving/forms/uIpHa009.h"
 #include "receiving/forms/uIpHa010.h"
 #include "receiving/forms/uIpHa001_guard.h"
+#include "platform/Utf8.h"
 
 #include <QComboBox>
 #include <cmath>
@@ -32,7 +33,7 @@
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 const QString kDashes = QString(50, QLatin1Char('-'));
 
 void box(TfrmIpHa* f, vln::MsgIcon icon, const QString& text)

@@ -12,6 +12,7 @@
 #include "receiving/sheet/SingleLineSave.h"
 #include "receiving/forms/uIpHa008.h"
 #include "receiving/forms/uIpHa009.h"
+#include "platform/Utf8.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -25,7 +26,7 @@
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
 // Routes the key presses of the panel's fields (and of its pick list) to the
@@ -411,7 +412,7 @@ void TfrmIpHa::panelFocus(QObject* w, bool in)
         mskWeit->setText(EditNumber(WeightKind, m_panelWeight.text()));
     if (w == mskWeit || w == mskQnty || w == mskHaCa || w == mskUnIm)
         static_cast<QLineEdit*>(w)->selectAll();
-    if (w == txtNorm && txtNorm->text() != u("규격") && txtNorm->text() != u("비규격"))
+    if (w == txtNorm && txtNorm->text() != StdTextOf(true) && txtNorm->text() != StdTextOf(false))
         txtNorm->clear();
 }
 
@@ -457,10 +458,8 @@ void TfrmIpHa::pickListChoose()
 
 void TfrmIpHa::CommitPanelLine()
 {
-    // The standard text: empty, "1" or "규격" is standard.
-    const QString norm = txtNorm->text().trimmed();
-    const bool standard = norm.isEmpty() || norm == QLatin1String("1") || norm == u("규격");
-    txtNorm->setText(standard ? u("규격") : u("비규격"));
+    const bool standard = TypedAsStandard(txtNorm->text());
+    txtNorm->setText(StdTextOf(standard));
     FStdFlag = standard ? QStringLiteral("1") : QStringLiteral("0");
 
     TPanelLine l;

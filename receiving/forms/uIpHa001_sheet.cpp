@@ -15,6 +15,7 @@
 #include "receiving/sheet/SheetStamp.h"
 #include "receiving/sheet/SheetVerify.h"
 #include "receiving/forms/uIpHa001_guard.h"
+#include "platform/Utf8.h"
 
 #include <QComboBox>
 #include <QCheckBox>
@@ -27,7 +28,7 @@
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 bool isBlank(const QLineEdit* e) { return e->text().trimmed().isEmpty(); }
 bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 

@@ -9,24 +9,24 @@
 TfrmShipCd* frmShipCd = nullptr;
 
 TfrmShipCd::TfrmShipCd(TdmIpHa& dm, QWidget* parent)
-    : TLookupDialog(dm, u8text("출하처조회"), u8text("출하처조회"),
-                    {{QStringLiteral("SHIP_CD"), u8text("출하처코드"), 80},
-                     {QStringLiteral("SHIP_NM"), u8text("출하처명"), 160},
-                     {QStringLiteral("ACCOUNT_NO"), u8text("계좌번호"), 120},
-                     {QStringLiteral("TELL_NO1"), u8text("전화번호"), 100},
-                     {QStringLiteral("TELL_NO2"), u8text("휴대전화"), 100},
-                     {QStringLiteral("ADDR"), u8text("주소"), 240}},
+    : TLookupDialog(dm, u("출하처조회"), u("출하처조회"),
+                    {{QStringLiteral("SHIP_CD"), u("출하처코드"), 80},
+                     {QStringLiteral("SHIP_NM"), u("출하처명"), 160},
+                     {QStringLiteral("ACCOUNT_NO"), u("계좌번호"), 120},
+                     {QStringLiteral("TELL_NO1"), u("전화번호"), 100},
+                     {QStringLiteral("TELL_NO2"), u("휴대전화"), 100},
+                     {QStringLiteral("ADDR"), u("주소"), 240}},
                     parent)
 {
     resize(753, 599);
-    edtNm = addSearchField(u8text("출하처명:"));
-    searchLayout()->addWidget(new QLabel(u8text("구분:"), Panel2));
+    edtNm = addSearchField(u("출하처명:"));
+    searchLayout()->addWidget(new QLabel(u("구분:"), Panel2));
     cbxGubun = new QComboBox(Panel2);
     const char* classes[] = {"전체검색", "개인출하자", "수집상", "생산자단체", "출하조직", "수입상"};
     for (int i = 0; i < 6; ++i)
-        cbxGubun->addItem(u8text(classes[i]), QString::number(i));
+        cbxGubun->addItem(u(classes[i]), QString::number(i));
     searchLayout()->addWidget(cbxGubun);
-    BitBtn1 = addSearchButton(u8text("조회"));
+    BitBtn1 = addSearchButton(u("조회"));
     connect(BitBtn1, &QPushButton::clicked, this, [this] { searchKey(); });
 }
 
@@ -58,7 +58,7 @@ TLookupRows TfrmShipCd::query()
 
 QString TfrmShipCd::emptyMessage() const
 {
-    return u8text("출하처 정보가 없습니다.");
+    return u("출하처 정보가 없습니다.");
 }
 
 void TfrmShipCd::takeRow(int row)

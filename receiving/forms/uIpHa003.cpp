@@ -9,19 +9,19 @@
 TfrmProdCd* frmProdCd = nullptr;
 
 TfrmProdCd::TfrmProdCd(TdmIpHa& dm, QWidget* parent)
-    : TLookupDialog(dm, u8text("생산자조회"), u8text("생산자조회"),
-                    {{QStringLiteral("PROD_CD"), u8text("생산자코드"), 80},
-                     {QStringLiteral("PROD_NM"), u8text("생산자명"), 90},
-                     {QStringLiteral("CHULHAJA_ID"), u8text("출하자번호"), 100},
-                     {QStringLiteral("SHIP_CD"), u8text("출하처코드"), 80, true},
-                     {QStringLiteral("SHIP_NM"), u8text("출하처명"), 100, true},
-                     {QStringLiteral("ID_NO"), u8text("실명번호"), 110},
-                     {QStringLiteral("TEL1"), u8text("전화번호"), 100},
-                     {QStringLiteral("TEL2"), u8text("핸드폰번호"), 100}},
+    : TLookupDialog(dm, u("생산자조회"), u("생산자조회"),
+                    {{QStringLiteral("PROD_CD"), u("생산자코드"), 80},
+                     {QStringLiteral("PROD_NM"), u("생산자명"), 90},
+                     {QStringLiteral("CHULHAJA_ID"), u("출하자번호"), 100},
+                     {QStringLiteral("SHIP_CD"), u("출하처코드"), 80, true},
+                     {QStringLiteral("SHIP_NM"), u("출하처명"), 100, true},
+                     {QStringLiteral("ID_NO"), u("실명번호"), 110},
+                     {QStringLiteral("TEL1"), u("전화번호"), 100},
+                     {QStringLiteral("TEL2"), u("핸드폰번호"), 100}},
                     parent)
 {
     setFixedSize(495, 457);
-    searchLayout()->addWidget(new QLabel(u8text("출하처:"), Panel2));
+    searchLayout()->addWidget(new QLabel(u("출하처:"), Panel2));
     edtShipCd = new QLineEdit(Panel2);
     edtShipNM = new QLineEdit(Panel2);
     for (QLineEdit* e : {edtShipCd, edtShipNM}) {
@@ -29,8 +29,8 @@ TfrmProdCd::TfrmProdCd(TdmIpHa& dm, QWidget* parent)
         e->setFocusPolicy(Qt::NoFocus);
         searchLayout()->addWidget(e);
     }
-    edtNm = addSearchField(u8text("생산자명:"));
-    BitBtn1 = addSearchButton(u8text("조회"));
+    edtNm = addSearchField(u("생산자명:"));
+    BitBtn1 = addSearchButton(u("조회"));
     connect(BitBtn1, &QPushButton::clicked, this, [this] { runSearch(); });
     btnOK->setEnabled(true);
 }
@@ -56,7 +56,7 @@ TLookupRows TfrmProdCd::query()
 
 QString TfrmProdCd::emptyMessage() const
 {
-    return u8text("생산자 정보가 없습니다.");
+    return u("생산자 정보가 없습니다.");
 }
 
 void TfrmProdCd::takeRow(int row)

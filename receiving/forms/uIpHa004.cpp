@@ -8,23 +8,23 @@ TfrmItemCd* frmItemCd = nullptr;
 
 QFont LineEntryFont()
 {
-    QFont f(u8text("굴림체"));
+    QFont f(u("굴림체"));
     f.setPixelSize(13);
     return f;
 }
 
 TfrmItemCd::TfrmItemCd(TdmIpHa& dm, QWidget* parent)
-    : TLookupDialog(dm, u8text("품종코드조회"), u8text("품종코드조회"),
-                    {{QStringLiteral("GOOD_S"), u8text("품종코드"), 77, false, Qt::AlignCenter},
-                     {QStringLiteral("GOOD_S_NM1"), u8text("품종명(약칭)"), 130},
-                     {QStringLiteral("GOOD_S_NM2"), u8text("품종명"), 169},
-                     {QStringLiteral("GOOD_S_UN"), u8text("품준규격품종"), 169}},
+    : TLookupDialog(dm, u("품종코드조회"), u("품종코드조회"),
+                    {{QStringLiteral("GOOD_S"), u("품종코드"), 77, false, Qt::AlignCenter},
+                     {QStringLiteral("GOOD_S_NM1"), u("품종명(약칭)"), 130},
+                     {QStringLiteral("GOOD_S_NM2"), u("품종명"), 169},
+                     {QStringLiteral("GOOD_S_UN"), u("품준규격품종"), 169}},
                     parent)
 {
     setFont(LineEntryFont());
     resize(610, 482);
-    edtNm = addSearchField(u8text("품종명:"));
-    BitBtn1 = addSearchButton(u8text("조회"));
+    edtNm = addSearchField(u("품종명:"));
+    BitBtn1 = addSearchButton(u("조회"));
     connect(BitBtn1, &QPushButton::clicked, this, [this] { searchKey(); });
 }
 
@@ -51,7 +51,7 @@ TLookupRows TfrmItemCd::query()
 
 QString TfrmItemCd::emptyMessage() const
 {
-    return u8text("품목코드 정보가 없습니다.");
+    return u("품목코드 정보가 없습니다.");
 }
 
 void TfrmItemCd::takeRow(int row)

@@ -6,15 +6,15 @@
 TfrmMaster* frmMaster = nullptr;
 
 TfrmMaster::TfrmMaster(TdmIpHa& dm, QWidget* parent)
-    : TSheetLookupDialog(dm, u8text("원장내역조회"), u8text("원장번호조회"),
-                    {{QStringLiteral("SHEET_NO"), u8text("원장번호"), 110},
-                     {QStringLiteral("IN_WARE_NO"), u8text("입하번호"), 70},
-                     {QStringLiteral("SHIP_NM"), u8text("출하자명"), 160}},
+    : TSheetLookupDialog(dm, u("원장내역조회"), u("원장번호조회"),
+                    {{QStringLiteral("SHEET_NO"), u("원장번호"), 110},
+                     {QStringLiteral("IN_WARE_NO"), u("입하번호"), 70},
+                     {QStringLiteral("SHIP_NM"), u("출하자명"), 160}},
                     parent)
 {
     resize(420, 482);
-    edtNo = addSearchField(u8text("원장번호:"));
-    BitBtn1 = addSearchButton(u8text("조회"));
+    edtNo = addSearchField(u("원장번호:"));
+    BitBtn1 = addSearchButton(u("조회"));
     connect(BitBtn1, &QPushButton::clicked, this, [this] { runSearch(); });
     connect(edtNo, &QLineEdit::textChanged, this, [this] {
         if (!m_settingNumber)
@@ -41,7 +41,7 @@ TLookupRows TfrmMaster::query()
 
 QString TfrmMaster::emptyMessage() const
 {
-    return u8text("원장 내역이 없습니다.");
+    return u("원장 내역이 없습니다.");
 }
 
 TPopResult ShowSheetLookup(TdmIpHa& dm, QWidget* owner, const QString& arrivalDate)

@@ -6,14 +6,14 @@
 TfrmDetail* frmDetail = nullptr;
 
 TfrmDetail::TfrmDetail(TdmIpHa& dm, QWidget* parent)
-    : TSheetLookupDialog(dm, u8text("원장내역조회"), u8text("생산자조회"),
-                    {{QStringLiteral("SHEET_NO"), u8text("원장번호"), 110},
-                     {QStringLiteral("PROD_NM"), u8text("생산자명"), 160}},
+    : TSheetLookupDialog(dm, u("원장내역조회"), u("생산자조회"),
+                    {{QStringLiteral("SHEET_NO"), u("원장번호"), 110},
+                     {QStringLiteral("PROD_NM"), u("생산자명"), 160}},
                     parent)
 {
     resize(420, 482);
-    edtName = addSearchField(u8text("생산자명:"));
-    BitBtn1 = addSearchButton(u8text("조회"));
+    edtName = addSearchField(u("생산자명:"));
+    BitBtn1 = addSearchButton(u("조회"));
     connect(BitBtn1, &QPushButton::clicked, this, [this] { runSearch(); });
 }
 
@@ -29,7 +29,7 @@ TLookupRows TfrmDetail::query()
 
 QString TfrmDetail::emptyMessage() const
 {
-    return u8text("찾는 출하자가 없습니다.");
+    return u("찾는 출하자가 없습니다.");
 }
 
 TPopResult ShowProducerSheetLookup(TdmIpHa& dm, QWidget* owner, const QString& arrivalDate)

@@ -122,7 +122,7 @@ void THistoryModel::reset(std::vector<QStringList> rows)
 
 TfrmItemHistory::TfrmItemHistory(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(u8text("품목등록이력"));
+    setWindowTitle(u("품목등록이력"));
     setFont(LineEntryFont());
     resize(890, 640);
     m_model = new THistoryModel(this);
@@ -148,8 +148,8 @@ TfrmItemHistory::TfrmItemHistory(QWidget* parent) : QDialog(parent)
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    BitBtn1 = new QPushButton(u8text("내역삭제"), this);
-    BitBtn2 = new QPushButton(u8text("닫기[Esc]"), this);
+    BitBtn1 = new QPushButton(u("내역삭제"), this);
+    BitBtn2 = new QPushButton(u("닫기[Esc]"), this);
     for (QPushButton* b : {BitBtn1, BitBtn2}) {
         b->setAutoDefault(false);
         bottom->addWidget(b);

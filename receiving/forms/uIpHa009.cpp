@@ -25,13 +25,13 @@ std::vector<TCodePickRow> pickRows(const TCodeCache<Row>& cache, QString Row::*c
 
 TfrmCodeHelp::TfrmCodeHelp(TdmIpHa& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {
-    setWindowTitle(u8text("코드조회"));
+    setWindowTitle(u("코드조회"));
     setFont(LineEntryFont());
     setFixedSize(354, 300);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     SS_SEARCH = new QTableWidget(0, 2, this);
-    SS_SEARCH->setHorizontalHeaderLabels({u8text("코드"), u8text("코드명")});
+    SS_SEARCH->setHorizontalHeaderLabels({u("코드"), u("코드명")});
     SS_SEARCH->setColumnWidth(0, 64);
     SS_SEARCH->setColumnWidth(1, 234);
     SS_SEARCH->verticalHeader()->setDefaultSectionSize(18);
@@ -60,11 +60,11 @@ std::vector<TCodePickRow> CodePickRows(const TdmIpHa& dm, int kind, QStringList*
     switch (kind) {
     case 4:
         rows = pickRows(dm.RS_DANWI, &TUnitRow::SpecCd, &TUnitRow::SpecNm);
-        t = QStringList{u8text("단위코드"), u8text("단위명")};
+        t = QStringList{u("단위코드"), u("단위명")};
         break;
     case 5:
         rows = pickRows(dm.RS_POJA, &TPackageRow::PacgCd, &TPackageRow::PacgNm);
-        t = QStringList{u8text("포장코드"), u8text("포장코드명")};
+        t = QStringList{u("포장코드"), u("포장코드명")};
         break;
     case 6:
         rows = pickRows(dm.RS_SIZE, &TSizeRow::SizeCd, &TSizeRow::SizeNm);
@@ -73,11 +73,11 @@ std::vector<TCodePickRow> CodePickRows(const TdmIpHa& dm, int kind, QStringList*
             if (!ex.isEmpty() && ex != rows[i].code)
                 rows[i].name += QStringLiteral("| ") + ex;
         }
-        t = QStringList{u8text("코드명"), u8text("크기명")};
+        t = QStringList{u("코드명"), u("크기명")};
         break;
     case 7:
         rows = pickRows(dm.RS_DUNK, &TGradeRow::QualCd, &TGradeRow::QualNm);
-        t = QStringList{u8text("등급코드"), u8text("코드명")};
+        t = QStringList{u("등급코드"), u("코드명")};
         break;
     default:
         break;

@@ -13,20 +13,20 @@
 TfrmSavedShip* frmSavedShip = nullptr;
 
 TfrmSavedShip::TfrmSavedShip(TdmIpHa& dm, QWidget* parent)
-    : TSheetLookupDialog(dm, u8text("원장내역조회"), u8text("출하처조회"),
-                    {{QStringLiteral("SHIP_NO"), u8text("출하처"), 70},
-                     {QStringLiteral("SHIP_NM"), u8text("출하처명"), 160},
-                     {QStringLiteral("SHEET_NO"), u8text("원장번호"), 110}},
+    : TSheetLookupDialog(dm, u("원장내역조회"), u("출하처조회"),
+                    {{QStringLiteral("SHIP_NO"), u("출하처"), 70},
+                     {QStringLiteral("SHIP_NM"), u("출하처명"), 160},
+                     {QStringLiteral("SHEET_NO"), u("원장번호"), 110}},
                     parent)
 {
     resize(445, 482);
-    rbName = new QRadioButton(u8text("이름순"), Panel2);
-    rbCode = new QRadioButton(u8text("코드순"), Panel2);
+    rbName = new QRadioButton(u("이름순"), Panel2);
+    rbCode = new QRadioButton(u("코드순"), Panel2);
     rbName->setChecked(true);
     searchLayout()->addWidget(rbName);
     searchLayout()->addWidget(rbCode);
-    edtName = addSearchField(u8text("출하처명:"), &lblName);
-    btnLocate = addSearchButton(u8text("찾기"));
+    edtName = addSearchField(u("출하처명:"), &lblName);
+    btnLocate = addSearchButton(u("찾기"));
     btnLocate->setEnabled(false);
     connect(btnLocate, &QPushButton::clicked, this, [this] { btnLocateClick(); });
     connect(rbName, &QRadioButton::clicked, this, [this] { orderChanged(); });
@@ -47,7 +47,7 @@ void TfrmSavedShip::formShow()
 
 void TfrmSavedShip::orderChanged()
 {
-    lblName->setText(rbCode->isChecked() ? u8text("출하처코드:") : u8text("출하처명:"));
+    lblName->setText(rbCode->isChecked() ? u("출하처코드:") : u("출하처명:"));
     runSearch();
 }
 
@@ -64,7 +64,7 @@ void TfrmSavedShip::afterSearch(bool found)
         DBGrid1->setCurrentIndex(model().index(0, 0));
         edtName->setFocus();
     } else {
-        vln::showMessage(windowTitle(), vln::MsgIcon::Error, u8text("등록된 내역이 없습니다."), this);
+        vln::showMessage(windowTitle(), vln::MsgIcon::Error, u("등록된 내역이 없습니다."), this);
     }
 }
 
@@ -82,7 +82,7 @@ void TfrmSavedShip::btnLocateClick()
             return;
         }
     }
-    vln::showMessage(QCoreApplication::applicationName(), vln::MsgIcon::None, u8text("찾을 수 없습니다."), this);
+    vln::showMessage(QCoreApplication::applicationName(), vln::MsgIcon::None, u("찾을 수 없습니다."), this);
 }
 
 TPopResult ShowShipperSheetLookup(TdmIpHa& dm, QWidget* owner, const QString& arrivalDate)

@@ -1,10 +1,11 @@
 #include "receiving/sheet/LinePanelCheck.h"
 
 #include "receiving/sheet/SheetVerify.h"
+#include "platform/Utf8.h"
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 const QString kCr = QStringLiteral("\r");
 
 bool blank(const QString& s) { return s.trimmed().isEmpty(); }

@@ -6,6 +6,7 @@
 #include "db/Transaction.h"
 #include "receiving/sheet/SheetStamp.h"
 #include "receiving/datamodule/udmIpHa_p.h"
+#include "platform/Utf8.h"
 
 using vln::db::DbError;
 using vln::db::Query;
@@ -13,7 +14,7 @@ using vln::db::Transaction;
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 // A refusal found inside the transaction.
 struct Refusal {

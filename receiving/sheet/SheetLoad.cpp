@@ -62,7 +62,7 @@ std::optional<TSheetLinesHead> LoadSheetLines(TdmIpHa& dm, const QString& sheetN
         put(colGoodName, item ? item->GoodSNm2 : QString());
         put(colAutoUnload, item ? item->GoodSUn : QStringLiteral("0"));
         const bool std = q.text(3).trimmed() == QLatin1String("1");
-        put(colStdText, QString::fromUtf8(std ? "규격" : "비규격"));
+        put(colStdText, StdTextOf(std));
         put(colStdFlag, std ? QStringLiteral("1") : QStringLiteral("0"));
         // Numbers as their columns hold them; a stored value that is none
         // (a fee with decimals) stays as it is, for the verification to refuse.

@@ -31,6 +31,17 @@ const std::array<TGridColumn, GridColumnCount> GridColumns{{
     {"섹터", 64, false, false, ""},
 }};
 
+QString StdTextOf(bool standard)
+{
+    return QString::fromUtf8(standard ? "규격" : "비규격");
+}
+
+bool TypedAsStandard(const QString& typed)
+{
+    const QString t = typed.trimmed();
+    return t.isEmpty() || t == QLatin1String("1") || t == StdTextOf(true);
+}
+
 double NumberOfText(const QString& text)
 {
     QString t = text;

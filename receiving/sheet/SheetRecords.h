@@ -33,6 +33,11 @@ enum TGridCol : int {
     colAutoUnload = 22, colStdFlag = 23, colSect = 24,
 };
 
+// The standard column (11) shows "규격" or "비규격" (its flag, column 23, "1" or
+// "0"); what the clerk types counts as standard when it is empty, "1" or "규격".
+QString StdTextOf(bool standard);
+bool TypedAsStandard(const QString& typed);
+
 // A number typed into a field that is no column of the grid: thousands
 // separators and blanks ignored, 0 when the text is no number.
 double NumberOfText(const QString& text);

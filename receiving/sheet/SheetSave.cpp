@@ -6,6 +6,7 @@
 #include "db/Transaction.h"
 #include "receiving/sheet/SheetStamp.h"
 #include "receiving/datamodule/udmIpHa_p.h"
+#include "platform/Utf8.h"
 
 #include <cmath>
 #include <set>
@@ -26,7 +27,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kDashes = QString(50, QLatin1Char('-'));
 const QString kRefused = QString::fromUtf8("☞");
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 // One line of the save, numbered.
 struct LineWrite {

@@ -1,12 +1,13 @@
 #include "receiving/sheet/SheetVerify.h"
 
 #include "common/GpLib.h"
+#include "platform/Utf8.h"
 
 #include <cmath>
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 bool missing(const TSheetRows& rows, int r, int c) { return rows.isNull(r, c) || rows.blank(r, c); }
 
@@ -125,13 +126,11 @@ TResultVal VerifySheet(TSheetRows& rows, const TVerifyContext& ctx)
         }
         // 11 standard
         const QString std = rows.trimmed(r, colStdText);
-        if (!std.isEmpty() && std != u("규격") && std != u("비규격"))
+        if (!std.isEmpty() && std != StdTextOf(true) && std != StdTextOf(false))
             return fail(r, colStdText, u("규격 사항을 확인 하시오."));
-        if (std.isEmpty())
-            rows.setText(r, colStdText, u("규격"));
-        else
-            rows.setText(r, colStdText, std);
-        rows.setText(r, colStdFlag, rows.text(r, colStdText) == u("규격") ? QStringLiteral("1") : QStringLiteral("0"));
+        const bool standard = std.isEmpty() || std == StdTextOf(true);
+        rows.setText(r, colStdText, StdTextOf(standard));
+        rows.setText(r, colStdFlag, standard ? QStringLiteral("1") : QStringLiteral("0"));
         // 12..15 codes
         for (const CodePair& p : kCodePairs) {
             const bool nm = missing(rows, r, p.name);

@@ -6,10 +6,11 @@
 #include "receiving/sheet/SheetSave.h"
 #include "receiving/sheet/SheetStamp.h"
 #include "receiving/sheet/SheetVerify.h"
+#include "platform/Utf8.h"
 
 namespace desksheet {
 
-inline QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 struct Sheet {
     THeaderValues h;

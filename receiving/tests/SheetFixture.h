@@ -7,12 +7,13 @@
 #include "receiving/sheet/SheetLoad.h"
 #include "receiving/sheet/SheetSave.h"
 #include "receiving/sheet/SheetVerify.h"
+#include "platform/Utf8.h"
 
 #include <map>
 
 namespace sheettest {
 
-inline QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 inline const QString kDate = QStringLiteral("20240105");
 

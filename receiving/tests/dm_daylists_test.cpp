@@ -7,6 +7,7 @@
 
 #include "db/testing/StatementPlans.h"
 #include "receiving/datamodule/udmIpHa_lookupsql.h"
+#include "platform/Utf8.h"
 
 #include <QRegularExpression>
 #include <QSqlRecord>
@@ -16,7 +17,7 @@
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 const QString kDay = QStringLiteral("20240615");
 

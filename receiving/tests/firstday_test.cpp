@@ -17,6 +17,7 @@
 #include "db/DemoHistory.h"
 #include "db/Query.h"
 #include "db/testing/DbTest.h"
+#include "platform/Utf8.h"
 #include "receiving/forms/EntryGrid.h"
 #include "receiving/forms/uIpHa000.h"
 #include "receiving/forms/uIpHa001.h"
@@ -53,7 +54,7 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 const char* const kLibraries[] = {"VLN501.so", "KW70RT.so", "QELIMGS.so", "VLN550.so", "VLN008.so"};
 

@@ -4,6 +4,7 @@
 
 #include "receiving/forms/EntryGrid.h"
 #include "receiving/forms/uIpHa001.h"
+#include "platform/Utf8.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -23,7 +24,7 @@ using recvtest::RecordedBoxes;
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 QString iniValue(const QString& path)
 {

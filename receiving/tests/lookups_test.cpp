@@ -10,6 +10,7 @@
 #include "receiving/forms/uIpHa008.h"
 #include "receiving/forms/uIpHa009.h"
 #include "receiving/forms/uIpHa010.h"
+#include "platform/Utf8.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,10 +29,7 @@
 
 namespace {
 
-QString u(const char* s)
-{
-    return QString::fromUtf8(s);
-}
+using vln::u;
 
 const QString D = QStringLiteral("20240615");
 

@@ -7,6 +7,7 @@
 #include "receiving/forms/uIpHa001.h"
 #include "receiving/forms/uIpHa002.h"
 #include "receiving/forms/uIpHa005.h"
+#include "platform/Utf8.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,7 +24,7 @@
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 const QString kDate = QStringLiteral("20240105");
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "receiving/forms/uConnEdit.h"
 #include "receiving/forms/uIpHa000.h"
 #include "receiving/forms/uIpHa001.h"
+#include "platform/Utf8.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,7 +25,7 @@ using recvtest::RecordedBoxes;
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 TEST(VersionStrip, ColourFollowsTheLastNumberOfTheVersion)
 {

@@ -1,5 +1,6 @@
 // Verification of the grid rows and the change count, without widgets.
 #include "receiving/sheet/SheetVerify.h"
+#include "platform/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 TLineDefaults defaults()
 {

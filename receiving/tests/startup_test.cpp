@@ -5,6 +5,7 @@
 #include "db/testing/DbTest.h"
 #include "receiving/forms/uIpHa000.h"
 #include "receiving/forms/uIpHa001.h"
+#include "platform/Utf8.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,7 +23,7 @@ using recvtest::RecordedBoxes;
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 class StartUp : public vln::dbtest::DbTest {
 protected:

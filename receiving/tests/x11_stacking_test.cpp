@@ -10,6 +10,7 @@
 #include "receiving/forms/uIpHa000.h"
 #include "receiving/forms/uIpHa001.h"
 #include "receiving/forms/uIpHa002.h"
+#include "platform/Utf8.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,7 +31,7 @@ using recvtest::ProgramFolder;
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 
 // The output of xprop on the root window for the given properties; a line
 // that says so when xprop cannot be run.
