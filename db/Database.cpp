@@ -282,6 +282,24 @@ void Database::close()
 
 void Database::exec(const QString& statement)
 {
+    ++m_counts.statements;
+    run(statement);
+}
+
+void Database::execControl(const QString& statement, qint64 Counts::*counter)
+{
+    ++(m_counts.*counter);
+    run(statement);
+}
+
+Database::Counts Database::Counts::operator-(const Counts& since) const
+{
+    return Counts{statements - since.statements, prepared - since.prepared, begins - since.begins,
+                  commits - since.commits, rollbacks - since.rollbacks};
+}
+
+void Database::run(const QString& statement)
+{
     QSqlQuery q(sql());
     if (!q.exec(statement)) {
         statementFailed();
@@ -367,6 +385,7 @@ bool Database::takeStatement(const QString& statement, QSqlQuery& q)
     }
     q = QSqlQuery(sql());
     q.setForwardOnly(true);
+    ++m_counts.prepared;
     return q.prepare(statement);
 }
 

@@ -125,6 +125,20 @@ public:
     // Drops every kept statement (also done by close()).
     void clearStatementCache();
 
+    // What this connection has sent to the database since the Database was
+    // created (kept across close() and reopen()): a caller takes the
+    // difference around its work.
+    struct Counts {
+        qint64 statements = 0; // run through a Query or exec(), BEGIN, COMMIT and ROLLBACK of a Transaction apart
+        qint64 prepared = 0;   // statements prepared, not taken from the cache
+        qint64 begins = 0, commits = 0, rollbacks = 0; // of a Transaction, sent
+        // Each statement, BEGIN, COMMIT and ROLLBACK is one round trip to the
+        // server (a statement taken from the cache is not prepared again).
+        qint64 roundTrips() const { return statements + begins + commits + rollbacks; }
+        Counts operator-(const Counts& since) const;
+    };
+    const Counts& counts() const { return m_counts; }
+
     // Benchmarks: called after every statement that ran successfully on this
     // connection through a Query or exec(), with its text and the values bound
     // to its placeholders (by name, in the order of their first appearance).
@@ -135,8 +149,12 @@ public:
 
 private:
     friend class Transaction;
+    friend class Query; // counts the statements it runs
     void openSqlite(const ConnectionString& cs, const QString& baseDir, const OpenOptions& options);
     void openPostgres(const ConnectionString& cs, const OpenOptions& options);
+    // BEGIN, COMMIT or ROLLBACK of a Transaction, counted under `counter`.
+    void execControl(const QString& statement, qint64 Counts::*counter);
+    void run(const QString& statement);
     // After a failed COMMIT: the transaction is still there (or the server
     // refused it and said so), so it was not committed.
     bool commitRefused() const;
@@ -155,6 +173,7 @@ private:
     bool m_transactionFailed = false;
     std::list<std::pair<QString, QSqlQuery>> m_statements;  // most recently used first
     StatementObserver m_observer;
+    Counts m_counts;
 };
 
 // The ":NAME" placeholders of a statement, each once, in the order of their

@@ -26,4 +26,11 @@ bool DbError::isDuplicateKey() const
         || m_nativeCode == QLatin1String("1555");
 }
 
+QString errorText(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const DbError*>(&e))
+        return db->message();
+    return QString::fromUtf8(e.what());
+}
+
 } // namespace vln::db

@@ -35,4 +35,7 @@ public:
     using DbError::DbError;
 };
 
+// The text of an exception for the clerk: a DbError's message, else what().
+QString errorText(const std::exception& e);
+
 } // namespace vln::db

@@ -120,6 +120,7 @@ Query& Query::bindValue(const QString& name, const QVariant& value)
 
 void Query::exec()
 {
+    ++m_db.m_counts.statements;
     if (!m_query.exec())
         fail("The statement failed.");
     if (m_db.statementObserver()) {

@@ -13,7 +13,8 @@ Transaction::Transaction(Database& db)
         throw DbError(QStringLiteral("The database connection is not open."));
     if (db.m_inTransaction)
         throw DbError(QStringLiteral("A transaction is already open on the connection %1.").arg(db.connectionName()));
-    db.exec(db.backend() == Backend::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    db.execControl(db.backend() == Backend::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"),
+                   &Database::Counts::begins);
     db.m_inTransaction = true;
     db.m_transactionFailed = false;
     m_active = true;
@@ -40,7 +41,7 @@ void Transaction::commit()
         throw DbError(QStringLiteral("A statement of the transaction failed; it can only be rolled back."));
     }
     try {
-        m_db.exec(QStringLiteral("COMMIT"));
+        m_db.execControl(QStringLiteral("COMMIT"), &Database::Counts::commits);
     } catch (const DbError& e) {
         // Still inside the transaction (the server refused the COMMIT, or
         // SQLite kept the transaction open): a plain failure, rolled back.
@@ -62,7 +63,7 @@ void Transaction::rollback() noexcept
     m_db.m_inTransaction = false;
     try {
         if (m_db.isOpen())
-            m_db.exec(QStringLiteral("ROLLBACK"));
+            m_db.execControl(QStringLiteral("ROLLBACK"), &Database::Counts::rollbacks);
     } catch (...) {
         // The connection is gone or the server ended the transaction itself.
     }

@@ -1,4 +1,5 @@
 // Connections, queries and transactions, on SQLite and PostgreSQL.
+#include "db/ColumnList.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -224,6 +225,69 @@ TEST_P(DatabaseTest, ReusedStatementKeepsANameUsedTwiceAsOneParameter)
         q.bindText(QStringLiteral(":V"), i == 1 ? QStringLiteral("y") : QStringLiteral("x"));
         EXPECT_EQ(q.scalar().toInt(), i == 1 ? 1 : 2) << "use " << i;
     }
+}
+
+// The connection counts what it sends: statements (a reused one is not
+// prepared again), and each transaction's BEGIN and COMMIT or ROLLBACK apart.
+TEST_P(DatabaseTest, TheConnectionCountsWhatItSends)
+{
+    const Database::Counts start = db().counts();
+    {
+        Transaction tx(db());
+        for (int i = 1; i <= 3; ++i) {
+            Query q(db(), QStringLiteral("INSERT INTO SAAKEMET (KEMECODE, KEMENAME) VALUES (:CODE, 'n')"));
+            q.bindText(QStringLiteral(":CODE"), QStringLiteral("C%1").arg(i));
+            q.exec();
+        }
+        tx.commit();
+    }
+    {
+        Transaction tx(db());
+        db().exec(QStringLiteral("DELETE FROM SAAKEMET"));
+    }
+    const Database::Counts used = db().counts() - start;
+    EXPECT_EQ(used.statements, 4);
+    EXPECT_EQ(used.prepared, 1);
+    EXPECT_EQ(used.begins, 2);
+    EXPECT_EQ(used.commits, 1);
+    EXPECT_EQ(used.rollbacks, 1);
+    EXPECT_EQ(used.roundTrips(), 8);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SAAKEMET")), 3);
+}
+
+// One column list makes the insert, its conflict clause and the update: a row
+// written twice by the upsert holds the second values, keys and insert-only
+// columns untouched; several rows go in one statement.
+TEST_P(DatabaseTest, OneColumnListMakesTheInsertItsConflictClauseAndTheUpdate)
+{
+    const ColumnList counter(QStringLiteral("SAAWARET"),
+                             {{QStringLiteral("PLACE_CD"), QStringLiteral(":PLACE_CD"), Column::Key},
+                              {QStringLiteral("DT_WORK"), QStringLiteral(":DT_WORK"), Column::Key},
+                              {QStringLiteral("SEQ"), QStringLiteral(":SEQ")}});
+    EXPECT_EQ(counter.insert(), QStringLiteral("INSERT INTO SAAWARET (PLACE_CD, DT_WORK, SEQ) VALUES (:PLACE_CD, :DT_WORK, :SEQ)"));
+    EXPECT_EQ(counter.upsert(QStringLiteral("SAAWARET.SEQ < excluded.SEQ")),
+              counter.insert() + QStringLiteral(" ON CONFLICT (PLACE_CD, DT_WORK) DO UPDATE SET SEQ = excluded.SEQ "
+                                                "WHERE SAAWARET.SEQ < excluded.SEQ"));
+    EXPECT_EQ(counter.update(QStringLiteral("SEQ < :SEQ")),
+              QStringLiteral("UPDATE SAAWARET SET SEQ = :SEQ WHERE PLACE_CD = :PLACE_CD AND DT_WORK = :DT_WORK "
+                             "AND SEQ < :SEQ"));
+    const ColumnList sheet(QStringLiteral("SBBSHEET"), {{QStringLiteral("SHEET_NO"), QStringLiteral(":SHEET_NO"), Column::Key},
+                                                        {QStringLiteral("CAR_NO"), QStringLiteral(":CAR_NO")},
+                                                        {QStringLiteral("REMK1"), QStringLiteral("'first'"), Column::InsertOnly}});
+    EXPECT_EQ(sheet.insertRows(2), QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO, CAR_NO, REMK1) VALUES "
+                                                  "(:SHEET_NO_0, :CAR_NO_0, 'first'), (:SHEET_NO_1, :CAR_NO_1, 'first')"));
+    for (const char* car : {"A", "B"}) {
+        Query q(db(), sheet.upsertRows(2));
+        for (int j = 0; j < 2; ++j)
+            q.bindText(QStringLiteral(":SHEET_NO_%1").arg(j), QStringLiteral("20240315100%1").arg(j))
+                .bindText(QStringLiteral(":CAR_NO_%1").arg(j), QString::fromLatin1(car));
+        q.exec();
+    }
+    Query u(db(), sheet.update());
+    u.bindText(QStringLiteral(":SHEET_NO"), QStringLiteral("202403151001")).bindText(QStringLiteral(":CAR_NO"), QStringLiteral("C"));
+    u.exec();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SBBSHEET WHERE CAR_NO = 'B' AND REMK1 = 'first'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SBBSHEET WHERE CAR_NO = 'C' AND REMK1 = 'first'")), 1);
 }
 
 TEST_P(DatabaseTest, DatesGoInAndOutAsDigits)
