@@ -16,8 +16,12 @@ struct Column {
         Key,        // identifies the row: the conflict target, the update's WHERE
         InsertOnly, // set when the row is created, left alone by an update
     };
+    Column(const char* name, const char* value, Role role = Value)
+        : name(QString::fromLatin1(name)), value(QString::fromLatin1(value)), role(role)
+    {
+    }
     QString name;
-    QString value;
+    QString value; // SQL text
     Role role = Value;
 };
 

@@ -8,10 +8,10 @@
 // --pg-cluster starts a throw-away PostgreSQL cluster with fsync on
 // (scripts/pg-test-cluster.sh, VLN_PG_FSYNC=on) on that port and stops it at the
 // end; --pg takes a server as it is (its fsync setting is printed). Without
-// either, VLN_TEST_PG_CONN is used when set. Printed per save: statements,
-// round trips (statements plus BEGIN and COMMIT of each transaction; after the
-// first save every statement comes prepared from the connection's cache),
-// commits, the median milliseconds, and the ratio save / bare (goal: at most
+// either, VLN_TEST_PG_CONN is used when set. Printed per save, as the
+// connection counted what the save sent: statements, round trips (statements
+// plus BEGIN and COMMIT of each transaction; after the first save every
+// statement comes prepared from the connection's cache), commits, the median milliseconds, and the ratio save / bare (goal: at most
 // 1.5). Save and bare take turns save by save.
 #include "receiving/sheet/SheetSave.h"
 #include "receiving/sheet/SheetVerify.h"
@@ -104,7 +104,7 @@ private:
             f.samples.push_back(ms);
             f.statements = save.stats.statements;
             f.commits = save.stats.commits;
-            f.roundTrips = save.stats.statements + 2 * save.stats.commits;
+            f.roundTrips = save.stats.roundTrips;
         }
     }
     TdmIpHa& m_dm;

@@ -261,9 +261,7 @@ TEST_P(DatabaseTest, TheConnectionCountsWhatItSends)
 TEST_P(DatabaseTest, OneColumnListMakesTheInsertItsConflictClauseAndTheUpdate)
 {
     const ColumnList counter(QStringLiteral("SAAWARET"),
-                             {{QStringLiteral("PLACE_CD"), QStringLiteral(":PLACE_CD"), Column::Key},
-                              {QStringLiteral("DT_WORK"), QStringLiteral(":DT_WORK"), Column::Key},
-                              {QStringLiteral("SEQ"), QStringLiteral(":SEQ")}});
+                             {{"PLACE_CD", ":PLACE_CD", Column::Key}, {"DT_WORK", ":DT_WORK", Column::Key}, {"SEQ", ":SEQ"}});
     EXPECT_EQ(counter.insert(), QStringLiteral("INSERT INTO SAAWARET (PLACE_CD, DT_WORK, SEQ) VALUES (:PLACE_CD, :DT_WORK, :SEQ)"));
     EXPECT_EQ(counter.upsert(QStringLiteral("SAAWARET.SEQ < excluded.SEQ")),
               counter.insert() + QStringLiteral(" ON CONFLICT (PLACE_CD, DT_WORK) DO UPDATE SET SEQ = excluded.SEQ "
@@ -271,9 +269,9 @@ TEST_P(DatabaseTest, OneColumnListMakesTheInsertItsConflictClauseAndTheUpdate)
     EXPECT_EQ(counter.update(QStringLiteral("SEQ < :SEQ")),
               QStringLiteral("UPDATE SAAWARET SET SEQ = :SEQ WHERE PLACE_CD = :PLACE_CD AND DT_WORK = :DT_WORK "
                              "AND SEQ < :SEQ"));
-    const ColumnList sheet(QStringLiteral("SBBSHEET"), {{QStringLiteral("SHEET_NO"), QStringLiteral(":SHEET_NO"), Column::Key},
-                                                        {QStringLiteral("CAR_NO"), QStringLiteral(":CAR_NO")},
-                                                        {QStringLiteral("REMK1"), QStringLiteral("'first'"), Column::InsertOnly}});
+    const ColumnList sheet(QStringLiteral("SBBSHEET"), {{"SHEET_NO", ":SHEET_NO", Column::Key},
+                                                        {"CAR_NO", ":CAR_NO"},
+                                                        {"REMK1", "'first'", Column::InsertOnly}});
     EXPECT_EQ(sheet.insertRows(2), QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO, CAR_NO, REMK1) VALUES "
                                                   "(:SHEET_NO_0, :CAR_NO_0, 'first'), (:SHEET_NO_1, :CAR_NO_1, 'first')"));
     for (const char* car : {"A", "B"}) {
@@ -337,7 +335,7 @@ TEST_P(DatabaseTest, NumbersReadTheSameOnBothBackends)
 TEST_P(DatabaseTest, TextsSortAndCompareByCodePoint)
 {
     Query q(db(), QStringLiteral("INSERT INTO SAAKEMET (KEMECODE, KEMENAME) VALUES (:C, :N)"));
-    const QStringList codes = {QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("가"), QStringLiteral("10"),
+    const QStringList codes = {"a", "B", QStringLiteral("가"), QStringLiteral("10"),
                                QStringLiteral("9"), QStringLiteral("Z"), QStringLiteral(" x"), QStringLiteral("b"),
                                QStringLiteral("갂"), QStringLiteral("A")};
     for (const QString& c : codes) {

@@ -9,9 +9,7 @@
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <QRegularExpression>
 
 TdmIpHa* dmIpHa = nullptr;
@@ -20,13 +18,6 @@ namespace udm {
 
 const QString kAppTitle = QString::fromUtf8("입하내역등록");
 const QString kDashes50 = QString(50, QLatin1Char('-'));
-
-QString exceptionText(const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const vln::db::DbError*>(&e))
-        return db->message();
-    return QString::fromUtf8(e.what());
-}
 
 QString connectFailureText(const QString& error)
 {
@@ -52,29 +43,6 @@ void openConnection(vln::db::Database& db, vln::db::OpenOptions options, const Q
                     const QString& programDir)
 {
     OpenSystemDatabase(db, s, QString(), name, programDir, TDbOpener::Program, options);
-}
-
-bool retryReconnecting(vln::db::Database& db, int ms, const std::function<void()>& find)
-{
-    QElapsedTimer t;
-    t.start();
-    for (;;) {
-        try {
-            if (!db.isOpen())
-                db.reopen(std::max(ms - int(t.elapsed()), 0));
-            find();
-            return true;
-        } catch (const std::exception&) {
-            if (db.isOpen() && !db.inTransaction()) {
-                // A failure of the statement itself on a good connection: the
-                // connection is checked once more before the next try.
-                udm::dropBrokenConnection(db);
-            }
-        }
-        if (t.elapsed() >= ms)
-            return false;
-        QThread::msleep(200);
-    }
 }
 
 QString oneLine(const QString& text)
@@ -172,7 +140,7 @@ void TdmIpHa::EditConnection(QString& s, const ConnectionEditor& edit, QWidget* 
         } catch (const std::exception& e) {
             d->db.close();
             message = QString::fromUtf8("네트워크 오류발생 : 서버연결에 실패 하였습니다!!") + QStringLiteral("\r\n")
-                + udm::kDashes50 + QStringLiteral("\r\n") + udm::exceptionText(e);
+                + udm::kDashes50 + QStringLiteral("\r\n") + vln::db::errorText(e);
         }
     }
     if (!message.isEmpty())
@@ -189,7 +157,7 @@ bool TdmIpHa::ConnectDatabase(const QString& s)
         udm::openConnection(d->db, d->openOptions, s, m_connName, m_programDir);
     } catch (const std::exception& e) {
         vln::showMessage(QString::fromUtf8("입하등록"), vln::MsgIcon::Information,
-                         udm::connectFailureText(udm::exceptionText(e)));
+                         udm::connectFailureText(vln::db::errorText(e)));
         return false;
     }
     // Connected again: what could not be given back while the database was

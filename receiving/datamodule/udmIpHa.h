@@ -195,6 +195,8 @@ private:
 // ---------------------------------------------------------------------------
 // The data module.
 
+struct TGiveBack; // a reservation to give back (inner state)
+
 class TdmIpHa {
 public:
     struct Options {
@@ -305,13 +307,19 @@ public:
 
     // ---- numbers
     // Reserves the next arrival number of the market and date and commits its
-    // placeholder row. Code 1: PendingInWareNo/PendingSheetNo/PendingToken set. Code
-    // 0: number too large. Code -1: failure (Message), nothing left behind. Runs its
-    // own transaction: the caller has none open on the connection. When the answer
-    // to its COMMIT is lost it connects again and looks for its placeholder: found,
-    // the reservation stands; not found, it failed; unreachable, it failed and the
-    // placeholder (if any) is given back once the database answers again.
-    void ReserveInWareNo(const QString& date, TCMResult& r);
+    // placeholder row (udmIpHa_arrivals.h). Code 1: the number and its sheet
+    // number are returned, and PendingInWareNo/PendingSheetNo/PendingToken set.
+    // Code 0: number too large. Code -1: failure (Message), nothing left behind;
+    // nothing is returned unless Code is 1. Runs its own transaction: the caller
+    // has none open on the connection. When the answer to its COMMIT is lost it
+    // connects again and looks for its placeholder: found, the reservation
+    // stands; not found, it failed; unreachable, it failed and the placeholder
+    // (if any) is given back once the database answers again.
+    struct TReservation {
+        int inWareNo = 0; // 0: nothing reserved
+        QString sheetNo;
+    };
+    TReservation ReserveInWareNo(const QString& date, TCMResult& r);
     // Gives the outstanding reservation back (deletes only its placeholder, found by
     // its mark). When the connection was lost it connects again and retries once;
     // a give-back that still fails is kept and done by GiveBackPending.
@@ -323,8 +331,11 @@ public:
     void GiveBackPending();
     // Reservations waiting to be given back.
     int PendingGiveBacks() const;
-    // A COMMIT whose answer was lost: until when to keep trying to find out (ms).
-    int CommitCheckMs() const;
+    // After a COMMIT whose answer was lost: runs find until it returns,
+    // connecting again first whenever the connection is gone (a lost PostgreSQL
+    // session is settled first, Database::reopen), for at most the Options'
+    // commitCheckMs; false when the database could not be reached in time.
+    bool RetryReconnecting(const std::function<void()>& find);
     // Inside the save's transaction: the day counter exists afterwards and holds at
     // least the arrival number + 1; it never goes down.
     void UpdateWareCounter(const QString& date, const QString& sheetNo, const QString& inWareNo,
@@ -337,6 +348,17 @@ public:
     // 입력 하십시오." when showMessage), no connection or a database error (shown).
     int NextOrderSeq(const QString& sheetNo, bool showMessage);
     int OrderSeqLimit() const;
+    // The parts of NextOrderSeq, for a caller that numbers lines inside its own
+    // transaction and shows no box there; each read throws vln::db::DbError.
+    // The line-number step, read from the code table once per run (a step read
+    // as 0 or less is read again next time), at most 50: OrderSeqStep.
+    int ReadOrderSeqStep();
+    // The sheet's largest stored line number (lines written in the caller's
+    // open transaction included), 0 for a sheet without lines.
+    int LargestOrderSeq(const QString& sheetNo);
+    // The line number that follows `largest`: largest plus the step (a step not
+    // read yet counts as 1), or 1 for a sheet without lines.
+    int OrderSeqAfter(int largest) const;
     // Sheet number of arrival number n on date d for this market; empty when n is
     // out of range (below 1, or the digit would exceed 9).
     QString SheetNoFor(const QString& date, int n) const;
@@ -374,6 +396,9 @@ public:
 
 private:
     static QString newReservationToken();
+    // The reservation's COMMIT lost its answer (e): true when its placeholder
+    // is there; otherwise r tells the failure.
+    bool foundAfterLostCommit(const TGiveBack& mine, const std::exception& e, TCMResult& r);
     struct Impl;
     std::unique_ptr<Impl> d;
     QString m_iniPath;

@@ -126,7 +126,7 @@ TCheckResult TdmIpHa::IsDayClosed(const QString& date, const QString& placeCd)
         return TCheckResult{v == QLatin1String("Y") ? 1 : 0, {}};
     } catch (const std::exception& e) {
         udm::dropBrokenConnection(d->db);
-        return TCheckResult{-1, checkFailure(headline, udm::exceptionText(e))};
+        return TCheckResult{-1, checkFailure(headline, vln::db::errorText(e))};
     }
 }
 
@@ -145,6 +145,6 @@ TCheckResult TdmIpHa::IsAuctionStarted(const QString& sheetNo)
         return TCheckResult{q.next() ? 1 : 0, {}};
     } catch (const std::exception& e) {
         udm::dropBrokenConnection(d->db);
-        return TCheckResult{-1, checkFailure(headline, udm::exceptionText(e))};
+        return TCheckResult{-1, checkFailure(headline, vln::db::errorText(e))};
     }
 }

@@ -7,12 +7,16 @@
 // committed, so no two desks ever read the same maximum; the primary key of
 // SBBINWAT stays the backstop.
 #include "receiving/datamodule/udmIpHa_p.h"
+#include "receiving/datamodule/udmIpHa_arrivals.h"
 
+#include "db/ColumnList.h"
 #include "db/Query.h"
 #include "db/SqlValues.h"
 #include "db/Transaction.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +28,6 @@ using vln::db::Transaction;
 
 namespace {
 
-const QString kPlaceholderShipper = QStringLiteral("000000");
 constexpr int kMaxOrderSeqStep = 50;
 constexpr int kMaxOrderSeq = 999;
 
@@ -59,16 +62,34 @@ std::optional<qint64> wholeNumber(const QVariant& v)
     }
 }
 
-// The key of a placeholder row, its shipper "000000" and its mark (":CAR_NO",
-// bound only when it has one).
-void bindPlaceholder(Query& q, const TGiveBack& g)
+TArrivalKey keyOf(const TGiveBack& g)
 {
-    q.bindText(QStringLiteral(":PLACE_CD"), g.placeCd)
-        .bindDate(QStringLiteral(":DT_IN_WARE"), g.date)
-        .bindInt(QStringLiteral(":IN_WARE_NO"), g.inWareNo)
-        .bindText(QStringLiteral(":SHIP_CD"), kPlaceholderShipper);
-    if (!g.token.isEmpty())
-        q.bindText(QStringLiteral(":CAR_NO"), g.token);
+    return TArrivalKey{g.placeCd, g.date, g.inWareNo};
+}
+
+// The day's largest arrival number plus one, read as a 64-bit number; 0 when
+// the largest is no whole number (never taken as 0).
+qint64 nextInWareNo(vln::db::Database& db, const QString& placeCd, const QString& date)
+{
+    Query next(db, QStringLiteral("SELECT MAX(IN_WARE_NO) FROM SBBINWAT "
+                                  "WHERE PLACE_CD = :PLACE_CD AND DT_IN_WARE = :DT_IN_WARE"));
+    next.bindText(QStringLiteral(":PLACE_CD"), placeCd).bindDate(QStringLiteral(":DT_IN_WARE"), date);
+    const QVariant largest = next.scalar();
+    if (largest.isNull())
+        return 1;
+    if (const std::optional<qint64> m = wholeNumber(largest); m && *m >= 0 && *m < kMaxNumber)
+        return *m + 1;
+    return 0;
+}
+
+// The day counter SAAWARET: SEQ is the arrival number that would come next.
+const vln::db::ColumnList& dayCounter()
+{
+    using vln::db::Column;
+    static const vln::db::ColumnList counter(QStringLiteral("SAAWARET"), {{"PLACE_CD", ":PLACE_CD", Column::Key},
+                                                                         {"DT_WORK", ":DT_WORK", Column::Key},
+                                                                         {"SEQ", ":SEQ"}});
+    return counter;
 }
 
 QString threeDigits(int n)
@@ -91,113 +112,68 @@ QString TdmIpHa::SheetNoFor(const QString& date, int n) const
     return date + QString::number(digit) + threeDigits(n % 1000);
 }
 
-void TdmIpHa::ReserveInWareNo(const QString& date, TCMResult& r)
+TdmIpHa::TReservation TdmIpHa::ReserveInWareNo(const QString& date, TCMResult& r)
 {
     r = TCMResult{};
     PendingInWareNo = 0;
     PendingSheetNo.clear();
     PendingToken.clear();
     GiveBackPending();
-    const QString placeCd = PlaceCd();
-    const QString token = newReservationToken();
-    qint64 n = 0;
-    QString sheetNo;
+    TGiveBack mine{PlaceCd(), date, QString(), newReservationToken(), 0};
     try {
         Transaction tx(d->db);
-        tx.lock(numberLockKey(placeCd, date));
-
-        // The largest number read as a 64-bit number; a value that is no whole
-        // number is refused, never taken as 0.
-        Query next(d->db, QStringLiteral("SELECT MAX(IN_WARE_NO) FROM SBBINWAT "
-                                         "WHERE PLACE_CD = :PLACE_CD AND DT_IN_WARE = :DT_IN_WARE"));
-        next.bindText(QStringLiteral(":PLACE_CD"), placeCd).bindDate(QStringLiteral(":DT_IN_WARE"), date);
-        const QVariant largest = next.scalar();
-        next.finish();
-        if (largest.isNull()) {
-            n = 1;
-        } else if (const std::optional<qint64> m = wholeNumber(largest); m && *m >= 0 && *m < kMaxNumber) {
-            n = *m + 1;
-        }
+        tx.lock(numberLockKey(mine.placeCd, date));
+        const qint64 n = nextInWareNo(d->db, mine.placeCd, date);
         if (n < 1) {
             r.Code = CM_ERROR;
             r.Message = QString::fromUtf8("입하번호 생성 오류!!!");
-            return;
+            return {};
         }
-        sheetNo = n <= std::numeric_limits<int>::max() ? SheetNoFor(date, int(n)) : QString();
-        if (sheetNo.isEmpty()) {
+        mine.sheetNo = n <= std::numeric_limits<int>::max() ? SheetNoFor(date, int(n)) : QString();
+        if (mine.sheetNo.isEmpty()) {
             r.Message = QString::fromUtf8("입하번호가 너무 큽니다: %1").arg(n);
-            return;
+            return {};
         }
-
+        mine.inWareNo = int(n);
         // The placeholder carries the reservation's mark in CAR_NO (the save
         // writes the vehicle number over it): a lost answer to the COMMIT, and
         // every give-back, find exactly this reservation's row by it.
-        Query ins(d->db, QStringLiteral("INSERT INTO SBBINWAT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD, TOT_IN_QTY, "
-                                        "DSTR_AMT, REG_SABUN, CAR_NO) VALUES (:PLACE_CD, :DT_IN_WARE, :IN_WARE_NO, "
-                                        ":SHIP_CD, :TOT_IN_QTY, :DSTR_AMT, :REG_SABUN, :CAR_NO)"));
-        bindPlaceholder(ins, TGiveBack{placeCd, date, sheetNo, token, int(n)});
-        ins.bindInt(QStringLiteral(":TOT_IN_QTY"), 0)
-            .bindInt(QStringLiteral(":DSTR_AMT"), 0)
-            .bindText(QStringLiteral(":REG_SABUN"), RegSabun());
-        ins.exec();
-        ins.finish();
+        TArrivalRows(d->db).InsertPlaceholder(keyOf(mine), mine.token, RegSabun());
         tx.commit();
     } catch (const vln::db::CommitUnknown& e) {
-        // The answer to the COMMIT was lost: look for the placeholder.
-        const TGiveBack mine{placeCd, date, sheetNo, token, int(n)};
-        bool found = false;
-        const bool answered = udm::retryReconnecting(d->db, d->commitCheckMs, [&] {
-            Query q(d->db, QStringLiteral("SELECT COUNT(*) FROM SBBINWAT WHERE PLACE_CD = :PLACE_CD "
-                                          "AND DT_IN_WARE = :DT_IN_WARE AND IN_WARE_NO = :IN_WARE_NO "
-                                          "AND SHIP_CD = :SHIP_CD AND CAR_NO = :CAR_NO"));
-            bindPlaceholder(q, mine);
-            found = q.scalar().toLongLong() > 0;
-        });
-        WriteLog(QStringLiteral("COMMIT_UNKNOWN: ") + sheetNo + QLatin1Char(' ') +
-                 (answered ? (found ? QStringLiteral("reserved") : QStringLiteral("not reserved"))
-                           : QStringLiteral("unreachable")));
-        if (answered && found) {
-            PendingInWareNo = int(n);
-            PendingSheetNo = sheetNo;
-            PendingToken = token;
-            r.Code = CM_OK;
-            return;
-        }
-        if (!answered)
-            d->giveBacks.push_back(mine); // whichever it was: the mark finds only this reservation
-        r.Code = CM_ERROR;
-        r.Message = udm::exceptionText(e);
-        return;
+        if (!foundAfterLostCommit(mine, e, r))
+            return {};
     } catch (const std::exception& e) {
         // The transaction guard has rolled back: no placeholder is left behind.
         r.Code = CM_ERROR;
-        r.Message = udm::exceptionText(e);
+        r.Message = vln::db::errorText(e);
         udm::dropBrokenConnection(d->db);
-        return;
+        return {};
     }
-    PendingInWareNo = int(n);
-    PendingSheetNo = sheetNo;
-    PendingToken = token;
+    PendingInWareNo = mine.inWareNo;
+    PendingSheetNo = mine.sheetNo;
+    PendingToken = mine.token;
     r.Code = CM_OK;
+    return TReservation{mine.inWareNo, mine.sheetNo};
 }
 
-namespace {
-
-// Deletes the placeholder of g: only a row still holding the shipper "000000"
-// and the reservation's mark (a reservation of an older build, without a mark:
-// any placeholder of that number). A row the save has written stays.
-void deletePlaceholder(vln::db::Database& db, const TGiveBack& g)
+bool TdmIpHa::foundAfterLostCommit(const TGiveBack& mine, const std::exception& e, TCMResult& r)
 {
-    Query q(db, g.token.isEmpty()
-                    ? QStringLiteral("DELETE FROM SBBINWAT WHERE PLACE_CD = :PLACE_CD AND DT_IN_WARE = :DT_IN_WARE "
-                                     "AND IN_WARE_NO = :IN_WARE_NO AND SHIP_CD = :SHIP_CD")
-                    : QStringLiteral("DELETE FROM SBBINWAT WHERE PLACE_CD = :PLACE_CD AND DT_IN_WARE = :DT_IN_WARE "
-                                     "AND IN_WARE_NO = :IN_WARE_NO AND SHIP_CD = :SHIP_CD AND CAR_NO = :CAR_NO"));
-    bindPlaceholder(q, g);
-    q.exec();
+    // The answer to the COMMIT was lost: look for the placeholder.
+    bool found = false;
+    const bool answered =
+        RetryReconnecting([&] { found = TArrivalRows(d->db).HasPlaceholder(keyOf(mine), mine.token); });
+    WriteLog(QStringLiteral("COMMIT_UNKNOWN: ") + mine.sheetNo + QLatin1Char(' ') +
+             (answered ? (found ? QStringLiteral("reserved") : QStringLiteral("not reserved"))
+                       : QStringLiteral("unreachable")));
+    if (answered && found)
+        return true;
+    if (!answered)
+        d->giveBacks.push_back(mine); // whichever it was: the mark finds only this reservation
+    r.Code = CM_ERROR;
+    r.Message = vln::db::errorText(e);
+    return false;
 }
-
-} // namespace
 
 QString TdmIpHa::newReservationToken()
 {
@@ -220,19 +196,19 @@ void TdmIpHa::RollbackInWareNo()
         try {
             if (!d->db.isOpen())
                 udm::openConnection(d->db, d->openOptions, ConnStr, m_connName, m_programDir);
-            deletePlaceholder(d->db, mine);
+            TArrivalRows(d->db).DeletePlaceholder(keyOf(mine), mine.token);
         } catch (const std::exception&) {
             // A connection lost meanwhile (server restarted): connect again, once.
             udm::dropBrokenConnection(d->db);
             if (d->db.isOpen() || d->db.inTransaction())
                 throw;
             udm::openConnection(d->db, d->openOptions, ConnStr, m_connName, m_programDir);
-            deletePlaceholder(d->db, mine);
+            TArrivalRows(d->db).DeletePlaceholder(keyOf(mine), mine.token);
         }
         PendingInWareNo = 0;
         std::erase_if(d->giveBacks, sameAsMine);
     } catch (const std::exception& e) {
-        WriteLog(tag + udm::oneLine(udm::exceptionText(e)));
+        WriteLog(tag + udm::oneLine(vln::db::errorText(e)));
         // Kept for GiveBackPending: given back as soon as the database answers.
         if (std::none_of(d->giveBacks.begin(), d->giveBacks.end(), sameAsMine))
             d->giveBacks.push_back(mine);
@@ -250,7 +226,7 @@ void TdmIpHa::GiveBackPending()
             udm::openConnection(d->db, d->openOptions, ConnStr, m_connName, m_programDir);
         while (!d->giveBacks.empty()) {
             const TGiveBack g = d->giveBacks.front();
-            deletePlaceholder(d->db, g);
+            TArrivalRows(d->db).DeletePlaceholder(keyOf(g), g.token);
             WriteLog(tag + g.sheetNo);
             d->giveBacks.erase(d->giveBacks.begin());
             if (PendingInWareNo == g.inWareNo && PendingToken == g.token && PendingSheetNo == g.sheetNo)
@@ -268,9 +244,28 @@ int TdmIpHa::PendingGiveBacks() const
     return int(d->giveBacks.size());
 }
 
-int TdmIpHa::CommitCheckMs() const
+bool TdmIpHa::RetryReconnecting(const std::function<void()>& find)
 {
-    return d->commitCheckMs;
+    const int ms = d->commitCheckMs;
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        try {
+            if (!d->db.isOpen())
+                d->db.reopen(std::max(ms - int(t.elapsed()), 0));
+            find();
+            return true;
+        } catch (const std::exception&) {
+            if (d->db.isOpen() && !d->db.inTransaction()) {
+                // A failure of the statement itself on a good connection: the
+                // connection is checked once more before the next try.
+                udm::dropBrokenConnection(d->db);
+            }
+        }
+        if (t.elapsed() >= ms)
+            return false;
+        QThread::msleep(200);
+    }
 }
 
 void TdmIpHa::UpdateWareCounter(const QString& date, const QString& sheetNo, const QString& inWareNo, TCMResult& r)
@@ -282,9 +277,7 @@ void TdmIpHa::UpdateWareCounter(const QString& date, const QString& sheetNo, con
     // row or raises it, never lowers it, whether or not the row existed before.
     const qint64 seq = inWareNo.trimmed().toLongLong() + 1;
     try {
-        Query q(d->db, QStringLiteral("INSERT INTO SAAWARET (PLACE_CD, DT_WORK, SEQ) VALUES (:PLACE_CD, :DT_WORK, :SEQ) "
-                                      "ON CONFLICT (PLACE_CD, DT_WORK) DO UPDATE SET SEQ = excluded.SEQ "
-                                      "WHERE SAAWARET.SEQ IS NULL OR SAAWARET.SEQ < excluded.SEQ"));
+        Query q(d->db, dayCounter().upsert(QStringLiteral("SAAWARET.SEQ IS NULL OR SAAWARET.SEQ < excluded.SEQ")));
         q.bindText(QStringLiteral(":PLACE_CD"), PlaceCd())
             .bindDate(QStringLiteral(":DT_WORK"), date)
             .bindInt(QStringLiteral(":SEQ"), seq);
@@ -292,7 +285,7 @@ void TdmIpHa::UpdateWareCounter(const QString& date, const QString& sheetNo, con
         r.Code = CM_OK;
     } catch (const std::exception& e) {
         r.Code = CM_ERROR;
-        r.Message = udm::exceptionText(e);
+        r.Message = vln::db::errorText(e);
     }
 }
 
@@ -301,7 +294,7 @@ bool TdmIpHa::FixInWareNumbers(const QString& placeCd, const QString& date)
     if (!ConnectDatabase(ConnStr))
         return false;
     auto fail = [](const std::exception& e) {
-        ShowError(JoinStrings({QString::fromUtf8("처리 중 장애가 발생하였습니다."), udm::exceptionText(e)},
+        ShowError(JoinStrings({QString::fromUtf8("처리 중 장애가 발생하였습니다."), vln::db::errorText(e)},
                               QStringLiteral("\r\n")));
         return false;
     };
@@ -337,8 +330,7 @@ bool TdmIpHa::FixInWareNumbers(const QString& placeCd, const QString& date)
         const qint64 m = std::max(xno[1], xno[2]);
         if (m >= xno[0]) {
             // A day without a counter row gets none here; the next save creates it.
-            Query u(d->db, QStringLiteral("UPDATE SAAWARET SET SEQ = :SEQ WHERE PLACE_CD = :PLACE_CD "
-                                          "AND DT_WORK = :DT_WORK AND SEQ < :SEQ2"));
+            Query u(d->db, dayCounter().update(QStringLiteral("SEQ < :SEQ2")));
             u.bindInt(QStringLiteral(":SEQ"), m + 1)
                 .bindText(QStringLiteral(":PLACE_CD"), placeCd)
                 .bindDate(QStringLiteral(":DT_WORK"), date)
@@ -355,19 +347,7 @@ bool TdmIpHa::FixInWareNumbers(const QString& placeCd, const QString& date)
     try {
         Transaction tx(d->db);
         tx.lock(numberLockKey(placeCd, date));
-        Query q(d->db, QStringLiteral(
-            "INSERT INTO SBBINWAT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD, TOT_IN_QTY, DSTR_AMT, CAR_NO, REG_SABUN) "
-            "SELECT t.PLACE_CD, t.DT_IN_WARE, t.IN_WARE_NO, t.SHIP_NO, COALESCE(t.TOT_IN_QTY, 0), "
-            "COALESCE(t.TOT_DSTR_AMT, 0), t.CAR_NO, t.REG_SABUN "
-            "FROM SBBSHEET t LEFT OUTER JOIN SBBINWAT i ON i.PLACE_CD = t.PLACE_CD "
-            "AND i.DT_IN_WARE = t.DT_IN_WARE AND i.IN_WARE_NO = t.IN_WARE_NO "
-            "WHERE t.SHEET_NO >= :SHEET_FROM AND t.SHEET_NO < :SHEET_TO AND t.PLACE_CD = :PLACE_CD "
-            "AND i.PLACE_CD IS NULL"));
-        q.bindText(QStringLiteral(":SHEET_FROM"), sheetFrom)
-            .bindText(QStringLiteral(":SHEET_TO"), sheetTo)
-            .bindText(QStringLiteral(":PLACE_CD"), placeCd);
-        q.exec();
-        q.finish();
+        TArrivalRows(d->db).InsertMissing(placeCd, sheetFrom, sheetTo);
         tx.commit();
     } catch (const std::exception& e) {
         rowsOk = fail(e);
@@ -390,28 +370,43 @@ int TdmIpHa::NextOrderSeq(const QString& sheetNo, bool showMessage)
     if (sheet.isEmpty())
         return 1;
     try {
-        if (OrderSeqStep <= 0) {
-            Query q(d->db, QStringLiteral("SELECT MAX(x.EX_NM1) FROM SAAEXCDT x WHERE x.EX_CD = :EX_CD AND x.BOL_CD = :BOL_CD"));
-            q.bindText(QStringLiteral(":EX_CD"), QStringLiteral("25")).bindText(QStringLiteral(":BOL_CD"), QStringLiteral("01"));
-            const QVariant v = q.scalar();
-            bool ok = false;
-            int step = v.isNull() ? 1 : v.toString().trimmed().toInt(&ok);
-            if (!v.isNull() && !ok)
-                step = 1;
-            OrderSeqStep = std::min(step, kMaxOrderSeqStep);
-        }
-        Query q(d->db, QStringLiteral("SELECT COALESCE(MAX(T.ORDER_SEQ), 0) FROM SBBSHETT T WHERE T.SHEET_NO = :SHEET_NO"));
-        q.bindText(QStringLiteral(":SHEET_NO"), sheet);
-        const qint64 x = q.scalar().toLongLong();
-        const qint64 next = x > 0 ? x + std::max(OrderSeqStep, 1) : 1;
+        ReadOrderSeqStep();
+        const int next = OrderSeqAfter(LargestOrderSeq(sheet));
         if (next <= OrderSeqLimit())
-            return int(next);
+            return next;
         if (showMessage)
             udm::showAppError(QString::fromUtf8("원장을 추가하여 입력 하십시오."));
         return 0;
     } catch (const std::exception& e) {
-        udm::showAppError(udm::exceptionText(e));
+        udm::showAppError(vln::db::errorText(e));
         udm::dropBrokenConnection(d->db);
         return 0;
     }
+}
+
+int TdmIpHa::ReadOrderSeqStep()
+{
+    if (OrderSeqStep > 0)
+        return OrderSeqStep;
+    Query q(d->db, QStringLiteral("SELECT MAX(x.EX_NM1) FROM SAAEXCDT x WHERE x.EX_CD = :EX_CD AND x.BOL_CD = :BOL_CD"));
+    q.bindText(QStringLiteral(":EX_CD"), QStringLiteral("25")).bindText(QStringLiteral(":BOL_CD"), QStringLiteral("01"));
+    const QVariant v = q.scalar();
+    bool ok = false;
+    int step = v.isNull() ? 1 : v.toString().trimmed().toInt(&ok);
+    if (!v.isNull() && !ok)
+        step = 1;
+    OrderSeqStep = std::min(step, kMaxOrderSeqStep);
+    return OrderSeqStep;
+}
+
+int TdmIpHa::LargestOrderSeq(const QString& sheetNo)
+{
+    Query q(d->db, QStringLiteral("SELECT COALESCE(MAX(T.ORDER_SEQ), 0) FROM SBBSHETT T WHERE T.SHEET_NO = :SHEET_NO"));
+    q.bindText(QStringLiteral(":SHEET_NO"), sheetNo.trimmed());
+    return int(q.scalar().toLongLong());
+}
+
+int TdmIpHa::OrderSeqAfter(int largest) const
+{
+    return largest > 0 ? largest + std::max(OrderSeqStep, 1) : 1;
 }

@@ -1,5 +1,10 @@
-// Inner state of the data module, shared by its source files.
+// Inner state of the data module, shared by its source files. Nothing outside
+// the data module includes it (the build refuses): what others need of the
+// data module is in its public headers.
 #pragma once
+#ifndef VLN_DATAMODULE_INNER
+#error "udmIpHa_p.h is the data module's inner state; include receiving/datamodule/udmIpHa.h"
+#endif
 #include "receiving/datamodule/udmIpHa.h"
 
 #include "db/Database.h"
@@ -33,8 +38,6 @@ struct TdmIpHa::Impl {
 
 namespace udm {
 
-// The text of an exception for a message box.
-QString exceptionText(const std::exception& e);
 // "DB에 접속할 수 없습니다." CR LF, 50 '-', CR LF, the error.
 QString connectFailureText(const QString& error);
 // After a failed statement outside a transaction: when the connection no longer
@@ -45,10 +48,6 @@ void dropBrokenConnection(vln::db::Database& db);
 // create its (embedded) database file. Throws vln::db::DbError.
 void openConnection(vln::db::Database& db, vln::db::OpenOptions options, const QString& s, const QString& name,
                     const QString& programDir);
-// Runs find until it returns, reconnecting first whenever the connection is
-// gone (Database::reopen: a lost PostgreSQL session is settled first), for at
-// most ms milliseconds; false when the database could not be reached in time.
-bool retryReconnecting(vln::db::Database& db, int ms, const std::function<void()>& find);
 // A text on one line (for the log): line breaks become blanks.
 QString oneLine(const QString& text);
 // The program's own boxes carry the application title "입하내역등록".

@@ -632,6 +632,9 @@ void TfrmIpHa::SaveSingleRow(int row)
         txtIpNo->setText(o.inWareNo);
     }
     // Shown as the grid mode shows it, the failed reservation included.
+    if (o.sheetFull)
+        vln::messageBox(vln::MsgRequest{windowTitle(), vln::MsgIcon::Error, vln::MsgOk, vln::MsgOk,
+                                        u("원장을 추가하여 입력 하십시오.")}, this);
     if (!o.result.Message.isEmpty())
         vln::messageBox(vln::MsgRequest{windowTitle(), vln::MsgIcon::Error, vln::MsgOk, vln::MsgOk, o.result.Message}, this);
     if (o.result.Code != CM_SHEET_CHANGED && o.result.Code != CM_OUTCOME_UNKNOWN)

@@ -683,6 +683,8 @@ void TfrmIpHa::saveStage()
             txtWon_No->clear();
             txtIpNo->clear();
         }
+        if (o.sheetFull)
+            box(vln::MsgIcon::Error, u("원장을 추가하여 입력 하십시오."));
         box(vln::MsgIcon::Error, o.result.Message);
         btnFixNo->show();
         break;

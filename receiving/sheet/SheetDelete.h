@@ -9,6 +9,7 @@
 // Plain code on the data module's connection; shows no box.
 #pragma once
 #include "common/GpLib.h"
+#include "receiving/sheet/SheetHeaderRows.h"
 #include "receiving/sheet/SheetStamp.h"
 #include "receiving/datamodule/udmIpHa.h"
 
@@ -51,7 +52,13 @@ public:
 
 private:
     TDeleteOutcome run(const QString& date, const QString& sheetNo, int orderSeq);
+    // The checks under the header's lock; the sheet's arrival row.
+    TArrivalKey lockAndCheck(const QString& date, const QString& sheetNo);
+    // The sheet's lines, counted under the lock; 0 when line orderSeq is not there.
+    qint64 linesWith(const QString& sheetNo, int orderSeq);
+    void deleteRows(const QString& sheetNo, const TArrivalKey& arrival, int orderSeq, bool whole);
     void step(const QString& table);
+    TStatementStep stepper() { return [this](const QString& table) { step(table); }; }
     TdmIpHa& m_dm;
     int m_index = 0;
 };

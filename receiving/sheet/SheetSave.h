@@ -1,8 +1,13 @@
-// Saving a sheet: the reservation of a new sheet's number, then one transaction
-// for the header, day counter, arrival rows, deduction row, lines, sale flags and
-// arrival lines. Plain code on the data module's connection; the form applies
-// the outcome (numbers, line numbers, saved flags) only as reported here, so a
-// rolled-back save leaves nothing on the screen that the database lacks.
+// Saving a sheet: the reservation of a new sheet's number (the data module),
+// then one transaction: the stored sheet checked against this desk's stamp,
+// the header step (day counter, header, arrival row, deduction row), the line
+// step (numbers, lines, sale flags, arrival lines), the totals when another
+// desk's lines are kept, and the COMMIT, whose lost answer is found out
+// afterwards. The writers of the tables are SheetHeaderRows, SheetLineRows and
+// the data module's udmIpHa_arrivals. Plain code on the data module's
+// connection; the form applies the outcome (numbers, line numbers, saved
+// flags) only as reported here, so a rolled-back save leaves nothing on the
+// screen that the database lacks.
 #pragma once
 #include "common/GpLib.h"
 #include "receiving/sheet/SheetRecords.h"
@@ -43,26 +48,29 @@ struct TSaveOutcome {
     std::vector<int> writtenRows;  // rows stored by this save (committed): saved flag 1
     TSheetStamp stamp;             // the sheet as this desk now knows it (stored, except lines
                                    // another desk changed that this save kept)
+    bool sheetFull = false;        // no line number left for a new line: the form shows
+                                   // "원장을 추가하여 입력 하십시오." before the result's text
 };
 
 // A committed save on the rows: the line numbers given, saved flag 1 on the
 // rows written, no row marked edited.
 void ApplySaveOutcome(TSheetRows& rows, const TSaveOutcome& o);
 
+// What the save sent to the database, the reservation's included, as the
+// connection counted it (vln::db::Database::counts).
 struct TSaveStats {
-    int statements = 0; // executed, the reservation's included
-    int prepares = 0;   // statements prepared by this save
+    int statements = 0; // BEGIN and COMMIT apart
+    int prepares = 0;   // statements prepared, not taken from the connection's cache
     int commits = 0;
+    int roundTrips = 0; // statements, BEGINs, COMMITs and ROLLBACKs
 };
 
 class TSheetSave {
 public:
     explicit TSheetSave(TdmIpHa& dm) : m_dm(dm) {}
 
-    // changes: CountChanges of the sheet. Shows no box while its transaction is
-    // open: the line-number limit's "원장을 추가하여 입력 하십시오." comes after
-    // the rollback (the data module may show its own boxes before it begins).
-    // When the answer to the COMMIT is lost, it connects again and compares the
+    // changes: CountChanges of the sheet. Shows no box: what the clerk is told
+    // is in the outcome. When the answer to the COMMIT is lost, it connects again and compares the
     // stored sheet with what this save wrote: the outcome told is the true one,
     // a committed sheet keeps its number, and CM_OUTCOME_UNKNOWN (numbers kept,
     // sheetNo/inWareNo set) only when the database stays out of reach.
@@ -87,6 +95,7 @@ public:
     TSaveStats stats;
 
 private:
+    struct Run; // one run's steps and what they have found out
     void step(const QString& table);
     TdmIpHa& m_dm;
     int m_index = 0;

@@ -5,13 +5,12 @@
 // sheet's lock and refuses when another desk changed the header or a line this
 // save writes; lines another desk added, changed or deleted that this save
 // does not touch are kept, and the header's totals are then written from the
-// stored lines. The save also tells by the stamp whether a COMMIT whose answer
+// stored lines (WriteTotalsFromLines, SheetHeaderRows.h). The save also tells by the stamp whether a COMMIT whose answer
 // was lost went through.
 #pragma once
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
 #include <map>
 
 namespace vln::db {
@@ -38,9 +37,3 @@ struct TSheetStampRead {
 // header row until the transaction ends (PostgreSQL; SQLite's write
 // transaction holds the whole database already). Throws vln::db::DbError.
 TSheetStampRead ReadSheetStamp(vln::db::Database& db, const QString& sheetNo, bool lock = false);
-
-// Sets the sheet's header totals (SBBSHEET, its SBBINWAT row) and its deduction
-// row (SHEET_GONGJE) to the sums of its stored current lines. step is called
-// before each statement with its table. Throws vln::db::DbError.
-void WriteTotalsFromLines(vln::db::Database& db, const QString& sheetNo, const QString& regSabun,
-                          const std::function<void(const QString& table)>& step);

@@ -556,6 +556,34 @@ TEST_P(MainJob, FourteenLinesAtMostAndAFailedNewSheetKeepsNoNumber)
     EXPECT_EQ(form->SS->cellText(0, colOrderSeq), QStringLiteral("0"));
 }
 
+// Another desk took the sheet's last line number: a line added here has none
+// left, and F5 says so ("원장을 추가하여 입력 하십시오.") before the save's own text.
+TEST_P(MainJob, ASheetWithoutAFreeLineNumberAsksForAnotherSheet)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    firstLine(QStringLiteral("5"));
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts().last(), u("저장하였습니다."));
+    const QString sheet = form->txtWon_No->text();
+    run(QStringLiteral("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, GOOD_S, CART) VALUES (:P1, 0, 14, '110101', 1)"),
+        {sheet});
+    run(QStringLiteral("INSERT INTO SBBSALEFLAG (SHEET_NO, ORDER_SEQ, SECT, NOTS) VALUES (:P1, 14, '01', '0')"), {sheet});
+    form->SS->setFocus();
+    form->SS->goTo(0, colStdText);
+    key(Qt::Key_Return);
+    ASSERT_EQ(at(), std::make_pair(1, int(colGoodS)));
+    for (const char* t : {"", "", "", "", "", "", "", "1", "", "", ""})
+        cell(u(t));
+    const size_t shown = boxes.size();
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxes.size(), shown + 2) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(boxTexts().at(int(shown)), u("원장을 추가하여 입력 하십시오."));
+    EXPECT_EQ(boxTexts().last(), u("순번부여시 장애가 발생하였습니다."));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SBBSHETT WHERE SHEET_NO = :P1", {sheet}).toInt(), 2);
+    EXPECT_EQ(form->txtWon_No->text(), sheet);
+}
+
 TEST_P(MainJob, GridCodesResolveAgainstTheCaches)
 {
     run("INSERT INTO SAAGOOST (GOOD_S, GOOD_S_NM1, GOOD_S_NM2, GOOD_S_UN, GOOD_L, GOOD_RATE, DT_REG) "

@@ -158,9 +158,57 @@ TEST_P(SheetSaveTest, AFullSheetTakesNoFurtherLine)
     const TSaveOutcome o = saveAll(*dm, s.h, s.rows, s.mst, s.snaps);
     EXPECT_EQ(o.result.Code, CM_ERROR);
     EXPECT_EQ(o.result.Message, u("순번부여시 장애가 발생하였습니다."));
-    EXPECT_EQ(lastBoxText(), u("원장을 추가하여 입력 하십시오."));
+    // "원장을 추가하여 입력 하십시오." is the form's to show: the save tells, and shows no box.
+    EXPECT_TRUE(o.sheetFull);
+    EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(o.numbersGivenBack);
     EXPECT_EQ(count("SBBSHETT"), 14);
+}
+
+// The save's figures are what the connection sent, the reservation's and the
+// reading of the line-number step included: every statement, BEGIN and COMMIT.
+TEST_P(SheetSaveTest, TheSaveTellsWhatItSentToTheDatabase)
+{
+    int statements = 0, begins = 0, commits = 0;
+    dm->Db().setStatementObserver([&](const QString& sql, const vln::db::Database::BoundValues&) {
+        if (sql.startsWith(QLatin1String("BEGIN")))
+            ++begins;
+        else if (sql == QLatin1String("COMMIT"))
+            ++commits;
+        else
+            ++statements;
+    });
+    Sheet s = twoLines();
+    for (const bool resave : {false, true}) {
+        SCOPED_TRACE(resave ? "re-save" : "new sheet");
+        statements = begins = commits = 0;
+        if (resave)
+            s.h.sector = QStringLiteral("02");
+        TSheetSave saver(*dm);
+        ASSERT_EQ(saveAll(*dm, s.h, s.rows, s.mst, s.snaps, &saver).result.Code, CM_OK);
+        EXPECT_EQ(saver.stats.statements, statements);
+        EXPECT_EQ(saver.stats.commits, commits);
+        EXPECT_EQ(commits, resave ? 1 : 2);
+        EXPECT_EQ(saver.stats.roundTrips, statements + begins + commits);
+    }
+    dm->Db().setStatementObserver({});
+}
+
+// The line-number step cannot be read: the save fails before it reserves or
+// writes anything, instead of numbering the lines with a step it guessed.
+TEST_P(SheetSaveTest, ALineNumberStepThatCannotBeReadFailsTheSaveAndWritesNothing)
+{
+    exec(QStringLiteral("ALTER TABLE SAAEXCDT RENAME TO SAAEXCDT_GONE"));
+    Sheet s = twoLines();
+    const auto before = tableCounts();
+    const TSaveOutcome o = saveAll(*dm, s.h, s.rows, s.mst, s.snaps);
+    EXPECT_EQ(o.result.Code, CM_ERROR);
+    EXPECT_TRUE(o.result.Message.startsWith(SaveHeadlineMaster + QStringLiteral("\r\n"))) << o.result.Message.toStdString();
+    EXPECT_TRUE(o.result.Message.contains(QStringLiteral("Table: SAAEXCDT"))) << o.result.Message.toStdString();
+    EXPECT_TRUE(o.numbersGivenBack);
+    EXPECT_EQ(tableCounts(), before);
+    exec(QStringLiteral("ALTER TABLE SAAEXCDT_GONE RENAME TO SAAEXCDT"));
+    EXPECT_EQ(saveAll(*dm, s.h, s.rows, s.mst, s.snaps).result.Code, CM_OK);
 }
 
 // A failure at any statement leaves nothing behind, gives the number back,
