@@ -65,10 +65,13 @@ protected:
 TEST_P(NumbersTest, ReservationCommitsAPlaceholderAndTheGiveBackRemovesIt)
 {
     TCMResult r;
-    dm->ReserveInWareNo(kDay, r);
+    const TdmIpHa::TReservation got = dm->ReserveInWareNo(kDay, r);
     ASSERT_EQ(r.Code, 1) << r.Message.toStdString();
     EXPECT_EQ(dm->PendingInWareNo, 1);
     EXPECT_EQ(dm->PendingSheetNo, QStringLiteral("202403151001"));
+    // The reservation returns what it reserved.
+    EXPECT_EQ(got.inWareNo, 1);
+    EXPECT_EQ(got.sheetNo, QStringLiteral("202403151001"));
     // Committed: another connection sees it.
     EXPECT_EQ(placeholders(), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT REG_SABUN FROM SBBINWAT WHERE IN_WARE_NO = 1")).toString(), "02000001");
@@ -102,8 +105,10 @@ TEST_P(NumbersTest, TooLargeNumbersAreRefusedWithoutAPlaceholder)
 {
     addArrival("4999");
     TCMResult r;
-    dm->ReserveInWareNo(kDay, r);
+    const TdmIpHa::TReservation none = dm->ReserveInWareNo(kDay, r);
     EXPECT_EQ(r.Code, 0);
+    EXPECT_EQ(none.inWareNo, 0);
+    EXPECT_TRUE(none.sheetNo.isEmpty());
     EXPECT_EQ(r.Message, QString::fromUtf8("입하번호가 너무 큽니다: 5000"));
     EXPECT_EQ(dm->PendingInWareNo, 0);
     EXPECT_TRUE(dm->PendingSheetNo.isEmpty());
