@@ -53,7 +53,7 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
         focus = m_window;
     if (w != focus)
         return false;
-    return m_keys(w, static_cast<QKeyEvent*>(event));
+    return m_keys && m_keys(w, static_cast<QKeyEvent*>(event));
 }
 
 void KeyPreview::deliver(QWidget* control, const QKeyEvent& key)

@@ -18,6 +18,7 @@ class KeyPreview : public QObject {
 public:
     // A key pressed in the window, once, before the control that has the focus
     // (the window itself when none of its controls has it). True swallows it.
+    // May be empty: a preview of the other events only.
     using KeyHandler = std::function<bool(QWidget* control, QKeyEvent* key)>;
     // Any other event of the window or of a widget inside it, before that
     // widget sees it (focus, wheel, ...). True swallows it.

@@ -32,6 +32,10 @@ TEST(ProducerName, ANameLongerThanTheFieldIsCutToFiveCharacters)
 TEST(ProducerName, ASheetLineKeepsTheFirstFiveCharacters)
 {
     EXPECT_EQ(StoredProducerName(u("  홍길동전설의주인공")), u("홍길동전설"));
+    EXPECT_EQ(StoredProducerName(u("가나다라마바사")), u("가나다라마"));
+    EXPECT_EQ(StoredProducerName(u("a가나다라마")), u("a가나다라"));
+    // Five characters, not ten bytes: what the save writes into the lines.
+    EXPECT_EQ(StoredProducerName(u("ABCDEFGHIJKL")), u("ABCDE"));
     EXPECT_EQ(StoredProducerName(u("Kim Apple")), u("Kim A"));
-    EXPECT_EQ(StoredProducerName(u("김철")), u("김철"));
+    EXPECT_EQ(StoredProducerName(u("김")), u("김"));
 }
