@@ -21,6 +21,8 @@ class QStatusBar;
 class QProgressBar;
 class TdmVLN008;
 class TProducerListModel;
+class QKeyEvent;
+namespace vln { class KeyPreview; }
 
 class TfrmReg : public QDialog {
     Q_OBJECT
@@ -41,11 +43,12 @@ public:
     static QString ExportFolder();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildUi();
+    bool previewKey(QWidget* focus, QKeyEvent* key);
+    bool previewEvent(QWidget* w, QEvent* event);
     bool prepare();
     void ClearEntry();
     void NewScreen();
@@ -111,5 +114,5 @@ private:
     QProgressBar* m_progress = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel *m_statusFirst = nullptr, *m_statusMessage = nullptr, *m_statusVersion = nullptr;
-    bool m_hookInstalled = false;
+    vln::KeyPreview* m_keyPreview = nullptr;
 };
