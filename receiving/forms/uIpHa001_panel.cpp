@@ -224,8 +224,7 @@ void TfrmIpHa::SaveSingleRow(int row)
     }
     // Shown as the grid mode shows it, the failed reservation included.
     if (o.sheetFull)
-        vln::messageBox(vln::MsgRequest{windowTitle(), vln::MsgIcon::Error, vln::MsgOk, vln::MsgOk,
-                                        u("원장을 추가하여 입력 하십시오.")}, this);
+        box(vln::MsgIcon::Error, u("원장을 추가하여 입력 하십시오."));
     if (!o.result.Message.isEmpty())
         box(vln::MsgIcon::Error, o.result.Message);
     if (o.result.Code != CM_SHEET_CHANGED && o.result.Code != CM_OUTCOME_UNKNOWN)
