@@ -227,6 +227,12 @@ TfrmfPreview::TfrmfPreview(const std::vector<rpt::TPage>& pages, const QString& 
     m_scroll->setAlignment(Qt::AlignHCenter);
     root->addWidget(m_scroll, 1);
 
+    connectButtons();
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfrmfPreview::connectButtons()
+{
     auto page = [this](int delta, bool absolute) {
         frPreview1->setPage(absolute ? delta : frPreview1->page() + delta);
     };
@@ -262,8 +268,6 @@ TfrmfPreview::TfrmfPreview(const std::vector<rpt::TPage>& pages, const QString& 
     });
     connect(frSpeedButton[10], &QToolButton::clicked, this, [this] { Print(); });
     connect(frSpeedButton[11], &QToolButton::clicked, this, [this] { done(QDialog::Accepted); });
-
-    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TfrmfPreview::~TfrmfPreview() = default;
