@@ -309,35 +309,59 @@ void TfrmWPPrint::cmdMakeNumClick()
     }
 }
 
-void TfrmWPPrint::MakeNumbers()
+bool TfrmWPPrint::AssignmentAllowed(const QString& workDate)
 {
-    if (pnlModified_Sheet_nos->isVisible())
-        btnM->click();
-    ProgressBar1->setValue(0);
-
     if (cbJob->currentIndex() == int(TLedgerJob::Unauctioned)) {
         ShowBox(vln::MsgIcon::Warning, JobRefusedText(cbJob->currentText()));
         cbJob->setFocus();
-        return;
+        return false;
     }
     for (QLineEdit* edit : {txtSNumsk, txtENumsk, txtSShtNoMSK, txtEShtNoMSK}) {
         if (!IsValidRangeEdit(edit->text())) {
             edit->setFocus();
-            return;
+            return false;
         }
     }
-    const QString workDate = WorkDate();
     if (m_dm.HasSheetsWithoutRecorder(workDate, m_dm.PlaceNo)) {
         ShowWarning(u("기록사를 확인 하십시오."));
         btnCkRcdr->click();
-        return;
+        return false;
     }
     if (m_dm.HasUnnumberedPreviousDay(workDate, m_dm.PlaceNo)) {
         ShowWarning(PreviousDayUnnumberedText());
         if (mskDat1->isEnabled() && mskDat1->isVisible())
             mskDat1->setFocus();
-        return;
+        return false;
     }
+    return true;
+}
+
+TLedgerRequest TfrmWPPrint::LedgerRequestOf(const QString& workDate, bool split, qint64 start) const
+{
+    TLedgerRequest r;
+    r.workDate = workDate;
+    r.placeNo = m_dm.PlaceNo;
+    r.placeCode = m_dm.PlaceCode;
+    r.job = TLedgerJob(cbJob->currentIndex());
+    r.split = split;
+    // The automatic start is read again under the market's lock: another desk
+    // may have numbered since.
+    r.startText = start > 0 ? txtSNumsk->text() : QString();
+    r.firstSheet = txtSShtNoMSK->text();
+    r.lastSheet = txtEShtNoMSK->text();
+    if (cbSector->currentIndex() > 0)
+        r.sector = cbSector->currentText().left(2);
+    return r;
+}
+
+void TfrmWPPrint::MakeNumbers()
+{
+    if (pnlModified_Sheet_nos->isVisible())
+        btnM->click();
+    ProgressBar1->setValue(0);
+    const QString workDate = WorkDate();
+    if (!AssignmentAllowed(workDate))
+        return;
 
     ProgressBar1->show();
     const bool split = ckbPrintAuctioneer->isChecked();
@@ -350,20 +374,7 @@ void TfrmWPPrint::MakeNumbers()
     if (s <= 0)
         txtSNumsk->setText(m_dm.GetNextLedgerNo());
 
-    TLedgerRequest r;
-    r.workDate = workDate;
-    r.placeNo = m_dm.PlaceNo;
-    r.placeCode = m_dm.PlaceCode;
-    r.job = TLedgerJob(cbJob->currentIndex());
-    r.split = split;
-    // The automatic start is read again under the market's lock: another desk
-    // may have numbered since.
-    r.startText = s > 0 ? txtSNumsk->text() : QString();
-    r.firstSheet = txtSShtNoMSK->text();
-    r.lastSheet = txtEShtNoMSK->text();
-    if (cbSector->currentIndex() > 0)
-        r.sector = cbSector->currentText().left(2);
-
+    const TLedgerRequest r = LedgerRequestOf(workDate, split, s);
     TLedgerOutcome out;
     try {
         TLedgerAssignment a(m_dm.Db());

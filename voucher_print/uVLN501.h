@@ -10,6 +10,7 @@
 
 class QLabel;
 class TdmVLN501;
+struct TLedgerRequest;
 
 // The controls, named as the design names them, are laid out in uVLN501.ui.
 class TfrmWPPrint : public QDialog, public Ui::TfrmWPPrint {
@@ -45,6 +46,9 @@ private:
     void btnCkRcdrClick();
     void cmdPrintClick();
 
+    // The ledger-number assignment: its checks, its request, the run.
+    bool AssignmentAllowed(const QString& workDate);
+    TLedgerRequest LedgerRequestOf(const QString& workDate, bool split, qint64 start) const;
     void MakeNumbers();
     int ShowBox(vln::MsgIcon icon, const QString& text, int buttons = vln::MsgOk, int defaultButton = vln::MsgOk);
     void ShowProgress(int done, int total);
