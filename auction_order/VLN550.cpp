@@ -15,19 +15,14 @@
 
 namespace {
 
-QString argText(const char* text)
-{
-    return text ? vln::fromCp949(QByteArray(text)) : QString();
-}
-
 void ChangeOrder(std::uint16_t placeNo, const char* placeCode, const char* sectorCode, const char* workDate)
 {
     auto dm = std::make_unique<TdmVLN550>();
     auto form = std::make_unique<TfrmOrder>(*dm);
     dm->PlaceNo = placeNo;
-    dm->PlaceCode = argText(placeCode);
-    dm->SectorCode = argText(sectorCode);
-    dm->WorkDate = argText(workDate);
+    dm->PlaceCode = vln::fromCp949(placeCode);
+    dm->SectorCode = vln::fromCp949(sectorCode);
+    dm->WorkDate = vln::fromCp949(workDate);
     form->exec();
     form.reset(); // the window before its data module
     dm.reset();
@@ -45,12 +40,6 @@ extern "C" __attribute__((visibility("default"))) void CHANGE_ORDER(std::uint16_
         std::fputs("VLN550: CHANGE_ORDER needs a running Qt Widgets application\n", stderr);
         return;
     }
-    try {
-        ChangeOrder(placeNo, placeCode, sectorCode, workDate);
-    } catch (const std::exception& e) {
-        vln::showMessage(QString::fromUtf8("경매순서조정"), vln::MsgIcon::Error, QString::fromUtf8(e.what()));
-    } catch (...) {
-        vln::showMessage(QString::fromUtf8("경매순서조정"), vln::MsgIcon::Error,
-                         QStringLiteral("Unexpected failure in CHANGE_ORDER"));
-    }
+    vln::runEntry(QString::fromUtf8("경매순서조정"), QStringLiteral("Unexpected failure in CHANGE_ORDER"),
+                  [&] { ChangeOrder(placeNo, placeCode, sectorCode, workDate); });
 }

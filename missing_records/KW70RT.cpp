@@ -11,6 +11,7 @@
 #include "missing_records/uKW70RT.h"
 #include "missing_records/udmKW70RT.h"
 #include "platform/Cp949.h"
+#include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 
 #include <QApplication>
@@ -43,27 +44,16 @@ bool widgetApplication()
     return false;
 }
 
-QString connectionText(const char* connStr)
-{
-    return connStr ? vln::fromCp949(QByteArray(connStr)) : QString();
-}
-
 void takeBlock(const TCallParams& params)
 {
     std::memset(g_block.Bytes, 0, sizeof g_block.Bytes);
     std::memcpy(g_block.Bytes, params.Bytes, sizeof g_block.Bytes);
 }
 
-template <typename Fn>
-void guarded(Fn&& fn)
+// Every failure of an entry ends in the standard error box.
+void guarded(const std::function<void()>& work)
 {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        ShowError(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        ShowError(QStringLiteral("KW70RT: unexpected failure."));
-    }
+    vln::runEntry(vln::standardCaption(vln::MsgIcon::Error), QStringLiteral("KW70RT: unexpected failure."), work);
 }
 
 // The host's MDI area: hostWindow must be one of the application's top-level
@@ -107,7 +97,7 @@ KW70RT_EXPORT void MODAL_KW70RT(const char* ConnStr, TCallParams Params)
     guarded([&] {
         vln::installFontSubstitutions();
         auto dm = std::make_unique<TdmKW70RT>();
-        dm->setConnectionString(connectionText(ConnStr));
+        dm->setConnectionString(vln::fromCp949(ConnStr));
         auto frm = std::make_unique<TfrmKW70RT01>(*dm);
         takeBlock(Params);
         const TModalPreset preset = ModalPreset(g_block);
@@ -136,7 +126,7 @@ KW70RT_EXPORT void SHOW_KW70RT(void* HostApplication, void* HostScreen, const ch
             return;
         }
         vln::installFontSubstitutions();
-        ShowMdiChildForm(area, connectionText(ConnStr), Params);
+        ShowMdiChildForm(area, vln::fromCp949(ConnStr), Params);
     });
 }
 

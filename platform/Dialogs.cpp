@@ -10,6 +10,8 @@
 #include <QSpacerItem>
 #include <QPointer>
 
+#include <exception>
+
 namespace vln {
 namespace {
 
@@ -234,6 +236,23 @@ bool inputQuery(const QString& caption, const QString& prompt, QString& value, Q
         value = dialog->textValue();
     delete dialog.data();
     return ok;
+}
+
+void runEntry(const QString& caption, const QString& unknownFailure, const std::function<void()>& work)
+{
+    auto report = [&caption](const QString& text) {
+        try {
+            showMessage(caption, MsgIcon::Error, text);
+        } catch (...) {
+        }
+    };
+    try {
+        work();
+    } catch (const std::exception& e) {
+        report(QString::fromUtf8(e.what()));
+    } catch (...) {
+        report(unknownFailure);
+    }
 }
 
 } // namespace vln
