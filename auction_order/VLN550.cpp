@@ -8,9 +8,7 @@
 #include "platform/Cp949.h"
 #include "platform/Dialogs.h"
 
-#include <QApplication>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -36,10 +34,8 @@ void ChangeOrder(std::uint16_t placeNo, const char* placeCode, const char* secto
 extern "C" __attribute__((visibility("default"))) void CHANGE_ORDER(std::uint16_t placeNo, const char* placeCode,
                                                                       const char* sectorCode, const char* workDate)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        std::fputs("VLN550: CHANGE_ORDER needs a running Qt Widgets application\n", stderr);
+    if (!vln::widgetApplicationFor("VLN550: CHANGE_ORDER"))
         return;
-    }
     vln::runEntry(QString::fromUtf8("경매순서조정"), QStringLiteral("Unexpected failure in CHANGE_ORDER"),
                   [&] { ChangeOrder(placeNo, placeCode, sectorCode, workDate); });
 }

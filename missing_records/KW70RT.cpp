@@ -21,7 +21,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -35,14 +34,6 @@ TCallParams g_block;
 // library is unloaded.
 QList<QPointer<QMdiSubWindow>>* g_hostWindows = nullptr;
 QPointer<TfrmKW70RT01> g_lastWindow;
-
-bool widgetApplication()
-{
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return true;
-    std::fputs("KW70RT: the host program has no QApplication; no window can be shown.\n", stderr);
-    return false;
-}
 
 void takeBlock(const TCallParams& params)
 {
@@ -92,7 +83,7 @@ void ShowMdiChildForm(QMdiArea* area, const QString& connStr, const TCallParams&
 
 KW70RT_EXPORT void MODAL_KW70RT(const char* ConnStr, TCallParams Params)
 {
-    if (!widgetApplication())
+    if (!vln::widgetApplicationFor("KW70RT: MODAL_KW70RT"))
         return;
     guarded([&] {
         vln::installFontSubstitutions();
@@ -112,7 +103,7 @@ KW70RT_EXPORT void MODAL_KW70RT(const char* ConnStr, TCallParams Params)
 
 KW70RT_EXPORT void SHOW_KW70RT(void* HostApplication, void* HostScreen, const char* ConnStr, TCallParams Params)
 {
-    if (!widgetApplication())
+    if (!vln::widgetApplicationFor("KW70RT: SHOW_KW70RT"))
         return;
     guarded([&] {
         // Qt has one application object per process: the host's must be it.

@@ -28,8 +28,6 @@ void guarded(const std::function<void()>& work)
 template <typename Run>
 void runWindow(const QString& shipCd, const QString& shipNm, bool maximized, Run&& after)
 {
-    if (!QApplication::instance())
-        throw std::runtime_error("VLN008: no QApplication in the host program");
     TdmVLN008 dm;
     TfrmReg form(dm, QApplication::activeWindow());
     form.FShipCd = shipCd;
@@ -47,12 +45,16 @@ void runWindow(const QString& shipCd, const QString& shipNm, bool maximized, Run
 
 extern "C" __attribute__((visibility("default"))) void show_modal()
 {
+    if (!vln::widgetApplicationFor("VLN008: show_modal"))
+        return;
     guarded([] { runWindow({}, {}, true, [](TfrmReg&) {}); });
 }
 
 extern "C" __attribute__((visibility("default"))) const char* vbVLN008(const char* shipCd, const char* shipNm)
 {
     ResultText = "0";
+    if (!vln::widgetApplicationFor("VLN008: vbVLN008"))
+        return ResultText.c_str();
     guarded([&] {
         runWindow(vln::fromCp949(shipCd), vln::fromCp949(shipNm), false, [](TfrmReg& form) {
             const QString text = QStringLiteral("%1").arg(form.FResultDeclNo, 12) + form.FResultProdNm;

@@ -7,9 +7,7 @@
 #include "platform/Cp949.h"
 #include "platform/Dialogs.h"
 
-#include <QApplication>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -34,10 +32,8 @@ void runReport(std::uint16_t placeNo, const char* placeCode)
 // code-page-949 text that the caller keeps.
 extern "C" __attribute__((visibility("default"))) void MK_REPORT(std::uint16_t placeNo, const char* placeCode) noexcept
 {
-    if (!QApplication::instance() || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        std::fputs("VLN501: MK_REPORT needs the host's widget application\n", stderr);
+    if (!vln::widgetApplicationFor("VLN501: MK_REPORT"))
         return;
-    }
     vln::runEntry(QString::fromUtf8("판매원표출력"), QStringLiteral("Unknown error"),
                   [&] { runReport(placeNo, placeCode); });
     frmWPPrint = nullptr;
