@@ -108,6 +108,13 @@ public:
     void reverseAuctionOrder(const QString& date, const Market& m, const QString& sect);
 
 private:
+    struct Sheet;
+    Sheet sheetOf(const QString& date, const Market& m, int n, const SheetTpl& s, bool auctioned);
+    double feeRateOf(const QString& date, const QString& ship);
+    void priceLines(Sheet& x, int variant);
+    void writeHeaders(const Sheet& x);
+    void writeLine(const Sheet& x, size_t j);
+
     Query& prepared(std::unique_ptr<Query>& q, const char* sql)
     {
         if (!q)
@@ -184,51 +191,76 @@ void HistoryWriter::businessDay(const QString& date, bool closed)
     }
 }
 
-void HistoryWriter::sheet(const QString& date, const Market& m, int n, const SheetTpl& s, int variant, bool auctioned)
-{
-    const QString placeCode = QString::fromLatin1(m.placeCode);
-    const QString placeCd = QLatin1Char('0') + placeCode;
-    const QString sheetNo = date + placeCode + three(n);
-    const QString regSabun = placeCode == QLatin1String("1") ? QStringLiteral("02000001") : QStringLiteral("02000002");
-    const QString ship = QString::fromLatin1(s.ship);
-    const QString sect = QString::fromLatin1(s.sect);
-    const QString kmcd = QString::fromLatin1(m.kmcd);
-    const int regMinutes = 60 + 9 * n;        // arrivals from one o'clock on
-    const int auctionMinutes = 240 + 4 * n;   // the auction from four o'clock on
-
-    // What the registration form takes from the code tables.
-    const QString prodPlace =
-        value("SELECT GET_MAPPING_PLACE_POINTOF(:P1, GET_DEF_CHULA_SANJI(t.ZIP_CODE2)) FROM SAASHIPT t WHERE t.SHIP_CD = :P2",
-              {date, ship}).toString();
-    double feeRate = value("SELECT BASE_RATE FROM SAASHIPT WHERE SHIP_CD = :P1", {ship}).toDouble();
-    if (feeRate == 0) {
-        Query rate(m_db, QStringLiteral("SELECT BASE_RATE FROM SAARATET WHERE PRM_GU = '2' AND DT_APPL <= :D "
-                                        "ORDER BY DT_APPL DESC"));
-        rate.bindDate(QStringLiteral(":D"), date);
-        feeRate = rate.scalar().toDouble();
-    }
-    const QString prodNm =
-        value("SELECT PROD_NM FROM SAASHITT WHERE PROD_CD = :P1", {QString::fromLatin1(s.prodCd)}).toString().left(5);
-    QString declNo =
-        value("SELECT CHULHAJA_ID FROM SAASHITT WHERE PROD_CD = :P1", {QString::fromLatin1(s.prodCd)}).toString();
-    if (declNo.isEmpty())
-        declNo = QStringLiteral("0");
-
+// One sheet as the registration form and the auction system leave it: what
+// its lines take from the code tables, their prices when auctioned, and totals.
+struct HistoryWriter::Sheet {
     struct Line {
         int cart = 0;
         double price = 0, sa = 0, tr = 0, unload = 0, freight = 0, comp = 0, rate = 0;
         QString kyu, buyer;
     };
+    QString date, placeCode, placeCd, sheetNo, regSabun, ship, sect, kmcd, prodPlace, prodNm, declNo;
+    int n = 0, regMinutes = 0, auctionMinutes = 0;
+    bool auctioned = false;
+    const SheetTpl* tpl = nullptr;
     std::vector<Line> lines;
     double totQty = 0, totSa = 0, totTr = 0, totUnload = 0, totComp = 0;
-    for (size_t j = 0; j < s.lines.size(); ++j) {
-        const LineTpl& t = s.lines[j];
+};
+
+HistoryWriter::Sheet HistoryWriter::sheetOf(const QString& date, const Market& m, int n, const SheetTpl& s,
+                                            bool auctioned)
+{
+    Sheet x;
+    x.date = date;
+    x.n = n;
+    x.tpl = &s;
+    x.auctioned = auctioned;
+    x.placeCode = QString::fromLatin1(m.placeCode);
+    x.placeCd = QLatin1Char('0') + x.placeCode;
+    x.sheetNo = date + x.placeCode + three(n);
+    x.regSabun = x.placeCode == QLatin1String("1") ? QStringLiteral("02000001") : QStringLiteral("02000002");
+    x.ship = QString::fromLatin1(s.ship);
+    x.sect = QString::fromLatin1(s.sect);
+    x.kmcd = QString::fromLatin1(m.kmcd);
+    x.regMinutes = 60 + 9 * n;       // arrivals from one o'clock on
+    x.auctionMinutes = 240 + 4 * n;  // the auction from four o'clock on
+
+    // What the registration form takes from the code tables.
+    x.prodPlace =
+        value("SELECT GET_MAPPING_PLACE_POINTOF(:P1, GET_DEF_CHULA_SANJI(t.ZIP_CODE2)) FROM SAASHIPT t WHERE t.SHIP_CD = :P2",
+              {date, x.ship}).toString();
+    x.prodNm =
+        value("SELECT PROD_NM FROM SAASHITT WHERE PROD_CD = :P1", {QString::fromLatin1(s.prodCd)}).toString().left(5);
+    x.declNo = value("SELECT CHULHAJA_ID FROM SAASHITT WHERE PROD_CD = :P1", {QString::fromLatin1(s.prodCd)}).toString();
+    if (x.declNo.isEmpty())
+        x.declNo = QStringLiteral("0");
+    return x;
+}
+
+double HistoryWriter::feeRateOf(const QString& date, const QString& ship)
+{
+    const double rate = value("SELECT BASE_RATE FROM SAASHIPT WHERE SHIP_CD = :P1", {ship}).toDouble();
+    if (rate != 0)
+        return rate;
+    Query q(m_db, QStringLiteral("SELECT BASE_RATE FROM SAARATET WHERE PRM_GU = '2' AND DT_APPL <= :D "
+                                 "ORDER BY DT_APPL DESC"));
+    q.bindDate(QStringLiteral(":D"), date);
+    return q.scalar().toDouble();
+}
+
+// The lines with their quantities (varied by the day), standard flag, fee
+// rate, unloading fee, freight and, when auctioned, price and buyer.
+void HistoryWriter::priceLines(Sheet& x, int variant)
+{
+    const double feeRate = feeRateOf(x.date, x.ship);
+    for (size_t j = 0; j < x.tpl->lines.size(); ++j) {
+        const LineTpl& t = x.tpl->lines[j];
         const int jj = int(j);
-        Line l;
-        l.cart = variant == 0 ? t.cart : std::max(1, t.cart + (variant * 7 + n * 3 + jj) % 11 - 5);
+        Sheet::Line l;
+        l.cart = variant == 0 ? t.cart : std::max(1, t.cart + (variant * 7 + x.n * 3 + jj) % 11 - 5);
         const QString item = QString::fromLatin1(t.item);
         Query standard(m_db, QStringLiteral("SELECT F_IS_STD_PACG_CD(:D, :G, :S, :P, :W) FROM DUAL"));
-        standard.bindText(QStringLiteral(":D"), date)
+        standard.bindText(QStringLiteral(":D"), x.date)
             .bindText(QStringLiteral(":G"), item)
             .bindText(QStringLiteral(":S"), QString::fromLatin1(t.spec))
             .bindText(QStringLiteral(":P"), QString::fromLatin1(t.pacg))
@@ -242,30 +274,36 @@ void HistoryWriter::sheet(const QString& date, const Market& m, int n, const She
                                   "AND u.PACG_CD = :P2 AND g.GOOD_S = u.GOOD_S AND g.GOOD_S_UN = '1'",
                                   {item, QString::fromLatin1(t.pacg)})
                                 .toDouble();
-        l.freight = j == 0 ? s.freight : 0;
-        if (auctioned) {
-            l.price = std::round(t.price * (100.0 + (variant * 5 + n * 3 + jj) % 9 - 4) / 100.0 / 100.0) * 100.0;
+        l.freight = j == 0 ? x.tpl->freight : 0;
+        if (x.auctioned) {
+            l.price = std::round(t.price * (100.0 + (variant * 5 + x.n * 3 + jj) % 9 - 4) / 100.0 / 100.0) * 100.0;
             l.sa = l.price * l.cart;
             l.tr = std::round(l.sa * l.rate / 100.0);
             l.comp = l.sa - l.tr - l.unload - l.freight;
-            l.buyer = QString::fromLatin1(kBuyers[(variant + n + jj) % 8]);
+            l.buyer = QString::fromLatin1(kBuyers[(variant + x.n + jj) % 8]);
         }
-        totQty += l.cart;
-        totSa += l.sa;
-        totTr += l.tr;
-        totUnload += l.unload;
-        totComp += l.comp;
-        lines.push_back(l);
+        x.totQty += l.cart;
+        x.totSa += l.sa;
+        x.totTr += l.tr;
+        x.totUnload += l.unload;
+        x.totComp += l.comp;
+        x.lines.push_back(l);
     }
+}
 
+// The sheet header, the arrival header and, with unloading fees or freight,
+// the deduction row.
+void HistoryWriter::writeHeaders(const Sheet& x)
+{
+    const double freight = x.tpl->freight;
     // The columns that the sheet header and the arrival header share.
     auto bindArrival = [&](Query& q) -> Query& {
-        return q.bindText(QStringLiteral(":PLACE_CD"), placeCd)
-            .bindDate(QStringLiteral(":DT_IN_WARE"), date)
-            .bindInt(QStringLiteral(":IN_WARE_NO"), n)
-            .bindDouble(QStringLiteral(":TOT_IN_QTY"), totQty)
-            .bindText(QStringLiteral(":CAR_NO"), QString::fromUtf8(s.carNo))
-            .bindText(QStringLiteral(":REG_SABUN"), regSabun);
+        return q.bindText(QStringLiteral(":PLACE_CD"), x.placeCd)
+            .bindDate(QStringLiteral(":DT_IN_WARE"), x.date)
+            .bindInt(QStringLiteral(":IN_WARE_NO"), x.n)
+            .bindDouble(QStringLiteral(":TOT_IN_QTY"), x.totQty)
+            .bindText(QStringLiteral(":CAR_NO"), QString::fromUtf8(x.tpl->carNo))
+            .bindText(QStringLiteral(":REG_SABUN"), x.regSabun);
     };
     Query& h = prepared(m_sheet,
         "INSERT INTO SBBSHEET (SHEET_NO, PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_NO, TOT_IN_QTY, TOT_SA_QTY, TOT_SA_AMT, "
@@ -274,120 +312,132 @@ void HistoryWriter::sheet(const QString& date, const Market& m, int n, const She
         ":TOT_SA_QTY, :TOT_SA_AMT, :TOT_TR_AMT, :TOT_DSTR_AMT, :TOT_UNLOAD_AMT, :TOT_COMP_AMT, 0, :CAR_NO, '1', NULL, "
         "NULL, 'Y', 0, :DT_REG, :REG_SABUN)");
     bindArrival(h)
-        .bindText(QStringLiteral(":SHEET_NO"), sheetNo)
-        .bindText(QStringLiteral(":SHIP_NO"), ship)
-        .bindDouble(QStringLiteral(":TOT_SA_QTY"), auctioned ? totQty : 0)
-        .bindDouble(QStringLiteral(":TOT_SA_AMT"), totSa)
-        .bindDouble(QStringLiteral(":TOT_TR_AMT"), totTr)
-        .bindDouble(QStringLiteral(":TOT_DSTR_AMT"), s.freight)
-        .bindDouble(QStringLiteral(":TOT_UNLOAD_AMT"), totUnload)
-        .bindDouble(QStringLiteral(":TOT_COMP_AMT"), totComp)
-        .bindDateTime(QStringLiteral(":DT_REG"), at(date, regMinutes));
+        .bindText(QStringLiteral(":SHEET_NO"), x.sheetNo)
+        .bindText(QStringLiteral(":SHIP_NO"), x.ship)
+        .bindDouble(QStringLiteral(":TOT_SA_QTY"), x.auctioned ? x.totQty : 0)
+        .bindDouble(QStringLiteral(":TOT_SA_AMT"), x.totSa)
+        .bindDouble(QStringLiteral(":TOT_TR_AMT"), x.totTr)
+        .bindDouble(QStringLiteral(":TOT_DSTR_AMT"), freight)
+        .bindDouble(QStringLiteral(":TOT_UNLOAD_AMT"), x.totUnload)
+        .bindDouble(QStringLiteral(":TOT_COMP_AMT"), x.totComp)
+        .bindDateTime(QStringLiteral(":DT_REG"), at(x.date, x.regMinutes));
     h.exec();
 
     Query& inwat = prepared(m_inwat,
         "INSERT INTO SBBINWAT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD, TOT_IN_QTY, CAR_NO, DSTR_AMT, DT_DSTR, REG_SABUN) "
         "VALUES (:PLACE_CD, :DT_IN_WARE, :IN_WARE_NO, :SHIP_CD, :TOT_IN_QTY, :CAR_NO, :DSTR_AMT, :DT_DSTR, :REG_SABUN)");
     bindArrival(inwat)
-        .bindText(QStringLiteral(":SHIP_CD"), ship)
-        .bindDouble(QStringLiteral(":DSTR_AMT"), s.freight)
-        .bindDate(QStringLiteral(":DT_DSTR"), date);
+        .bindText(QStringLiteral(":SHIP_CD"), x.ship)
+        .bindDouble(QStringLiteral(":DSTR_AMT"), freight)
+        .bindDate(QStringLiteral(":DT_DSTR"), x.date);
     inwat.exec();
 
-    if (totUnload > 0 || s.freight > 0) {
+    if (x.totUnload > 0 || freight > 0) {
         Query& g = prepared(m_gongje,
             "INSERT INTO SHEET_GONGJE (SHEET_NO, UNL_VAL, FRE_VAL, ETC_VAL, UNL_IND, FRE_IND, ETC_IND, REG_USER) "
             "VALUES (:SHEET_NO, :UNL_VAL, :FRE_VAL, -1, -1, -1, -1, :REG_USER)");
-        g.bindText(QStringLiteral(":SHEET_NO"), sheetNo)
-            .bindDouble(QStringLiteral(":UNL_VAL"), totUnload > 0 ? totUnload : -1)
-            .bindDouble(QStringLiteral(":FRE_VAL"), s.freight > 0 ? s.freight : -1)
-            .bindText(QStringLiteral(":REG_USER"), regSabun);
+        g.bindText(QStringLiteral(":SHEET_NO"), x.sheetNo)
+            .bindDouble(QStringLiteral(":UNL_VAL"), x.totUnload > 0 ? x.totUnload : -1)
+            .bindDouble(QStringLiteral(":FRE_VAL"), freight > 0 ? freight : -1)
+            .bindText(QStringLiteral(":REG_USER"), x.regSabun);
         g.exec();
     }
+}
 
-    for (size_t j = 0; j < lines.size(); ++j) {
-        const LineTpl& t = s.lines[j];
-        const Line& l = lines[j];
-        const int orderSeq = int(j) + 1;
-        // The columns that the sheet line and the arrival line share.
-        auto bindGoods = [&](Query& q) -> Query& {
-            return q.bindText(QStringLiteral(":PROD_NM"), prodNm)
-                .bindText(QStringLiteral(":GOOD_S"), QString::fromLatin1(t.item))
-                .bindText(QStringLiteral(":SPEC_CD"), QString::fromLatin1(t.spec))
-                .bindText(QStringLiteral(":PACG_CD"), QString::fromLatin1(t.pacg))
-                .bindText(QStringLiteral(":SIZE_CD"), QString::fromLatin1(t.size))
-                .bindText(QStringLiteral(":QUAL_CD"), QString::fromLatin1(t.qual))
-                .bindText(QStringLiteral(":PROD_PLACE"), prodPlace)
-                .bindDouble(QStringLiteral(":WEIGHT"), t.weight)
-                .bindInt(QStringLiteral(":CART"), l.cart);
-        };
-        Query& d = prepared(m_line,
-            "INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, SIZE_CD, QUAL_CD, "
-            "PROD_PLACE, PACK_CD, YN_TESTI, YN_PALLET, WEIGHT, CART, CONTR_PR, SA_AMT, DSTR_AMT, TR_AMT, UNLOAD_AMT, "
-            "COMP_AMT, ETC_DED, TR_RATE, TRUST_AMT, BRO_CD, DS_HOLD, DT_SALE, DS_AUCT, DS_SEND, KYU_CHECK, CHULHAJA_ID) "
-            "VALUES (:SHEET_NO, 0, :ORDER_SEQ, :PROD_NM, :GOOD_S, :SPEC_CD, :PACG_CD, :SIZE_CD, :QUAL_CD, :PROD_PLACE, "
-            "NULL, 'N', 'N', :WEIGHT, :CART, :CONTR_PR, :SA_AMT, :DSTR_AMT, :TR_AMT, :UNLOAD_AMT, :COMP_AMT, 0, "
-            ":TR_RATE, :TRUST_AMT, :BRO_CD, NULL, :DT_SALE, '1', :DS_SEND, :KYU_CHECK, :CHULHAJA_ID)");
-        bindGoods(d)
-            .bindText(QStringLiteral(":SHEET_NO"), sheetNo)
-            .bindInt(QStringLiteral(":ORDER_SEQ"), orderSeq)
-            .bindDouble(QStringLiteral(":CONTR_PR"), l.price)
-            .bindDouble(QStringLiteral(":SA_AMT"), l.sa)
-            .bindDouble(QStringLiteral(":DSTR_AMT"), l.freight)
-            .bindDouble(QStringLiteral(":TR_AMT"), l.tr)
-            .bindDouble(QStringLiteral(":UNLOAD_AMT"), l.unload)
-            .bindDouble(QStringLiteral(":COMP_AMT"), l.comp)
-            .bindDouble(QStringLiteral(":TR_RATE"), l.rate)
-            .bindValue(QStringLiteral(":TRUST_AMT"), auctioned ? QVariant(l.sa) : QVariant(QMetaType::fromType<double>()))
-            .bindText(QStringLiteral(":BRO_CD"), l.buyer)
-            .bindDate(QStringLiteral(":DT_SALE"), date)
-            .bindText(QStringLiteral(":DS_SEND"), QString::fromLatin1(s.send))
-            .bindText(QStringLiteral(":KYU_CHECK"), l.kyu)
-            .bindText(QStringLiteral(":CHULHAJA_ID"), declNo);
-        d.exec();
+// Line j: the sheet line, its sale flag, the arrival line and, when
+// auctioned, its winning bid.
+void HistoryWriter::writeLine(const Sheet& x, size_t j)
+{
+    const LineTpl& t = x.tpl->lines[j];
+    const Sheet::Line& l = x.lines[j];
+    const int orderSeq = int(j) + 1;
+    // The columns that the sheet line and the arrival line share.
+    auto bindGoods = [&](Query& q) -> Query& {
+        return q.bindText(QStringLiteral(":PROD_NM"), x.prodNm)
+            .bindText(QStringLiteral(":GOOD_S"), QString::fromLatin1(t.item))
+            .bindText(QStringLiteral(":SPEC_CD"), QString::fromLatin1(t.spec))
+            .bindText(QStringLiteral(":PACG_CD"), QString::fromLatin1(t.pacg))
+            .bindText(QStringLiteral(":SIZE_CD"), QString::fromLatin1(t.size))
+            .bindText(QStringLiteral(":QUAL_CD"), QString::fromLatin1(t.qual))
+            .bindText(QStringLiteral(":PROD_PLACE"), x.prodPlace)
+            .bindDouble(QStringLiteral(":WEIGHT"), t.weight)
+            .bindInt(QStringLiteral(":CART"), l.cart);
+    };
+    Query& d = prepared(m_line,
+        "INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, SIZE_CD, QUAL_CD, "
+        "PROD_PLACE, PACK_CD, YN_TESTI, YN_PALLET, WEIGHT, CART, CONTR_PR, SA_AMT, DSTR_AMT, TR_AMT, UNLOAD_AMT, "
+        "COMP_AMT, ETC_DED, TR_RATE, TRUST_AMT, BRO_CD, DS_HOLD, DT_SALE, DS_AUCT, DS_SEND, KYU_CHECK, CHULHAJA_ID) "
+        "VALUES (:SHEET_NO, 0, :ORDER_SEQ, :PROD_NM, :GOOD_S, :SPEC_CD, :PACG_CD, :SIZE_CD, :QUAL_CD, :PROD_PLACE, "
+        "NULL, 'N', 'N', :WEIGHT, :CART, :CONTR_PR, :SA_AMT, :DSTR_AMT, :TR_AMT, :UNLOAD_AMT, :COMP_AMT, 0, "
+        ":TR_RATE, :TRUST_AMT, :BRO_CD, NULL, :DT_SALE, '1', :DS_SEND, :KYU_CHECK, :CHULHAJA_ID)");
+    bindGoods(d)
+        .bindText(QStringLiteral(":SHEET_NO"), x.sheetNo)
+        .bindInt(QStringLiteral(":ORDER_SEQ"), orderSeq)
+        .bindDouble(QStringLiteral(":CONTR_PR"), l.price)
+        .bindDouble(QStringLiteral(":SA_AMT"), l.sa)
+        .bindDouble(QStringLiteral(":DSTR_AMT"), l.freight)
+        .bindDouble(QStringLiteral(":TR_AMT"), l.tr)
+        .bindDouble(QStringLiteral(":UNLOAD_AMT"), l.unload)
+        .bindDouble(QStringLiteral(":COMP_AMT"), l.comp)
+        .bindDouble(QStringLiteral(":TR_RATE"), l.rate)
+        .bindValue(QStringLiteral(":TRUST_AMT"), x.auctioned ? QVariant(l.sa) : QVariant(QMetaType::fromType<double>()))
+        .bindText(QStringLiteral(":BRO_CD"), l.buyer)
+        .bindDate(QStringLiteral(":DT_SALE"), x.date)
+        .bindText(QStringLiteral(":DS_SEND"), QString::fromLatin1(x.tpl->send))
+        .bindText(QStringLiteral(":KYU_CHECK"), l.kyu)
+        .bindText(QStringLiteral(":CHULHAJA_ID"), x.declNo);
+    d.exec();
 
-        Query& f = prepared(m_flag,
-            "INSERT INTO SBBSALEFLAG (SHEET_NO, ORDER_SEQ, SECT, NOTS) VALUES (:SHEET_NO, :ORDER_SEQ, :SECT, :NOTS)");
-        f.bindText(QStringLiteral(":SHEET_NO"), sheetNo)
-            .bindInt(QStringLiteral(":ORDER_SEQ"), orderSeq)
-            .bindText(QStringLiteral(":SECT"), sect)
-            .bindText(QStringLiteral(":NOTS"), auctioned ? QStringLiteral("1") : QStringLiteral("0"));
-        f.exec();
+    Query& f = prepared(m_flag,
+        "INSERT INTO SBBSALEFLAG (SHEET_NO, ORDER_SEQ, SECT, NOTS) VALUES (:SHEET_NO, :ORDER_SEQ, :SECT, :NOTS)");
+    f.bindText(QStringLiteral(":SHEET_NO"), x.sheetNo)
+        .bindInt(QStringLiteral(":ORDER_SEQ"), orderSeq)
+        .bindText(QStringLiteral(":SECT"), x.sect)
+        .bindText(QStringLiteral(":NOTS"), x.auctioned ? QStringLiteral("1") : QStringLiteral("0"));
+    f.exec();
 
-        Query& a = prepared(m_inwtt,
-            "INSERT INTO SBBINWTT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, SIZE_CD, "
-            "QUAL_CD, PROD_PLACE, WEIGHT, CART, PACK_CD, YN_TESTI, YN_PALLET) VALUES (:PLACE_CD, :DT_IN_WARE, "
-            ":IN_WARE_NO, :SEQ, :PROD_NM, :GOOD_S, :SPEC_CD, :PACG_CD, :SIZE_CD, :QUAL_CD, :PROD_PLACE, :WEIGHT, "
-            ":CART, NULL, 'N', 'N')");
-        bindGoods(a)
-            .bindText(QStringLiteral(":PLACE_CD"), placeCd)
-            .bindDate(QStringLiteral(":DT_IN_WARE"), date)
-            .bindInt(QStringLiteral(":IN_WARE_NO"), n)
-            .bindInt(QStringLiteral(":SEQ"), orderSeq);
-        a.exec();
+    Query& a = prepared(m_inwtt,
+        "INSERT INTO SBBINWTT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, SIZE_CD, "
+        "QUAL_CD, PROD_PLACE, WEIGHT, CART, PACK_CD, YN_TESTI, YN_PALLET) VALUES (:PLACE_CD, :DT_IN_WARE, "
+        ":IN_WARE_NO, :SEQ, :PROD_NM, :GOOD_S, :SPEC_CD, :PACG_CD, :SIZE_CD, :QUAL_CD, :PROD_PLACE, :WEIGHT, "
+        ":CART, NULL, 'N', 'N')");
+    bindGoods(a)
+        .bindText(QStringLiteral(":PLACE_CD"), x.placeCd)
+        .bindDate(QStringLiteral(":DT_IN_WARE"), x.date)
+        .bindInt(QStringLiteral(":IN_WARE_NO"), x.n)
+        .bindInt(QStringLiteral(":SEQ"), orderSeq);
+    a.exec();
 
-        if (auctioned) {
-            // The winning bid of the line.
-            Query& b = prepared(m_bid,
-                "INSERT INTO UNGCHALDATA (KMDT, IPNO, SERL, NAKN, KMCD, JMCD1, UCHL1) "
-                "VALUES (:KMDT, :IPNO, 1, :NAKN, :KMCD, :JMCD1, :UCHL1)");
-            b.bindText(QStringLiteral(":KMDT"), at(date, auctionMinutes, 20 * orderSeq))
-                .bindText(QStringLiteral(":IPNO"), sheetNo.right(4) + QStringLiteral("%1").arg(orderSeq, 2, 10, QLatin1Char('0')))
-                .bindText(QStringLiteral(":NAKN"), QString::number(l.cart))
-                .bindText(QStringLiteral(":KMCD"), kmcd)
-                .bindText(QStringLiteral(":JMCD1"), l.buyer)
-                .bindDouble(QStringLiteral(":UCHL1"), l.price);
-            b.exec();
-        }
+    if (x.auctioned) {
+        // The winning bid of the line.
+        Query& b = prepared(m_bid,
+            "INSERT INTO UNGCHALDATA (KMDT, IPNO, SERL, NAKN, KMCD, JMCD1, UCHL1) "
+            "VALUES (:KMDT, :IPNO, 1, :NAKN, :KMCD, :JMCD1, :UCHL1)");
+        b.bindText(QStringLiteral(":KMDT"), at(x.date, x.auctionMinutes, 20 * orderSeq))
+            .bindText(QStringLiteral(":IPNO"), x.sheetNo.right(4) + QStringLiteral("%1").arg(orderSeq, 2, 10, QLatin1Char('0')))
+            .bindText(QStringLiteral(":NAKN"), QString::number(l.cart))
+            .bindText(QStringLiteral(":KMCD"), x.kmcd)
+            .bindText(QStringLiteral(":JMCD1"), l.buyer)
+            .bindDouble(QStringLiteral(":UCHL1"), l.price);
+        b.exec();
     }
+}
+
+void HistoryWriter::sheet(const QString& date, const Market& m, int n, const SheetTpl& s, int variant, bool auctioned)
+{
+    Sheet x = sheetOf(date, m, n, s, auctioned);
+    priceLines(x, variant);
+    writeHeaders(x);
+    for (size_t j = 0; j < x.lines.size(); ++j)
+        writeLine(x, j);
 
     // The auction system's auctioneer and recorder of the sheet.
     Query& r = prepared(m_rcder,
         "INSERT INTO SBBRCDER (SHEET_NO, KMCD, RECORDER, EVNTDATE) VALUES (:SHEET_NO, :KMCD, :RECORDER, :EVNTDATE)");
-    r.bindText(QStringLiteral(":SHEET_NO"), sheetNo)
-        .bindText(QStringLiteral(":KMCD"), kmcd)
-        .bindText(QStringLiteral(":RECORDER"), recorderOf(sect))
-        .bindDateTime(QStringLiteral(":EVNTDATE"), at(date, auctioned ? auctionMinutes : regMinutes + 5));
+    r.bindText(QStringLiteral(":SHEET_NO"), x.sheetNo)
+        .bindText(QStringLiteral(":KMCD"), x.kmcd)
+        .bindText(QStringLiteral(":RECORDER"), recorderOf(x.sect))
+        .bindDateTime(QStringLiteral(":EVNTDATE"), at(date, auctioned ? x.auctionMinutes : x.regMinutes + 5));
     r.exec();
 }
 

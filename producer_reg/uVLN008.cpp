@@ -12,6 +12,7 @@
 #include "db/DbError.h"
 #include "platform/BusyWindow.h"
 #include "platform/Dialogs.h"
+#include "platform/KeyPreview.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -50,15 +51,15 @@ TfrmReg::TfrmReg(TdmVLN008& dm, QWidget* parent) : QDialog(parent, Qt::Window), 
     setWindowTitle(kCaption);
     buildUi();
     // The window sees the keys before its controls while it exists.
-    qApp->installEventFilter(this);
-    m_hookInstalled = true;
+    m_keyPreview = new vln::KeyPreview(this, [this](QWidget* w, QKeyEvent* k) { return previewKey(w, k); },
+                                       [this](QWidget* w, QEvent* e) { return previewEvent(w, e); });
     m_statusVersion->setText(QStringLiteral("Ver %1").arg(GetFileVersionText(HostFolder() + QStringLiteral("VLN008.so"))));
 }
 
 TfrmReg::~TfrmReg()
 {
-    if (m_hookInstalled)
-        qApp->removeEventFilter(this);
+    // No key or focus handling reaches the window while its controls go.
+    delete m_keyPreview;
 }
 
 void TfrmReg::buildUi()
@@ -713,60 +714,54 @@ bool TfrmReg::inListPanel(QWidget* w) const
     return w && (w == Panel2 || Panel2->isAncestorOf(w));
 }
 
-bool TfrmReg::eventFilter(QObject* watched, QEvent* event)
+// The window's keys, seen before the control that has the focus.
+bool TfrmReg::previewKey(QWidget* focus, QKeyEvent* key)
 {
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || w->window() != this)
-        return QDialog::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus || focus->window() != this)
-            focus = this;
-        if (focus != w)
-            break; // the key reaches the focused control first; act there once
-        switch (key->key()) {
-        case Qt::Key_Escape:
-            if (askYesNo(QString::fromUtf8("종료하시겠습니까?"), false))
-                close();
-            return true;
-        case Qt::Key_F1:
-            NewScreen();
-            return true;
-        case Qt::Key_F5:
-            Save();
-            return true;
-        case Qt::Key_F9:
-            if (focus == edtSHIP_CD || focus == edtSHIP_NM)
-                ShipperLookup();
-            else if (focus == edtPROD_NM) {
-                if (!FShipCd.isEmpty())
-                    ProducerLookup();
-                else {
-                    edtSearchValue->setText(edtPROD_NM->text());
-                    edtSearchValue->setFocus();
-                }
-            } else if (focus == edtZIPCODE1 || focus == edtZIPCODE2 || focus == edtADDR1 || focus == edtADDR2
-                       || focus == edtADDR3)
-                ZipLookup();
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QComboBox*>(focus)) {
-                focusNextChild();
-                if (focus == edtSHIP_NM)
-                    ShipperNameEntered();
-                else if (focus == edtSearchValue)
-                    ApplyFilter();
-                return true;
+    switch (key->key()) {
+    case Qt::Key_Escape:
+        if (askYesNo(QString::fromUtf8("종료하시겠습니까?"), false))
+            close();
+        return true;
+    case Qt::Key_F1:
+        NewScreen();
+        return true;
+    case Qt::Key_F5:
+        Save();
+        return true;
+    case Qt::Key_F9:
+        if (focus == edtSHIP_CD || focus == edtSHIP_NM)
+            ShipperLookup();
+        else if (focus == edtPROD_NM) {
+            if (!FShipCd.isEmpty())
+                ProducerLookup();
+            else {
+                edtSearchValue->setText(edtPROD_NM->text());
+                edtSearchValue->setFocus();
             }
-            break;
-        default:
-            break;
+        } else if (focus == edtZIPCODE1 || focus == edtZIPCODE2 || focus == edtADDR1 || focus == edtADDR2
+                   || focus == edtADDR3)
+            ZipLookup();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QComboBox*>(focus)) {
+            focusNextChild();
+            if (focus == edtSHIP_NM)
+                ShipperNameEntered();
+            else if (focus == edtSearchValue)
+                ApplyFilter();
+            return true;
         }
-        break;
+        return false;
+    default:
+        return false;
     }
+}
+
+// Focus and wheel events of the window's controls, seen before the control.
+bool TfrmReg::previewEvent(QWidget* w, QEvent* event)
+{
+    switch (event->type()) {
     case QEvent::FocusIn: {
         auto* fe = static_cast<QFocusEvent*>(event);
         if (w == edtPROD_NM) {
@@ -796,5 +791,5 @@ bool TfrmReg::eventFilter(QObject* watched, QEvent* event)
     default:
         break;
     }
-    return QDialog::eventFilter(watched, event);
+    return false;
 }

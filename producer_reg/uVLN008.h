@@ -16,6 +16,8 @@ class QLabel;
 class QLineEdit;
 class TdmVLN008;
 class TProducerListModel;
+class QKeyEvent;
+namespace vln { class KeyPreview; }
 
 // The controls, named as the design names them, are laid out in uVLN008.ui.
 class TfrmReg : public QDialog, private Ui::TfrmReg {
@@ -37,11 +39,12 @@ public:
     static QString ExportFolder();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildUi();
+    bool previewKey(QWidget* focus, QKeyEvent* key);
+    bool previewEvent(QWidget* w, QEvent* event);
     bool prepare();
     void ClearEntry();
     void NewScreen();
@@ -87,5 +90,5 @@ private:
     TProducerListModel* m_list = nullptr;
     // The status bar: "메시지", the message, the version.
     QLabel *m_statusFirst = nullptr, *m_statusMessage = nullptr, *m_statusVersion = nullptr;
-    bool m_hookInstalled = false;
+    vln::KeyPreview* m_keyPreview = nullptr;
 };

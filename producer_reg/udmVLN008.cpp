@@ -3,11 +3,11 @@
 #include "common/Base64.h"
 #include "common/DbSettings.h"
 #include "common/GpLib.h"
+#include "common/ProducerName.h"
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
-#include "platform/Cp949.h"
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
 
@@ -129,21 +129,6 @@ TCodesExhausted::TCodesExhausted(const QString& shipCd)
       m_message(QString::fromUtf8("출하처(%1)의 생산자코드가 모두 사용되었습니다.").arg(shipCd) + CRLF
                 + QString::fromUtf8("(%1%2까지 부여됨)").arg(shipCd, kHighSuffix))
 {
-}
-
-QString Cp949Left(const QString& text, int bytes)
-{
-    int used = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const int b = vln::cp949Length(text.mid(i, len));
-        if (used + b > bytes)
-            break;
-        used += b;
-        i += len;
-    }
-    return text.left(i);
 }
 
 TdmVLN008::TdmVLN008() : TdmVLN008(Options{}) {}
@@ -326,13 +311,13 @@ QString TdmVLN008::ListSameIdOtherDecl(const QString& shipCd, const QString& pro
 
 QString TdmVLN008::CheckProdNameChange(const QString& shipCd, const QString& prodNm)
 {
-    // Sheet lines keep the first 10 bytes of the name: compare that part.
+    // Sheet lines keep the first five characters of the name: compare those.
     Query q(m_db, QStringLiteral("SELECT COUNT(M.SHEET_NO) FROM SBBSHEET M, "
                                  "(SELECT DISTINCT T.SHEET_NO FROM SBBSHETT T "
                                  "WHERE T.DT_SALE > :FROM_DATE AND T.PROD_NM = :PROD_NM) T "
                                  "WHERE M.SHEET_NO = T.SHEET_NO AND M.SHIP_NO = :SHIP_NO"));
     q.bindDate(QStringLiteral(":FROM_DATE"), QStringLiteral("20000101"));
-    q.bindText(QStringLiteral(":PROD_NM"), Cp949Left(prodNm, 10));
+    q.bindText(QStringLiteral(":PROD_NM"), StoredProducerName(prodNm));
     q.bindText(QStringLiteral(":SHIP_NO"), shipCd);
     if (q.scalar().toLongLong() > 0)
         return QString::fromUtf8("판매자료에 이력이 존재하는") + CRLF + QString::fromUtf8("생산자명는 변경할 수 없습니다.");

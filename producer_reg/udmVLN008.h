@@ -37,10 +37,6 @@ private:
     QString m_message;
 };
 
-// The first `bytes` code-page-949 bytes of a text, never splitting a character:
-// the part of a producer name that a sheet line keeps.
-QString Cp949Left(const QString& text, int bytes);
-
 struct TShipperRow {
     QString ShipCd, ShipNm;
 };

@@ -115,7 +115,7 @@ TEST_P(ProducerCheckTest, SameResidentNumberUnderOtherNamesOrNumbers)
 
 TEST_P(ProducerCheckTest, NameWithSalesHistoryComparesTheSheetsCut)
 {
-    // Sheet lines keep 10 bytes: the five syllables of a longer name.
+    // Sheet lines keep the first five characters of a longer name.
     addSheetLine(QStringLiteral("202401011001"), QStringLiteral("200001"), QString::fromUtf8("가나다라마"), QStringLiteral("0"),
                  QStringLiteral("20240101"));
     addSheetLine(QStringLiteral("199901011001"), QStringLiteral("200002"), QString::fromUtf8("박철민"), QStringLiteral("0"),
@@ -127,6 +127,20 @@ TEST_P(ProducerCheckTest, NameWithSalesHistoryComparesTheSheetsCut)
     EXPECT_EQ(dm->ListSameIdOtherDecl(QStringLiteral("200001"), QStringLiteral("200001003"), QString::fromUtf8("가나다라마바사"),
                                       QString::fromUtf8("새이름"), {}, {}, QStringLiteral("0"), QStringLiteral("0")),
               refused);
+}
+
+// A sheet line keeps the first five characters of the name, whatever they
+// are: a Latin or mixed name with sales is refused too.
+TEST_P(ProducerCheckTest, NameWithSalesHistoryComparesTheFiveCharactersALineKeeps)
+{
+    addSheetLine(QStringLiteral("202401011002"), QStringLiteral("200001"), QStringLiteral("Kim A"), QStringLiteral("0"),
+                 QStringLiteral("20240101"));
+    addSheetLine(QStringLiteral("202401011003"), QStringLiteral("200001"), QString::fromUtf8("ab가나다"), QStringLiteral("0"),
+                 QStringLiteral("20240101"));
+    const QString refused = QString::fromUtf8("판매자료에 이력이 존재하는\r\n생산자명는 변경할 수 없습니다.");
+    EXPECT_EQ(dm->CheckProdNameChange(QStringLiteral("200001"), QStringLiteral("Kim Apple")), refused);
+    EXPECT_EQ(dm->CheckProdNameChange(QStringLiteral("200001"), QString::fromUtf8("ab가나다라")), refused);
+    EXPECT_EQ(dm->CheckProdNameChange(QStringLiteral("200001"), QStringLiteral("Kim B")), QString());
 }
 
 // SQLite finds the sales history of a name through the name, not by reading

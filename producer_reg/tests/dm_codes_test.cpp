@@ -22,14 +22,6 @@ TEST(NextProdSuffix, FollowsTheCodeOrder)
         EXPECT_EQ(NextProdSuffix(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
 }
 
-TEST(Cp949Left, KeepsWholeCharactersWithinTheBytes)
-{
-    EXPECT_EQ(Cp949Left(QString::fromUtf8("가나다라마바사"), 10), QString::fromUtf8("가나다라마"));
-    EXPECT_EQ(Cp949Left(QString::fromUtf8("a가나다라마"), 10), QString::fromUtf8("a가나다라"));
-    EXPECT_EQ(Cp949Left(QStringLiteral("ABCDEFGHIJKL"), 10), QStringLiteral("ABCDEFGHIJ"));
-    EXPECT_EQ(Cp949Left(QString::fromUtf8("김"), 10), QString::fromUtf8("김"));
-}
-
 // Without gp.ini the library takes the built-in string, but the embedded
 // database is the program's: when it is missing the library says so and makes
 // no new, empty one to save producers into.

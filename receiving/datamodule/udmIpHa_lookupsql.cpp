@@ -1,6 +1,7 @@
 #include "receiving/datamodule/udmIpHa_lookupsql.h"
 
 #include "common/GpLib.h"
+#include "common/ProducerName.h"
 #include "db/Database.h"
 #include "db/Query.h"
 
@@ -173,7 +174,7 @@ TLookupRows LookupSheetsByProducer(TdmIpHa& dm, const QString& date, const QStri
                                   + selection + QStringLiteral(" ORDER BY t.SHEET_NO"));
     bindRanges(q, ranges);
     if (byName)
-        q.bindText(QStringLiteral(":PROD_NM"), n.left(StoredProducerNameLength) + u'%');
+        q.bindText(QStringLiteral(":PROD_NM"), StoredProducerName(n) + u'%');
     return readAll(q);
 }
 

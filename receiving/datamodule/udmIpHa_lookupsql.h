@@ -52,6 +52,3 @@ TLookupRows LookupSheetsByNumber(TdmIpHa& dm, const QString& date, const QString
 TLookupRows LookupSheetsByProducer(TdmIpHa& dm, const QString& date, const QString& name);
 // The day's sheets with their shippers, in shipper-code or shipper-name order.
 TLookupRows LookupSheetsByShipper(TdmIpHa& dm, const QString& date, bool codeOrder);
-
-// Characters of a producer name that a sheet line keeps.
-inline constexpr int StoredProducerNameLength = 5;

@@ -3,6 +3,7 @@
 #include "common/GpLib.h"
 #include "db/DbError.h"
 #include "platform/Dialogs.h"
+#include "platform/KeyPreview.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -87,15 +88,15 @@ void TLookupModel::close()
 
 TWheelToKeys::TWheelToKeys(QWidget* window) : QObject(nullptr), m_window(window)
 {
-    qApp->installEventFilter(this);
+    m_preview = new vln::KeyPreview(window, {}, [this](QWidget*, QEvent* e) { return turned(e); });
 }
 
 TWheelToKeys::~TWheelToKeys()
 {
-    qApp->removeEventFilter(this);
+    delete m_preview;
 }
 
-bool TWheelToKeys::eventFilter(QObject*, QEvent* event)
+bool TWheelToKeys::turned(QEvent* event)
 {
     if (event->type() != QEvent::Wheel || m_pendingKey != 0)
         return false;
@@ -182,7 +183,7 @@ TLookupDialog::TLookupDialog(TdmIpHa& dm, const QString& caption, const QString&
 
 TLookupDialog::~TLookupDialog()
 {
-    delete m_wheel; // the application's hook as it was before
+    delete m_wheel; // no wheel handling while the controls go
 }
 
 int TLookupDialog::currentRow() const

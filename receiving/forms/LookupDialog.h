@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+namespace vln { class KeyPreview; }
 
 // One list column: the result column it shows, its title and width.
 struct TLookupColumn {
@@ -47,20 +48,20 @@ private:
     bool m_open = false;
 };
 
-// Turns wheel turns into Up/Down key strokes on the focused list of a window.
-// The strokes are queued, as typed keys are: one turn passes several widgets
-// (and the scroll bar it is handed to) but gives one stroke.
+// Turns wheel turns into Up/Down key strokes on the focused list of a window
+// (seen through the window's preview, vln::KeyPreview). The strokes are
+// queued, as typed keys are: one turn passes several widgets (and the scroll
+// bar it is handed to) but gives one stroke.
 class TWheelToKeys : public QObject {
 public:
     explicit TWheelToKeys(QWidget* window);
     ~TWheelToKeys() override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    bool turned(QEvent* event);
     void stroke();
     QWidget* m_window;
+    vln::KeyPreview* m_preview = nullptr;
     int m_pendingKey = 0;
 };
 

@@ -7,7 +7,11 @@
 #include "receiving/forms/CEdit.h"
 #include "receiving/forms/EntryGrid.h"
 #include "receiving/forms/NumberEdit.h"
+#include "platform/KeyPreview.h"
 #include "platform/Utf8.h"
+#include "receiving/forms/uIpHa001_p.h"
+#include "receiving/forms/uIpHa008.h"
+#include "common/ProducerName.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -39,19 +43,6 @@ const int kButtonWidth = 79;
 const int kButtonHeight = 72;
 
 using vln::u;
-
-bool isBlank(const QLineEdit* e) { return e->text().trimmed().isEmpty(); }
-
-// Sees every key of the form before the focused control does (key preview).
-class KeyPreview : public QObject {
-public:
-    using Handler = std::function<bool(QObject*, QEvent*)>;
-    explicit KeyPreview(Handler h, QObject* parent) : QObject(parent), m_handler(std::move(h)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override { return m_handler(watched, event); }
-
-private:
-    Handler m_handler;
-};
 
 } // namespace
 
@@ -119,7 +110,7 @@ TFormCommand MapFormKey(int key, Qt::KeyboardModifiers modifiers, const TFormKey
 }
 
 // ---------------------------------------------------------------------------
-// FormCreate
+// FormCreate: the regions top to bottom, then the wiring.
 
 TfrmIpHa::TfrmIpHa(TdmIpHa& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {
@@ -130,35 +121,28 @@ TfrmIpHa::TfrmIpHa(TdmIpHa& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     f.setPixelSize(12);
     setFont(f);
 
+    buildCommandBar();
+    buildHeader();
+    ItemInputPanel = new TItemInputPanel(m_dm, this);
+    SS = new TEntryGrid(this);
+    SS->setObjectName(QStringLiteral("SS"));
+    StatusBar1 = new TStatusPanels(this);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    buildCommandBar();
-    buildHeader();
-    buildLinePanel();
-    SS = new TEntryGrid(this);
-    SS->setObjectName(QStringLiteral("SS"));
-    SS_SEARCH = new QTableView(this);
-    SS_SEARCH->setObjectName(QStringLiteral("SS_SEARCH"));
-    SS_SEARCH->setFixedSize(250, 327);
-    SS_SEARCH->hide();
-    installLinePanel();
-    StatusBar1 = new TStatusPanels(this);
-    root->addWidget(Panel1);
-    root->addWidget(Panel2);
-    root->addWidget(ItemInputPanel);
-    root->addWidget(SS, 1);
-    root->addWidget(SS->footer());
-    root->addWidget(StatusBar1);
+    for (QWidget* w : std::initializer_list<QWidget*>{Panel1, Panel2, ItemInputPanel, SS, SS->footer(), StatusBar1})
+        root->addWidget(w, w == SS ? 1 : 0);
+    new TfrmItemHistory(this); // lives as long as the form
 
     // Header tab order; the line entry follows the producer field.
+    const TItemInputPanel* p = ItemInputPanel;
     QWidget* order[] = {txtChul, txtTeln, mskTotHaca, mskTotUnim, mskEtc, txtCarNo, cmbSect, txtCHCD,
-                        txtITEM, txtITEM_V, mskWeit, txtDanWi, txtPoJa, txtSize, txtDUNK, mskQnty,
-                        mskHaCa, mskUnIm, txtNorm, SS};
+                        p->txtITEM, p->txtITEM_V, p->mskWeit, p->txtDanWi, p->txtPoJa, p->txtSize, p->txtDUNK,
+                        p->mskQnty, p->mskHaCa, p->mskUnIm, p->txtNorm, SS};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    // 1. Market panel and the read-only market field.
+    // The market: its panel and the read-only market field.
     const bool fruit = m_dm.PlaceNo == 1;
     const QString market = fruit ? u("과일") : u("채소");
     const QColor marketColour = fruit ? QColor(Qt::yellow) : QColor(0, 255, 64);
@@ -166,121 +150,20 @@ TfrmIpHa::TfrmIpHa(TdmIpHa& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     pnlMaejang->setStyleSheet(QStringLiteral("background: %1;").arg(marketColour.name()));
     cmbMjKb->setText(market);
 
-    // 2. Start of the run in the arrival log.
     m_dm.WriteLog(u("---입하등록 시작---"));
-
-    // 3. Grid mode is the starting mode.
-    ItemInputPanel->hide();
-
-    // 4. The grid columns' read-only flags as designed.
-    FColReadOnly.resize(GridColumnCount);
+    ItemInputPanel->hide(); // grid mode is the starting mode
+    FColReadOnly.resize(GridColumnCount); // the grid columns' read-only flags as designed
     for (int c = 0; c < GridColumnCount; ++c)
         FColReadOnly[size_t(c)] = SS->columnReadOnly(c);
-
-    // 5. Button captions.
-    cmdAddNew->setCaption(u("신규\r\n(F1)"));
-    cmdSearch->setCaption(u("원장번호\r\n조회(F2)"));
-    cmdSearch_CHUL->setCaption(u("생산자\r\n검색(F3)"));
-    cmdSearch_SHIP->setCaption(u("출하처\r\n검색(F4)"));
-    setSaveStage(0);
-    cmdDel_Master->setCaption(u("원장삭제\r\n(F7)"));
-    cmdDel_Detail->setCaption(u("행삭제(F8)"));
-    cmdPrint->setCaption(u("판매원표\r\n인쇄(F10)"));
-    cmdProd->setCaption(u("생산자\r\n(F11)"));
-    cmdExit->setCaption(u("종료\r\n(F12)"));
-
-    // 6. Status bar.
     StatusBar1->setPanelText(0, u("메시지"));
     StatusBar1->setPanelText(3, QStringLiteral("Ver %1").arg(GetFileVersionText(vln::hostProgramPath())));
+    btnFixNo->hide(); // shows only after a failed save
 
-    // 7. The repair button shows only after a failed save.
-    btnFixNo->hide();
-
-    connect(cbxSingle, &QCheckBox::toggled, this, &TfrmIpHa::cbxSingleClick);
-    connect(cmdAddNew, &QToolButton::clicked, this, &TfrmIpHa::cmdAddNewClick);
-    connect(cmdSearch, &QToolButton::clicked, this, &TfrmIpHa::cmdSearchClick);
-    connect(cmdSearch_CHUL, &QToolButton::clicked, this, &TfrmIpHa::cmdSearch_CHULClick);
-    connect(cmdSearch_SHIP, &QToolButton::clicked, this, &TfrmIpHa::cmdSearch_SHIPClick);
-    connect(cmdSave, &QToolButton::clicked, this, &TfrmIpHa::cmdSaveClick);
-    connect(cmdDel_Master, &QToolButton::clicked, this, &TfrmIpHa::cmdDel_MasterClick);
-    connect(cmdDel_Detail, &QToolButton::clicked, this, &TfrmIpHa::cmdDel_DetailClick);
-    connect(cmdPrint, &QToolButton::clicked, this, &TfrmIpHa::cmdPrintClick);
-    connect(cmdProd, &QToolButton::clicked, this, &TfrmIpHa::cmdProdClick);
-    connect(cmdExit, &QToolButton::clicked, this, &TfrmIpHa::cmdExitClick);
-    connect(btnFixNo, &QToolButton::clicked, this, &TfrmIpHa::btnFixNoClick);
-    connect(cmdFirst, &QToolButton::clicked, this, &TfrmIpHa::cmdFirstClick);
-    connect(cmdPre, &QToolButton::clicked, this, &TfrmIpHa::cmdPreClick);
-    connect(cmdNext, &QToolButton::clicked, this, &TfrmIpHa::cmdNextClick);
-    connect(cmdLast, &QToolButton::clicked, this, &TfrmIpHa::cmdLastClick);
-
-    mskHaCa->installEventFilter(this);
-    txtSerl->installEventFilter(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{txtChul, txtChul_V, txtCHCD, txtCarNo, cmbSect, mskDate})
-        w->installEventFilter(this);
-    connect(txtChul, &QLineEdit::textChanged, this, &TfrmIpHa::txtChulChange);
-    connect(txtCHCD, &QLineEdit::textChanged, this, &TfrmIpHa::txtCHCDChange);
-    connect(cmbSect, &QComboBox::currentTextChanged, this, &TfrmIpHa::cmbSectValueChange);
-    connect(mskDate, &QDateEdit::dateChanged, this, [this] {
-        // Typed into the field or picked from its calendar: a new sheet.
-        QWidget* f = QApplication::focusWidget();
-        QWidget* calendar = mskDate->calendarWidget();
-        if (f && (f == mskDate || mskDate->isAncestorOf(f) || (calendar && (f == calendar || calendar->isAncestorOf(f))))) {
-            addNewFromDate();
-            // A step by key selects its section after this signal; with the cursor already in
-            // the shipper field that highlight would mark the date as a second active field.
-            QTimer::singleShot(0, mskDate, [this] {
-                if (!mskDate->hasFocus())
-                    if (auto* text = mskDate->findChild<QLineEdit*>())
-                        text->deselect();
-            });
-        }
-    });
-    SS->keyHandler = [this](QKeyEvent* e) { return SSKeyDown(e); };
-    connect(SS->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& now) { SSRowEnter(now.row()); });
-    connect(SS->gridModel(), &TSheetModel::cellEdited, this, &TfrmIpHa::onCellEdited);
-    SS->gridModel()->setPackageColour([this](const TSheetRows& rows, int r) { return packageColour(rows, r); });
-    m_keyPreview = new KeyPreview([this](QObject* w, QEvent* e) {
-        if (e->type() != QEvent::KeyPress || m_redelivering)
-            return false;
-        auto* widget = qobject_cast<QWidget*>(w);
-        if (!widget || widget->window() != this)
-            return false;
-        // A key is delivered to the focused control first and then to its
-        // parents: preview it once, at the first receiver.
-        QWidget* focus = QApplication::focusWidget();
-        if (widget != (focus ? focus : this))
-            return false;
-        auto* key = static_cast<QKeyEvent*>(e);
-        if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12) {
-            // The command may move the focus or close the cell editor that
-            // holds it: the control gets its copy of the key now, and the key
-            // is previewed once, whichever parent it travels to afterwards.
-            QPointer<QWidget> target(widget);
-            FormKeyDown(key);
-            if (target) {
-                m_redelivering = true;
-                QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat());
-                QApplication::sendEvent(target, &copy);
-                m_redelivering = false;
-            }
-            return true;
-        }
-        FormKeyDown(key);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && isVisible()) {
-            // The control sees its Enter first; then the focus moves on, unless
-            // the control detached the Enter handling meanwhile.
-            m_redelivering = true;
-            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat());
-            QApplication::sendEvent(widget, &copy);
-            m_redelivering = false;
-            if (m_enterAsTab && isVisible())
-                focusNextPrevChild(true);
-            return true;
-        }
-        return false;
-    }, this);
-    qApp->installEventFilter(m_keyPreview);
+    wireHeader();
+    wireGrid();
+    wireLinePanel();
+    installNavigationHints();
+    m_keyPreview = new vln::KeyPreview(this, [this](QWidget* w, QKeyEvent* k) { return previewKey(w, k); });
     connect(qApp, &QApplication::focusChanged, this, &TfrmIpHa::onFocusChanged);
 }
 
@@ -294,6 +177,7 @@ TfrmIpHa::~TfrmIpHa()
         frmIpHa = nullptr;
 }
 
+// The command bar: the market panel, then one button a command.
 void TfrmIpHa::buildCommandBar()
 {
     Panel1 = new QFrame(this);
@@ -315,30 +199,98 @@ void TfrmIpHa::buildCommandBar()
     pnlMaejang->setAutoFillBackground(true);
     lay->addWidget(pnlMaejang);
 
-    QStyle* st = style();
-    auto make = [&](TCaptionButton*& b, const char* name, QStyle::StandardPixmap icon) {
-        b = new TCaptionButton(Panel1);
-        b->setObjectName(QLatin1String(name));
+    struct Command {
+        TCaptionButton* TfrmIpHa::*button;
+        const char* name;
+        QStyle::StandardPixmap icon;
+        const char* caption; // the save button's caption is its stage's
+        void (TfrmIpHa::*click)();
+    };
+    static const Command commands[] = {
+        {&TfrmIpHa::cmdAddNew, "cmdAddNew", QStyle::SP_FileIcon, "신규\r\n(F1)", &TfrmIpHa::cmdAddNewClick},
+        {&TfrmIpHa::cmdSearch, "cmdSearch", QStyle::SP_FileDialogContentsView, "원장번호\r\n조회(F2)", &TfrmIpHa::cmdSearchClick},
+        {&TfrmIpHa::cmdSearch_CHUL, "cmdSearch_CHUL", QStyle::SP_DirHomeIcon, "생산자\r\n검색(F3)", &TfrmIpHa::cmdSearch_CHULClick},
+        {&TfrmIpHa::cmdSearch_SHIP, "cmdSearch_SHIP", QStyle::SP_DriveNetIcon, "출하처\r\n검색(F4)", &TfrmIpHa::cmdSearch_SHIPClick},
+        {&TfrmIpHa::cmdSave, "cmdSave", QStyle::SP_DialogSaveButton, nullptr, &TfrmIpHa::cmdSaveClick},
+        {&TfrmIpHa::cmdDel_Master, "cmdDel_Master", QStyle::SP_TrashIcon, "원장삭제\r\n(F7)", &TfrmIpHa::cmdDel_MasterClick},
+        {&TfrmIpHa::cmdDel_Detail, "cmdDel_Detail", QStyle::SP_DialogDiscardButton, "행삭제(F8)", &TfrmIpHa::cmdDel_DetailClick},
+        {&TfrmIpHa::cmdPrint, "cmdPrint", QStyle::SP_FileDialogDetailedView, "판매원표\r\n인쇄(F10)", &TfrmIpHa::cmdPrintClick},
+        {&TfrmIpHa::cmdProd, "cmdProd", QStyle::SP_FileDialogInfoView, "생산자\r\n(F11)", &TfrmIpHa::cmdProdClick},
+        {&TfrmIpHa::cmdExit, "cmdExit", QStyle::SP_DialogCloseButton, "종료\r\n(F12)", &TfrmIpHa::cmdExitClick},
+    };
+    for (const Command& c : commands) {
+        auto* b = new TCaptionButton(Panel1);
+        this->*c.button = b;
+        b->setObjectName(QLatin1String(c.name));
         b->setFixedSize(kButtonWidth, kButtonHeight);
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setIcon(st->standardIcon(icon));
+        b->setIcon(style()->standardIcon(c.icon));
         b->setIconSize(QSize(24, 24));
         b->setFocusPolicy(Qt::NoFocus);
+        if (c.caption)
+            b->setCaption(u(c.caption));
         lay->addWidget(b);
-    };
-    make(cmdAddNew, "cmdAddNew", QStyle::SP_FileIcon);
-    make(cmdSearch, "cmdSearch", QStyle::SP_FileDialogContentsView);
-    make(cmdSearch_CHUL, "cmdSearch_CHUL", QStyle::SP_DirHomeIcon);
-    make(cmdSearch_SHIP, "cmdSearch_SHIP", QStyle::SP_DriveNetIcon);
-    make(cmdSave, "cmdSave", QStyle::SP_DialogSaveButton);
-    make(cmdDel_Master, "cmdDel_Master", QStyle::SP_TrashIcon);
-    make(cmdDel_Detail, "cmdDel_Detail", QStyle::SP_DialogDiscardButton);
-    make(cmdPrint, "cmdPrint", QStyle::SP_FileDialogDetailedView);
-    make(cmdProd, "cmdProd", QStyle::SP_FileDialogInfoView);
-    make(cmdExit, "cmdExit", QStyle::SP_DialogCloseButton);
+        connect(b, &QToolButton::clicked, this, c.click);
+    }
+    setSaveStage(0);
     lay->addStretch(1);
 }
 
+namespace {
+
+// How a header field takes input.
+enum THeaderFlag {
+    ReadOnly = 0x01, // no typing (and a grey background)
+    NoTab = 0x02,    // reached by a click only
+    Rate = 0x04,     // two decimals, no separators
+    Amount = 0x08,   // thousands separators, at most 14 digits (NUMERIC(18,4))
+    Total = 0x10,    // thousands separators
+    Bytes = 0x20,    // the limit counts bytes of code page 949 (a syllable 2)
+};
+
+// A field of the header: the control, its label, where the pair stands (row,
+// and the column pair of the group's grid) and how it takes input.
+struct THeaderField {
+    QWidget* widget;
+    const char* name;
+    const char* caption;
+    int row, col;
+    int flags;
+    int limit; // characters (or bytes); 0: none
+};
+
+void setUpField(const THeaderField& f, QGridLayout* g)
+{
+    QWidget* w = f.widget;
+    w->setObjectName(QLatin1String(f.name));
+    w->setFocusPolicy((f.flags & NoTab) ? Qt::ClickFocus : Qt::StrongFocus);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setReadOnly(f.flags & ReadOnly);
+        if (f.flags & ReadOnly)
+            e->setStyleSheet(QStringLiteral("QLineEdit { background: #f0f0f0; }"));
+        if (f.limit > 0 && (f.flags & Bytes))
+            LimitCp949Bytes(e, f.limit);
+        else if (f.limit > 0)
+            e->setMaxLength(f.limit);
+    }
+    if (auto* c = qobject_cast<TCEdit*>(w)) {
+        if (f.flags & Rate)
+            c->setCurrencyPoint(2);
+        if (f.flags & (Amount | Total))
+            c->setCurrencyComma(true);
+        if (f.flags & Amount)
+            c->setCurrMaxLength(14);
+    }
+    auto* l = new QLabel(u(f.caption), w->parentWidget());
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    g->addWidget(l, f.row, f.col * 2);
+    g->addWidget(w, f.row, f.col * 2 + 1);
+}
+
+} // namespace
+
+// The sheet header: the settlement group's fields, and the sheet navigation
+// with the entry-mode switch beside it.
 void TfrmIpHa::buildHeader()
 {
     Panel2 = new QFrame(this);
@@ -354,67 +306,36 @@ void TfrmIpHa::buildHeader()
     g->setContentsMargins(6, 4, 6, 4);
     g->setHorizontalSpacing(4);
     g->setVerticalSpacing(3);
-
-    auto place = [&](QWidget* w, const char* label, int row, int col) {
-        auto* l = new QLabel(u(label), GroupBox1);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        g->addWidget(l, row, col * 2);
-        g->addWidget(w, row, col * 2 + 1);
+    QWidget* const gb = GroupBox1;
+    const THeaderField fields[] = {
+        // control                              name             caption         row col flags                   limit
+        {mskDate = new QDateEdit(gb),          "mskDate",       "입하일자",     0, 0, NoTab,                    0},
+        {cmbMjKb = new QLineEdit(gb),          "cmbMjKb",       "매장구분",     0, 1, ReadOnly | NoTab,         0},
+        {txtWon_No = new QLineEdit(gb),        "txtWon_No",     "원장번호",     0, 2, ReadOnly | NoTab,         0},
+        {txtIpNo = new QLineEdit(gb),          "txtIpNo",       "입하번호",     0, 3, ReadOnly | NoTab,         0},
+        {txtChul = new QLineEdit(gb),          "txtChul",       "출하처코드",   1, 0, 0,                        6},
+        {txtChul_V = new QLineEdit(gb),        "txtChul_V",     "출하처명",     1, 1, ReadOnly | NoTab,         0},
+        {txtChGb = new QLineEdit(gb),          "txtChGb",       "출하처구분",   1, 2, ReadOnly | NoTab,         0},
+        {mskSuyl = new TCEdit(gb),             "mskSuyl",       "수수료율",     1, 3, ReadOnly | NoTab | Rate,  0},
+        {mskJayl = new TCEdit(gb),             "mskJayl",       "장려금율",     1, 4, ReadOnly | NoTab | Rate,  0},
+        {txtTeln = new QLineEdit(gb),          "txtTeln",       "전화번호",     2, 2, ReadOnly,                 0},
+        {mskTotHaca = new TCEdit(gb),          "mskTotHaca",    "총하차비",     3, 1, Amount,                   0},
+        {mskTotUnim = new TCEdit(gb),          "mskTotUnim",    "총운임",       3, 2, Amount,                   0},
+        {mskEtc = new TCEdit(gb),              "mskEtc",        "기타공제액",   3, 3, Amount,                   0},
+        {txtCarNo = new QLineEdit(gb),         "txtCarNo",      "차량번호",     2, 3, 0,                        20},
+        {mskTotQnty = new TCEdit(gb),          "mskTotQnty",    "총출하물량",   3, 0, NoTab | Total,            0},
+        {txtCHCD = new QLineEdit(gb),          "txtCHCD",       "생산자",       2, 0, Bytes,                    ProducerNameBytes},
+        {txtChulaja_ID = new QLineEdit(gb),    "txtChulaja_ID", "출하자번호",   2, 1, ReadOnly | NoTab,         0},
+        {cmbJIBU = new QComboBox(gb),          "cmbJIBU",       "대금지급방법", 3, 4, NoTab,                    0},
+        {cmbSect = new QComboBox(gb),          "cmbSect",       "섹터구분",     2, 4, 0,                        0},
     };
-    // Read-only fields take no typing and have no tab stop.
-    auto edit = [&](auto*& e, const char* name, bool readOnly, bool tabStop) {
-        e = new std::remove_reference_t<decltype(*e)>(GroupBox1);
-        e->setObjectName(QLatin1String(name));
-        e->setReadOnly(readOnly);
-        if (!tabStop)
-            e->setFocusPolicy(Qt::ClickFocus);
-        if (readOnly)
-            e->setStyleSheet(QStringLiteral("QLineEdit { background: #f0f0f0; }"));
-    };
-
-    mskDate = new QDateEdit(GroupBox1);
-    mskDate->setObjectName(QStringLiteral("mskDate"));
+    for (const THeaderField& f : fields)
+        setUpField(f, g);
     mskDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     mskDate->setCalendarPopup(true);
-    mskDate->setFocusPolicy(Qt::ClickFocus);
-    edit(cmbMjKb, "cmbMjKb", true, false);
-    edit(txtWon_No, "txtWon_No", true, false);
-    edit(txtIpNo, "txtIpNo", true, false);
-    edit(txtChul, "txtChul", false, true);
-    txtChul->setMaxLength(6);
-    edit(txtChul_V, "txtChul_V", true, false);
-    edit(txtChGb, "txtChGb", true, false);
-    edit(mskSuyl, "mskSuyl", true, false);
-    edit(mskJayl, "mskJayl", true, false);
-    edit(txtTeln, "txtTeln", true, true);
-    edit(mskTotHaca, "mskTotHaca", false, true);
-    edit(mskTotUnim, "mskTotUnim", false, true);
-    edit(mskEtc, "mskEtc", false, true);
-    edit(txtCarNo, "txtCarNo", false, true);
-    edit(mskTotQnty, "mskTotQnty", false, false);
-    edit(txtCHCD, "txtCHCD", false, true);
-    edit(txtChulaja_ID, "txtChulaja_ID", true, false);
-    // Rates with two decimals and no separators; amounts with thousands separators.
-    for (TCEdit* e : {mskSuyl, mskJayl})
-        e->setCurrencyPoint(2);
-    for (TCEdit* e : {mskTotHaca, mskTotUnim, mskEtc, mskTotQnty})
-        e->setCurrencyComma(true);
-    // Every field takes at most what its column holds: the amounts 14 digits
-    // (NUMERIC(18,4)), the vehicle number 20 characters, the producer 10 bytes.
-    for (TCEdit* e : {mskTotHaca, mskTotUnim, mskEtc})
-        e->setCurrMaxLength(14);
-    txtCarNo->setMaxLength(20);
-    LimitCp949Bytes(txtCHCD, 10);
-
-    cmbJIBU = new QComboBox(GroupBox1);
-    cmbJIBU->setObjectName(QStringLiteral("cmbJIBU"));
-    cmbJIBU->setFocusPolicy(Qt::ClickFocus);
     const char* payMethods[] = {"펌뱅킹", "PC뱅킹", "현금", "온라인송금", "경리과보류", "대체"};
     for (int i = 0; i < 6; ++i)
         cmbJIBU->addItem(u(payMethods[i]), QString::number(i + 1));
-    cmbSect = new QComboBox(GroupBox1);
-    cmbSect->setObjectName(QStringLiteral("cmbSect"));
-    cmbSect->setFocusPolicy(Qt::StrongFocus);
 
     btnFixNo = new QToolButton(GroupBox1);
     btnFixNo->setObjectName(QStringLiteral("btnFixNo"));
@@ -422,29 +343,16 @@ void TfrmIpHa::buildHeader()
     btnFixNo->setAutoRaise(true);
     btnFixNo->setFocusPolicy(Qt::NoFocus);
     btnFixNo->setStyleSheet(QStringLiteral("QToolButton { color: red; font-weight: bold; text-decoration: underline; }"));
-
-    place(mskDate, "입하일자", 0, 0);
-    place(cmbMjKb, "매장구분", 0, 1);
-    place(txtWon_No, "원장번호", 0, 2);
-    place(txtIpNo, "입하번호", 0, 3);
     g->addWidget(btnFixNo, 0, 8, 1, 2);
-    place(txtChul, "출하처코드", 1, 0);
-    place(txtChul_V, "출하처명", 1, 1);
-    place(txtChGb, "출하처구분", 1, 2);
-    place(mskSuyl, "수수료율", 1, 3);
-    place(mskJayl, "장려금율", 1, 4);
-    place(txtCHCD, "생산자", 2, 0);
-    place(txtChulaja_ID, "출하자번호", 2, 1);
-    place(txtTeln, "전화번호", 2, 2);
-    place(txtCarNo, "차량번호", 2, 3);
-    place(cmbSect, "섹터구분", 2, 4);
-    place(mskTotQnty, "총출하물량", 3, 0);
-    place(mskTotHaca, "총하차비", 3, 1);
-    place(mskTotUnim, "총운임", 3, 2);
-    place(mskEtc, "기타공제액", 3, 3);
-    place(cmbJIBU, "대금지급방법", 3, 4);
     lay->addWidget(GroupBox1, 1);
+    buildNavigation();
+    lay->addWidget(GroupBox2);
+}
 
+// The sheet navigation "원장이동": four buttons, their hint, and the check box
+// of the one-line mode.
+void TfrmIpHa::buildNavigation()
+{
     GroupBox2 = new QGroupBox(u("원장이동"), Panel2);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     GroupBox2->setFixedWidth(152);
@@ -452,22 +360,32 @@ void TfrmIpHa::buildHeader()
     v->setContentsMargins(4, 4, 4, 4);
     auto* nav = new QHBoxLayout;
     nav->setSpacing(2);
-    QStyle* st = style();
-    auto navButton = [&](QToolButton*& b, const char* name, QStyle::StandardPixmap icon, const char* hint) {
-        b = new QToolButton(GroupBox2);
-        b->setObjectName(QLatin1String(name));
+    struct NavButton {
+        QToolButton* TfrmIpHa::*button;
+        const char* name;
+        QStyle::StandardPixmap icon;
+        const char* hint;
+        void (TfrmIpHa::*click)();
+    };
+    static const NavButton buttons[] = {
+        {&TfrmIpHa::cmdFirst, "cmdFirst", QStyle::SP_MediaSkipBackward, "첫번째", &TfrmIpHa::cmdFirstClick},
+        {&TfrmIpHa::cmdPre, "cmdPre", QStyle::SP_MediaSeekBackward, "이전번호", &TfrmIpHa::cmdPreClick},
+        {&TfrmIpHa::cmdNext, "cmdNext", QStyle::SP_MediaSeekForward, "다음번호", &TfrmIpHa::cmdNextClick},
+        {&TfrmIpHa::cmdLast, "cmdLast", QStyle::SP_MediaSkipForward, "마지막", &TfrmIpHa::cmdLastClick},
+    };
+    for (const NavButton& n : buttons) {
+        auto* b = new QToolButton(GroupBox2);
+        this->*n.button = b;
+        b->setObjectName(QLatin1String(n.name));
         b->setAutoRaise(true);
-        b->setIcon(st->standardIcon(icon));
+        b->setIcon(style()->standardIcon(n.icon));
         b->setIconSize(QSize(22, 22));
         b->setFixedSize(32, 32);
         b->setFocusPolicy(Qt::NoFocus);
-        b->setToolTip(u(hint));
+        b->setToolTip(u(n.hint));
         nav->addWidget(b);
-    };
-    navButton(cmdFirst, "cmdFirst", QStyle::SP_MediaSkipBackward, "첫번째");
-    navButton(cmdPre, "cmdPre", QStyle::SP_MediaSeekBackward, "이전번호");
-    navButton(cmdNext, "cmdNext", QStyle::SP_MediaSeekForward, "다음번호");
-    navButton(cmdLast, "cmdLast", QStyle::SP_MediaSkipForward, "마지막");
+        connect(b, &QToolButton::clicked, this, n.click);
+    }
     v->addLayout(nav);
     lblAllowHint = new QLabel(GroupBox2);
     lblAllowHint->setObjectName(QStringLiteral("lblAllowHint"));
@@ -478,66 +396,62 @@ void TfrmIpHa::buildHeader()
     cbxSingle->setObjectName(QStringLiteral("cbxSingle"));
     cbxSingle->setFocusPolicy(Qt::ClickFocus);
     v->addWidget(cbxSingle);
-    lay->addWidget(GroupBox2);
 }
 
-void TfrmIpHa::buildLinePanel()
+// The header's own handlers: keys and focus of its fields (eventFilter), the
+// change handlers, the repair button and the entry-mode switch.
+void TfrmIpHa::wireHeader()
 {
-    ItemInputPanel = new QGroupBox(u("품목등록"), this);
-    ItemInputPanel->setObjectName(QStringLiteral("ItemInputPanel"));
-    ItemInputPanel->setFixedHeight(66);
-    auto* g = new QGridLayout(ItemInputPanel);
-    g->setContentsMargins(4, 2, 4, 2);
-    g->setHorizontalSpacing(3);
-    g->setVerticalSpacing(1);
-    auto edit = [&](QLineEdit*& e, const char* name) {
-        e = new QLineEdit(ItemInputPanel);
-        e->setObjectName(QLatin1String(name));
-    };
-    txtSerl = new TCEdit(ItemInputPanel);
-    txtSerl->setObjectName(QStringLiteral("txtSerl"));
-    txtSerl->setReadOnly(true);
-    QFont bold = txtSerl->font();
-    bold.setBold(true);
-    txtSerl->setFont(bold);
-    txtSerl->setFocusPolicy(Qt::ClickFocus); // reached by code only
-    // The numbers take what their grid columns hold.
-    auto number = [&](QLineEdit*& e, const char* name, const TNumberKind& kind) {
-        e = new TNumberEdit(kind, ItemInputPanel);
-        e->setObjectName(QLatin1String(name));
-    };
-    edit(txtITEM, "txtITEM");
-    edit(txtITEM_V, "txtITEM_V");
-    number(mskWeit, "mskWeit", PanelWeightKind);
-    edit(txtDanWi, "txtDanWi");
-    edit(txtPoJa, "txtPoJa");
-    edit(txtSize, "txtSize");
-    edit(txtDUNK, "txtDUNK");
-    number(mskQnty, "mskQnty", CountKind);
-    number(mskHaCa, "mskHaCa", CountKind);
-    number(mskUnIm, "mskUnIm", CountKind);
-    edit(txtNorm, "txtNorm");
-    // The texts as wide as the grid's columns.
-    for (QLineEdit* e : {txtITEM, txtITEM_V, txtDanWi, txtPoJa, txtSize, txtDUNK, txtNorm})
-        e->setMaxLength(GridColumns[size_t(e == txtITEM ? colGoodS : e == txtITEM_V ? colGoodName : colUnit)].dataWidth);
-    struct Cell { const char* caption; QList<QLineEdit*> edits; int stretch; };
-    const Cell cells[] = {
-        {"순번", {txtSerl}, 1},   {"품목", {txtITEM, txtITEM_V}, 4}, {"중량", {mskWeit}, 2},
-        {"단위", {txtDanWi}, 2},  {"포장", {txtPoJa}, 2},   {"크기", {txtSize}, 2},
-        {"품질", {txtDUNK}, 2},   {"수량", {mskQnty}, 2},   {"하역비", {mskHaCa}, 2},
-        {"운임", {mskUnIm}, 2},   {"규격", {txtNorm}, 2},
-    };
-    int col = 0;
-    for (const Cell& c : cells) {
-        auto* l = new QLabel(u(c.caption), ItemInputPanel);
-        l->setAlignment(Qt::AlignCenter);
-        g->addWidget(l, 0, col, 1, int(c.edits.size()));
-        for (QLineEdit* e : c.edits) {
-            g->addWidget(e, 1, col);
-            g->setColumnStretch(col, c.stretch);
-            ++col;
+    for (QWidget* w : std::initializer_list<QWidget*>{txtChul, txtChul_V, txtCHCD, txtCarNo, cmbSect, mskDate})
+        w->installEventFilter(this);
+    connect(cbxSingle, &QCheckBox::toggled, this, &TfrmIpHa::cbxSingleClick);
+    connect(btnFixNo, &QToolButton::clicked, this, &TfrmIpHa::btnFixNoClick);
+    connect(txtChul, &QLineEdit::textChanged, this, &TfrmIpHa::txtChulChange);
+    connect(txtCHCD, &QLineEdit::textChanged, this, &TfrmIpHa::txtCHCDChange);
+    connect(cmbSect, &QComboBox::currentTextChanged, this, &TfrmIpHa::cmbSectValueChange);
+    connect(mskDate, &QDateEdit::dateChanged, this, [this] {
+        // Typed into the field or picked from its calendar: a new sheet.
+        QWidget* f = QApplication::focusWidget();
+        QWidget* calendar = mskDate->calendarWidget();
+        if (f && (f == mskDate || mskDate->isAncestorOf(f) || (calendar && (f == calendar || calendar->isAncestorOf(f))))) {
+            addNewFromDate();
+            // A step by key selects its section after this signal; with the cursor already in
+            // the shipper field that highlight would mark the date as a second active field.
+            QTimer::singleShot(0, mskDate, [this] {
+                if (!mskDate->hasFocus())
+                    if (auto* text = mskDate->findChild<QLineEdit*>())
+                        text->deselect();
+            });
         }
-    }
+    });
+}
+
+void TfrmIpHa::wireGrid()
+{
+    SS->keyHandler = [this](QKeyEvent* e) { return SSKeyDown(e); };
+    connect(SS->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now) { SSRowEnter(now.row()); });
+    connect(SS->gridModel(), &TSheetModel::cellEdited, this, &TfrmIpHa::onCellEdited);
+    SS->gridModel()->setPackageColour([this](const TSheetRows& rows, int r) { return packageColour(rows, r); });
+    // One-line mode: a click on a line of the grid takes it into the panel.
+    connect(SS, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
+        if (ItemInputPanel->isVisible() && i.isValid())
+            gridLineClicked(i.row());
+    });
+}
+
+void TfrmIpHa::wireLinePanel()
+{
+    TItemInputPanel* p = ItemInputPanel;
+    p->setPickListArea(SS);
+    p->itemLookup = [this] { return ShowItemLookup(); };
+    p->packageColour = [this](const TSheetRows& rows, int r) { return packageColour(rows, r); };
+    // After the focus has settled on the line number.
+    connect(p, &TItemInputPanel::serialEntered, this, &TfrmIpHa::txtSerlEnter, Qt::QueuedConnection);
+    connect(p, &TItemInputPanel::amountsEntered, this, &TfrmIpHa::UpdateTotals);
+    connect(p, &TItemInputPanel::lineColourChanged, this,
+            [this](const QColor& c) { TItemInputPanel::setBackground(txtCHCD, c); });
+    connect(p, &TItemInputPanel::lineEntered, this, &TfrmIpHa::CommitPanelLine);
 }
 
 // ---------------------------------------------------------------------------
@@ -628,6 +542,30 @@ void TfrmIpHa::FormKeyDown(QKeyEvent* event)
     }
 }
 
+// The form's key preview: the function keys are its commands, and inside the
+// header Enter moves on like Tab once the control has had it.
+bool TfrmIpHa::previewKey(QWidget* control, QKeyEvent* key)
+{
+    if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12) {
+        // The command may move the focus or close the cell editor that holds
+        // it: the control gets its copy of the key now, and the key is
+        // previewed once, whichever parent it travels to afterwards.
+        QPointer<QWidget> target(control);
+        FormKeyDown(key);
+        if (target)
+            m_keyPreview->deliver(target, *key);
+        return true;
+    }
+    if (!vln::isEnterKey(key) || !isVisible())
+        return false;
+    // The control sees its Enter first; then the focus moves on, unless the
+    // control detached the Enter handling meanwhile.
+    m_keyPreview->deliver(control, *key);
+    if (m_enterAsTab && isVisible())
+        focusNextPrevChild(true);
+    return true;
+}
+
 void TfrmIpHa::keyPressEvent(QKeyEvent* event)
 {
     // No default button and no closing by Esc: the form's keys are its key map.
@@ -660,40 +598,22 @@ bool TfrmIpHa::eventFilter(QObject* watched, QEvent* event)
         else if (ownControl && event->type() == QEvent::FocusOut && watched == mskDate)
             mskDateExit();
     }
-    if (watched == mskHaCa && event->type() == QEvent::KeyPress) {
-        mskHaCaKeyDown(static_cast<QKeyEvent*>(event));
-    } else if (watched == txtSerl && event->type() == QEvent::FocusIn) {
-        // After the focus has settled on the field.
-        QMetaObject::invokeMethod(this, &TfrmIpHa::txtSerlEnter, Qt::QueuedConnection);
-    }
     return QDialog::eventFilter(watched, event);
-}
-
-void TfrmIpHa::mskHaCaKeyDown(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (CountOf(mskHaCa->text()).value_or(0) <= 0)
-            mskHaCa->setText(QStringLiteral("0"));
-        UpdateTotals();
-        mskUnIm->setFocus();
-    } else if (event->key() == Qt::Key_Escape) {
-        mskQnty->setFocus();
-    }
 }
 
 void TfrmIpHa::txtSerlEnter()
 {
-    if (!txtSerl->hasFocus())
+    TItemInputPanel* p = ItemInputPanel;
+    if (!p->txtSerl->hasFocus())
         return;
-    ClearLineAmounts();
-    m_panelLine = 0; // a new line
-    m_panelDeclNo.clear();
+    p->ClearLineAmounts();
+    p->startNewLine();
     const int rows = SS->rowCount();
     if (rows < 14 || SS->cellText(13, colOrderSeq).trimmed().toInt() < m_dm.OrderSeqLimit())
-        txtSerl->setValue(m_dm.NextOrderSeq(txtWon_No->text(), true));
+        p->txtSerl->setValue(m_dm.NextOrderSeq(txtWon_No->text(), true));
     else
-        ClearItemInput();
-    txtITEM->setFocus();
+        p->ClearItemInput();
+    p->txtITEM->setFocus();
 }
 
 void TfrmIpHa::onFocusChanged(QWidget* old, QWidget* now)
@@ -739,9 +659,9 @@ void TfrmIpHa::cbxSingleClick()
         else if (isBlank(txtCHCD))
             txtCHCD->setFocus();
         else if (rows > 0 && SS->cellText(rows - 1, colOrderSeq).trimmed().toInt() < 14)
-            txtSerl->setFocus(); // assigns the next line number
+            ItemInputPanel->txtSerl->setFocus(); // assigns the next line number
         else
-            txtITEM->setFocus();
+            ItemInputPanel->txtITEM->setFocus();
     } else {
         LoadLineIntoInput(-1);
         ItemInputPanel->hide();
@@ -794,13 +714,14 @@ void TfrmIpHa::FormClose()
 }
 
 // ---------------------------------------------------------------------------
-// Routines of the header, line panel and grid used by the frame.
+// Shared by the form's commands
 
-void TfrmIpHa::ClearLineAmounts()
+QString TfrmIpHa::arrivalDate() const
 {
-    mskQnty->setText(QStringLiteral("0"));
-    mskHaCa->setText(QStringLiteral("0"));
-    mskUnIm->setText(QStringLiteral("0"));
+    return mskDate->date().toString(QStringLiteral("yyyyMMdd"));
 }
 
-
+void TfrmIpHa::box(vln::MsgIcon icon, const QString& text)
+{
+    vln::showMessage(windowTitle(), icon, text, this);
+}

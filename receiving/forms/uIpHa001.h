@@ -6,9 +6,11 @@
 // library calls) are the named handlers below.
 #pragma once
 #include "receiving/forms/CEdit.h"
+#include "receiving/forms/ItemInputPanel.h"
 #include "receiving/sheet/SheetRecords.h"
 #include "receiving/sheet/SheetStamp.h"
 #include "receiving/datamodule/udmIpHa.h"
+#include "platform/Dialogs.h"
 
 #include <QDialog>
 #include <QString>
@@ -27,6 +29,8 @@ class QTableView;
 class QKeyEvent;
 class TEntryGrid;
 class TfrmItemHistory;
+namespace vln { class KeyPreview; }
+struct TSaveOutcome;
 
 
 // A command button whose caption is kept exactly as the system defines it (CR LF
@@ -126,24 +130,11 @@ public:
     QLabel* lblAllowHint = nullptr;
     QCheckBox* cbxSingle = nullptr;
 
-    // ---- line panel (one-line mode)
-    QGroupBox* ItemInputPanel = nullptr;
-    TCEdit* txtSerl = nullptr;
-    QLineEdit* txtITEM = nullptr;
-    QLineEdit* txtITEM_V = nullptr;
-    QLineEdit* mskWeit = nullptr;
-    QLineEdit* txtDanWi = nullptr;
-    QLineEdit* txtPoJa = nullptr;
-    QLineEdit* txtSize = nullptr;
-    QLineEdit* txtDUNK = nullptr;
-    QLineEdit* mskQnty = nullptr;
-    QLineEdit* mskHaCa = nullptr;
-    QLineEdit* mskUnIm = nullptr;
-    QLineEdit* txtNorm = nullptr;
+    // ---- line panel (one-line mode), with its pick list SS_SEARCH
+    TItemInputPanel* ItemInputPanel = nullptr;
 
-    // ---- entry grid, pick list, status bar
+    // ---- entry grid, status bar
     TEntryGrid* SS = nullptr;
-    QTableView* SS_SEARCH = nullptr;
     TStatusPanels* StatusBar1 = nullptr;
 
     // Reads (Save false) or writes (Save true) the entry mode in gp.ini.
@@ -165,10 +156,6 @@ public:
     TSheetStamp FSheetStamp; // the sheet as loaded or last saved here (ReadSheetStamp)
     std::vector<TRecBuff> FRowSnapshot;
     bool FLineLocked = false;
-    // The line being entered in the item-input panel.
-    QString FUnitCode, FPackCode, FSizeCode, FQualCode;
-    QString FStdFlag = QStringLiteral("0");
-    bool FAutoUnload = false;
 
     // Tag of cmdAddNew: NewSheetTag while F1 saves the sheet before clearing it.
     static constexpr int NewSheetTag = 1024;
@@ -236,17 +223,22 @@ protected:
 private:
     void buildCommandBar();
     void buildHeader();
-    void buildLinePanel();
+    void buildNavigation();
+    void wireHeader();
+    void wireGrid();
+    void wireLinePanel();
     void FormShow();
+    bool previewKey(QWidget* control, QKeyEvent* key);
     void FormKeyDown(QKeyEvent* event);
     void FormClose();
-    void mskHaCaKeyDown(QKeyEvent* event);
     void onFocusChanged(QWidget* old, QWidget* now);
     void setSaveStage(int stage);
+    // The arrival date field as "YYYYMMDD".
+    QString arrivalDate() const;
+    // A box with the form's caption and an OK button.
+    void box(vln::MsgIcon icon, const QString& text);
 
-    // Line panel routines (the one-line mode's panel).
-    void ClearLineAmounts();
-    void ClearItemInput();
+    // The line panel's line from a grid row (-1: an empty panel).
     void LoadLineIntoInput(int row);
 
     // Header entry handlers; true when the key is swallowed.
@@ -260,15 +252,23 @@ private:
     void cmbSectValueChange();
     void mskDateExit();
     void resolveProducer();
+    bool cutProducerName();
     void shipperChosen(const TPopResult& r, bool moveOn);
     void addNew(bool fromDate);
     void searchAndLoad(const QString& sheetNo, bool trimPrev);
     void saveStage();
+    bool readyToSave();
+    bool verifyStage();
+    void showSaveOutcome(const TSaveOutcome& o);
     void setTextQuietly(QLineEdit* e, const QString& text);
 
     // Grid entry (SSKeyDown) and its helpers.
     bool SSKeyDown(QKeyEvent* event);
     bool gridEnter(int r, int c);
+    void gridLookupAgain(int r, int c, const char* message);
+    void gridEnterItem(int r, int c, const QString& t);
+    void gridEnterCode(int r, int c, const QString& t);
+    void gridEnterStd(int r, const QString& t);
     void gridF9(int r, int c);
     void onCellEdited(int r, int c);
     void SSRowEnter(int r);
@@ -288,30 +288,16 @@ private:
     void startNewAfterDelete();
     QString sheetToDelete();
     void deleteFailed(const TCMResult& result, const QString& caption, const QString& sheetNo);
-    // The item-input panel (uIpHa001_panel.cpp).
-    void installLinePanel();
-    bool panelKey(QObject* w, QKeyEvent* k);
-    void panelFocus(QObject* w, bool in);
+    // The item-input panel's commit (uIpHa001_panel.cpp).
     void gridLineClicked(int row);
-    void ColourItemInput(bool autoUnload);
-    void recolourPackage();
-    QLineEdit* pickField(int kind) const;
-    void showPickList(int kind);
-    void pickListChoose();
-    int m_pickKind = 0; // FPickKind: 4 unit, 5 package, 6 size, 7 quality
     void CommitPanelLine();
+    bool panelLineChecked(TPanelLine& l);
+    bool readyToCommit();
+    TRecBuff panelRecord(const TPanelLine& l, int row);
     void SaveSingleRow(int row);
     // The item history: created with the form; lines recorded from row `first` on.
     TfrmItemHistory* itemHistory() const;
     void RecordItemHistory(int first);
-    // The line the panel holds: the line number of the stored line it came
-    // from (0 for a new line), its declaration number and its weight (shown
-    // "#,##0.#", kept as the line or the clerk gave it).
-    int m_panelLine = 0;
-    QString m_panelDeclNo;
-    TWeight m_panelWeight;
-    std::optional<TWeight> panelWeight();
-    void showPanelWeight();
     int m_serlTag = 0; // -1: the panel's line number was given by this commit
     int m_saveTag = 0; // outcome of the one-line save: 0 saved, negative failed
 
@@ -322,9 +308,8 @@ private:
     bool m_noCHCDExit = false;  // txtCHCDExit detached
 
     TdmIpHa& m_dm;
-    QObject* m_keyPreview = nullptr;
+    vln::KeyPreview* m_keyPreview = nullptr;
     bool m_enterAsTab = true;
-    bool m_redelivering = false;
     bool m_closed = false;
     bool m_shown = false;
 };

@@ -9,6 +9,7 @@
 #include "receiving/forms/EntryGrid.h"
 #include "receiving/sheet/SheetVerify.h"
 #include "receiving/forms/uIpHa008.h"
+#include "receiving/forms/uIpHa009.h"
 #include "platform/Utf8.h"
 
 #include <QCheckBox>
@@ -40,7 +41,7 @@ void TfrmIpHa::UpdateTotals()
 
 void TfrmIpHa::ClearItemArea()
 {
-    ClearItemInput();
+    ItemInputPanel->ClearItemInput();
     SS->postEdit();
     SS->gridModel()->change([](TSheetRows& rows) {
         rows.clear();
@@ -87,7 +88,7 @@ void TfrmIpHa::SSRowEnter(int r)
     if (ItemInputPanel->isVisible()) {
         // One-line mode: another line, by click or by key, comes into the panel.
         StatusBar1->setPanelText(1, QString());
-        if (int(txtSerl->Value()) != rows.trimmed(r, colOrderSeq).toInt())
+        if (int(ItemInputPanel->txtSerl->Value()) != rows.trimmed(r, colOrderSeq).toInt())
             gridLineClicked(r);
         return;
     }
@@ -104,7 +105,7 @@ void TfrmIpHa::SSRowEnter(int r)
 
 QColor TfrmIpHa::packageColour(const TSheetRows& rows, int r)
 {
-    const QString date = mskDate->date().toString(QStringLiteral("yyyyMMdd"));
+    const QString date = arrivalDate();
     const QString item = rows.trimmed(r, colGoodS), unit = rows.trimmed(r, colUnitCd), pack = rows.trimmed(r, colPackCd);
     const double weight = rows.weight(r).value();
     if (date.size() != 8 || item.isEmpty() || unit.isEmpty() || pack.isEmpty() || weight <= 0 || !m_dm.IsConnected())
@@ -159,7 +160,7 @@ bool TfrmIpHa::SSKeyDown(QKeyEvent* event)
             return true;
         if (r == SS->rowCount() - 1) {
             if (editable && AppendGridLine()) {
-                ClearItemInput();
+                ItemInputPanel->ClearItemInput();
                 SS->goTo(r + 1, c);
             }
             return true;
@@ -220,80 +221,26 @@ bool TfrmIpHa::gridEnter(int r, int c)
 {
     SS->postEdit();
     const QString t = SS->cellText(r, c).trimmed();
-    auto notFound = [&](const char* message) {
-        if (message)
-            vln::messageBox(vln::MsgRequest{windowTitle(), vln::MsgIcon::Error, vln::MsgOk, vln::MsgOk, u(message)}, this);
-        SS->goTo(r, c);
-        gridF9(r, c);
-    };
-    auto emptyCell = [&](int next) {
-        if (r == 0)
-            notFound(nullptr);
-        else
-            SS->goTo(r, next);
-    };
-    auto takeItem = [&](const TItemRow* item) {
-        SS->setCellText(r, colGoodS, item->GoodS);
-        SS->setCellText(r, colGoodName, item->GoodSNm2);
-        SS->setCellText(r, colAutoUnload, item->GoodSUn);
-        SS->goTo(r, colWeight);
-    };
     switch (c) {
     case colGoodS:
-        if (t.isEmpty())
-            emptyCell(colGoodName);
-        else if (const TItemRow* item = m_dm.RS_ITEM.findCode(t))
-            takeItem(item);
-        else
-            notFound(nullptr);
-        return true;
     case colGoodName:
-        if (t.isEmpty())
-            emptyCell(colWeight);
-        else if (const TItemRow* item = m_dm.RS_ITEM.findName(t))
-            takeItem(item);
+    case colUnit:
+    case colPackage:
+    case colSize:
+    case colQuality:
+        // An empty cell opens its lookup in the first row and moves on in the others.
+        if (t.isEmpty() && r == 0)
+            gridLookupAgain(r, c, nullptr);
+        else if (t.isEmpty())
+            SS->goTo(r, c + 1);
+        else if (c <= colGoodName)
+            gridEnterItem(r, c, t);
         else
-            notFound(nullptr);
+            gridEnterCode(r, c, t);
         return true;
     case colWeight:
         SS->goTo(r, colUnit);
         return true;
-    case colUnit:
-    case colPackage:
-    case colSize:
-    case colQuality: {
-        if (t.isEmpty()) {
-            emptyCell(c + 1);
-            return true;
-        }
-        QString code, name;
-        const char* message = nullptr;
-        if (c == colUnit) {
-            const TUnitRow* x = m_dm.RS_DANWI.find(t);
-            if (x) { code = x->SpecCd; name = x->SpecNm; }
-            message = "찾는 단위 코드가 없습니다.";
-        } else if (c == colPackage) {
-            const TPackageRow* x = m_dm.RS_POJA.find(t);
-            if (x) { code = x->PacgCd; name = x->PacgNm; }
-            message = "찾는 포장 코드가 없습니다.";
-        } else if (c == colSize) {
-            const TSizeRow* x = m_dm.RS_SIZE.find(t);
-            if (x) { code = x->SizeCd; name = x->SizeNm; }
-            message = "찾는 크기 코드가 없습니다.";
-        } else {
-            const TGradeRow* x = m_dm.RS_DUNK.find(t);
-            if (x) { code = x->QualCd; name = x->QualNm; }
-            message = "찾는 품질 코드가 없습니다.";
-        }
-        if (code.isEmpty() && name.isEmpty()) {
-            notFound(message);
-            return true;
-        }
-        SS->setCellText(r, c, name.trimmed());
-        SS->setCellText(r, c + 8, code.trimmed());
-        SS->goTo(r, c + 1);
-        return true;
-    }
     case colQty:
         SS->goTo(r, SS->rows().count(r, colQty) > 0 ? colUnload : colQty);
         return true;
@@ -301,24 +248,69 @@ bool TfrmIpHa::gridEnter(int r, int c)
     case colFreight:
         SS->goTo(r, c + 1);
         return true;
-    case colStdText: {
-        if (IsRowEmpty(SS->rows(), r)) {
-            SS->goTo(r, colGoodS);
-            return true;
-        }
-        const bool std = TypedAsStandard(t);
-        SS->setCellText(r, colStdText, StdTextOf(std));
-        SS->setCellText(r, colStdFlag, std ? QStringLiteral("1") : QStringLiteral("0"));
-        const int nextColumn = m_dm.PlaceNo == 1 ? colPackage : colGoodS;
-        if (r < SS->rowCount() - 1) {
-            SS->goTo(r + 1, nextColumn);
-        } else if (AppendGridLine()) {
-            ClearItemInput();
-            SS->goTo(r + 1, nextColumn);
-        }
+    case colStdText:
+        gridEnterStd(r, t);
         return true;
-    }
     default:
         return false;
+    }
+}
+
+// Nothing found for the cell: its message (if any), then its lookup.
+void TfrmIpHa::gridLookupAgain(int r, int c, const char* message)
+{
+    if (message)
+        box(vln::MsgIcon::Error, u(message));
+    SS->goTo(r, c);
+    gridF9(r, c);
+}
+
+// Item code or name: found in the item cache, or the item lookup.
+void TfrmIpHa::gridEnterItem(int r, int c, const QString& t)
+{
+    const TItemRow* item = c == colGoodS ? m_dm.RS_ITEM.findCode(t) : m_dm.RS_ITEM.findName(t);
+    if (!item) {
+        gridLookupAgain(r, c, nullptr);
+        return;
+    }
+    SS->setCellText(r, colGoodS, item->GoodS);
+    SS->setCellText(r, colGoodName, item->GoodSNm2);
+    SS->setCellText(r, colAutoUnload, item->GoodSUn);
+    SS->goTo(r, colWeight);
+}
+
+// Unit, package, size, quality: code or name in its cache, the code into its
+// hidden column; nothing found: the column's message and the pick list.
+void TfrmIpHa::gridEnterCode(int r, int c, const QString& t)
+{
+    static const char* const missing[] = {"찾는 단위 코드가 없습니다.", "찾는 포장 코드가 없습니다.",
+                                          "찾는 크기 코드가 없습니다.", "찾는 품질 코드가 없습니다."};
+    const TCodePickRow found = FindCode(m_dm, c, t); // the columns' numbers are the kinds
+    if (found.code.isEmpty() && found.name.isEmpty()) {
+        gridLookupAgain(r, c, missing[c - colUnit]);
+        return;
+    }
+    SS->setCellText(r, c, found.name.trimmed());
+    SS->setCellText(r, c + 8, found.code.trimmed());
+    SS->goTo(r, c + 1);
+}
+
+// The standard column ends the line: "규격" or "비규격", then the next row
+// (a new one after the last) at the market's first column.
+void TfrmIpHa::gridEnterStd(int r, const QString& t)
+{
+    if (IsRowEmpty(SS->rows(), r)) {
+        SS->goTo(r, colGoodS);
+        return;
+    }
+    const bool std = TypedAsStandard(t);
+    SS->setCellText(r, colStdText, StdTextOf(std));
+    SS->setCellText(r, colStdFlag, std ? QStringLiteral("1") : QStringLiteral("0"));
+    const int nextColumn = m_dm.PlaceNo == 1 ? colPackage : colGoodS;
+    if (r < SS->rowCount() - 1) {
+        SS->goTo(r + 1, nextColumn);
+    } else if (AppendGridLine()) {
+        ItemInputPanel->ClearItemInput();
+        SS->goTo(r + 1, nextColumn);
     }
 }

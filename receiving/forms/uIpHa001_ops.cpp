@@ -18,7 +18,7 @@
 #include "receiving/forms/uIpHa006.h"
 #include "receiving/forms/uIpHa009.h"
 #include "receiving/forms/uIpHa010.h"
-#include "receiving/forms/uIpHa001_guard.h"
+#include "receiving/forms/uIpHa001_p.h"
 #include "platform/Utf8.h"
 
 #include <QComboBox>
@@ -36,18 +36,11 @@ namespace {
 using vln::u;
 const QString kDashes = QString(50, QLatin1Char('-'));
 
-void box(TfrmIpHa* f, vln::MsgIcon icon, const QString& text)
-{
-    vln::messageBox(vln::MsgRequest{f->windowTitle(), icon, vln::MsgOk, vln::MsgOk, text}, f);
-}
-
 bool yesNo(TfrmIpHa* f, const QString& text)
 {
     return vln::messageBox(vln::MsgRequest{f->windowTitle(), vln::MsgIcon::Question, vln::MsgYes | vln::MsgNo,
                                            vln::MsgNo, text}, f) == vln::MsgYes;
 }
-
-QString dateOf(const QDateEdit* d) { return d->date().toString(QStringLiteral("yyyyMMdd")); }
 
 } // namespace
 
@@ -58,7 +51,7 @@ void TfrmIpHa::navigate(int step)
 {
     const auto s = TNavStep(step);
     QString found;
-    if (!guarded([&] { found = FindSheetNo(m_dm, dateOf(mskDate), txtWon_No->text(), s); }))
+    if (!guarded([&] { found = FindSheetNo(m_dm, arrivalDate(), txtWon_No->text(), s); }))
         return;
     if (!found.isEmpty()) {
         FPendingSheetNo = found;
@@ -71,8 +64,8 @@ void TfrmIpHa::navigate(int step)
         ClearItemArea();
         ClearHeader();
         break;
-    case TNavStep::Previous: box(this, vln::MsgIcon::Information, u("첫번째 원장 입니다.")); break;
-    case TNavStep::Next: box(this, vln::MsgIcon::Information, u("마지막 원장 입니다.")); break;
+    case TNavStep::Previous: box(vln::MsgIcon::Information, u("첫번째 원장 입니다.")); break;
+    case TNavStep::Next: box(vln::MsgIcon::Information, u("마지막 원장 입니다.")); break;
     }
 }
 
@@ -120,7 +113,7 @@ void TfrmIpHa::afterDelete(bool reload, const QString& sheetNo)
         FPendingSheetNo = sheetNo;
         cmdSearchClick();
     } else if (ItemInputPanel->isVisible()) {
-        txtITEM->setFocus();
+        ItemInputPanel->txtITEM->setFocus();
     } else {
         SS->setFocus();
     }
@@ -144,7 +137,7 @@ QString TfrmIpHa::sheetToDelete()
     if (s.isEmpty())
         return {};
     if (FLocked) {
-        box(this, vln::MsgIcon::Warning, u("경매 진행된 원장번호 입니다."));
+        box(vln::MsgIcon::Warning, u("경매 진행된 원장번호 입니다."));
         return {};
     }
     if (CheckDayClosed())
@@ -158,10 +151,10 @@ QString TfrmIpHa::sheetToDelete()
 void TfrmIpHa::deleteFailed(const TCMResult& result, const QString& caption, const QString& sheetNo)
 {
     if (result.Code == CM_DAY_CLOSED) {
-        box(this, vln::MsgIcon::Error, result.Message);
+        box(vln::MsgIcon::Error, result.Message);
         return;
     }
-    box(this, vln::MsgIcon::Error, caption + QStringLiteral("\r") + kDashes + QStringLiteral("\r") + result.Message);
+    box(vln::MsgIcon::Error, caption + QStringLiteral("\r") + kDashes + QStringLiteral("\r") + result.Message);
     afterDelete(result.Code == CM_AUCTION_STARTED, sheetNo);
 }
 
@@ -174,11 +167,11 @@ void TfrmIpHa::cmdDel_DetailClick()
     const int row = SS->currentRow();
     int n = 0;
     if (ItemInputPanel->isVisible())
-        n = int(txtSerl->Value());
+        n = int(ItemInputPanel->txtSerl->Value());
     else if (row >= 0)
         n = SS->cellText(row, colOrderSeq).trimmed().toInt();
     if (n <= 0) {
-        box(this, vln::MsgIcon::Warning, u("원하는 순번을 선택하시오."));
+        box(vln::MsgIcon::Warning, u("원하는 순번을 선택하시오."));
         return;
     }
     const QString notSaved = u("아직 저장되지 않은 데이터이거나") + QStringLiteral("\r") + u("존재하지 않는 데이터 입니다.");
@@ -187,7 +180,7 @@ void TfrmIpHa::cmdDel_DetailClick()
     if (!guarded([&] { saved = del.LineIsSaved(s, n); }))
         return;
     if (!saved) {
-        box(this, vln::MsgIcon::Warning, notSaved);
+        box(vln::MsgIcon::Warning, notSaved);
         afterDelete(false, s);
         return;
     }
@@ -199,7 +192,7 @@ void TfrmIpHa::cmdDel_DetailClick()
         return;
     }
     del.loadedStamp = FSheetStamp;
-    const TDeleteOutcome o = del.DeleteLine(dateOf(mskDate), s, n);
+    const TDeleteOutcome o = del.DeleteLine(arrivalDate(), s, n);
     switch (o.result.Code) {
     case CM_OK:
         if (o.sheetDeleted) {
@@ -229,7 +222,7 @@ void TfrmIpHa::cmdDel_DetailClick()
         afterDelete(false, s);
         return;
     case CM_NONE:
-        box(this, vln::MsgIcon::Warning, notSaved);
+        box(vln::MsgIcon::Warning, notSaved);
         afterDelete(false, s);
         return;
     default:
@@ -258,7 +251,7 @@ void TfrmIpHa::cmdDel_MasterClick()
         afterDelete(false, s);
         return;
     }
-    const TDeleteOutcome o = del.DeleteSheet(dateOf(mskDate), s);
+    const TDeleteOutcome o = del.DeleteSheet(arrivalDate(), s);
     switch (o.result.Code) {
     case CM_OK:
         startNewAfterDelete();
@@ -283,7 +276,7 @@ void TfrmIpHa::cmdPrintClick()
 void TfrmIpHa::cmdProdClick()
 {
     if (txtChul->text().trimmed().isEmpty() || txtChul_V->text().trimmed().isEmpty()) {
-        box(this, vln::MsgIcon::Error, u("먼저, 화면상에 ") + QStringLiteral("\r") + u("출하처코드가 입력되어 있어야 합니다."));
+        box(vln::MsgIcon::Error, u("먼저, 화면상에 ") + QStringLiteral("\r") + u("출하처코드가 입력되어 있어야 합니다."));
         txtChul->setFocus();
         return;
     }
@@ -313,7 +306,7 @@ void TfrmIpHa::ChangeOrderKey()
     const QString sector = SectorOfAnswer(answer);
     if (sector == QLatin1String("00"))
         return;
-    CallChangeOrder(m_dm.PlaceNo, m_dm.PlaceCode, sector, dateOf(mskDate));
+    CallChangeOrder(m_dm.PlaceNo, m_dm.PlaceCode, sector, arrivalDate());
 }
 
 void TfrmIpHa::btnFixNoClick()
@@ -336,14 +329,14 @@ TPopResult TfrmIpHa::ShowProducerLookup(const QString& name)
 {
     TPopResult r;
     guarded([&] {
-        r = ::ShowProducerLookup(m_dm, this, txtChul->text(), txtChul_V->text(), name, dateOf(mskDate), FDeniedList);
+        r = ::ShowProducerLookup(m_dm, this, txtChul->text(), txtChul_V->text(), name, arrivalDate(), FDeniedList);
     });
     return r;
 }
 
 TPopResult TfrmIpHa::ShowItemLookup()
 {
-    return ::ShowItemLookup(m_dm, this, dateOf(mskDate), txtITEM_V->text().trimmed());
+    return ::ShowItemLookup(m_dm, this, arrivalDate(), ItemInputPanel->txtITEM_V->text().trimmed());
 }
 
 TPopResult TfrmIpHa::ShowCodeHelp(int kind)
@@ -353,19 +346,19 @@ TPopResult TfrmIpHa::ShowCodeHelp(int kind)
 
 TPopResult TfrmIpHa::ShowSheetLookup()
 {
-    return ::ShowSheetLookup(m_dm, this, dateOf(mskDate));
+    return ::ShowSheetLookup(m_dm, this, arrivalDate());
 }
 
 void TfrmIpHa::cmdSearch_CHULClick()
 {
-    const QString number = ::ShowProducerSheetLookup(m_dm, this, dateOf(mskDate)).Code.trimmed();
+    const QString number = ::ShowProducerSheetLookup(m_dm, this, arrivalDate()).Code.trimmed();
     if (!number.isEmpty())
         searchAndLoad(number, true);
 }
 
 void TfrmIpHa::cmdSearch_SHIPClick()
 {
-    const QString number = ::ShowShipperSheetLookup(m_dm, this, dateOf(mskDate)).Code.trimmed();
+    const QString number = ::ShowShipperSheetLookup(m_dm, this, arrivalDate()).Code.trimmed();
     if (!number.isEmpty())
         searchAndLoad(number, true);
 }

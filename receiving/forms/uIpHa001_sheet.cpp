@@ -6,15 +6,16 @@
 
 #include "db/Database.h"
 #include "db/DbError.h"
-#include "platform/Cp949.h"
+#include "common/ProducerName.h"
 #include "platform/Dialogs.h"
+#include "platform/KeyPreview.h"
 #include "receiving/forms/CEdit.h"
 #include "receiving/forms/EntryGrid.h"
 #include "receiving/sheet/SheetLoad.h"
 #include "receiving/sheet/SheetSave.h"
 #include "receiving/sheet/SheetStamp.h"
 #include "receiving/sheet/SheetVerify.h"
-#include "receiving/forms/uIpHa001_guard.h"
+#include "receiving/forms/uIpHa001_p.h"
 #include "platform/Utf8.h"
 
 #include <QComboBox>
@@ -29,8 +30,7 @@
 namespace {
 
 using vln::u;
-bool isBlank(const QLineEdit* e) { return e->text().trimmed().isEmpty(); }
-bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
+using vln::isEnterKey;
 
 } // namespace
 
@@ -55,7 +55,7 @@ void TfrmIpHa::setAmount(QLineEdit* e, double v, int decimals, bool thousands)
 THeaderValues TfrmIpHa::headerValues() const
 {
     THeaderValues h;
-    h.date = mskDate->date().toString(QStringLiteral("yyyyMMdd"));
+    h.date = arrivalDate();
     h.sheetNo = txtWon_No->text();
     h.inWareNo = txtIpNo->text();
     h.shipCode = txtChul->text();
@@ -95,7 +95,7 @@ void TfrmIpHa::LoadShipper()
     if (code.isEmpty())
         return;
     std::optional<TShipperRow> row;
-    if (!guarded([&] { row = LoadShipperRow(m_dm, code, mskDate->date().toString(QStringLiteral("yyyyMMdd"))); }))
+    if (!guarded([&] { row = LoadShipperRow(m_dm, code, arrivalDate()); }))
         return;
     if (!row) {
         txtChul->clear(); // the change handler empties the rest while the field has the focus
@@ -136,8 +136,7 @@ bool TfrmIpHa::txtChulKeyDown(QKeyEvent* k)
 {
     if (k->key() == Qt::Key_Plus && (k->modifiers() & Qt::KeypadModifier)) {
         if (FPrevShipCd.isEmpty()) {
-            vln::messageBox(vln::MsgRequest{windowTitle(), vln::MsgIcon::Warning, vln::MsgOk, vln::MsgOk,
-                                            u("전 출하처 정보가 없습니다.")}, this);
+            box(vln::MsgIcon::Warning, u("전 출하처 정보가 없습니다."));
             txtChul->clear();
             txtChul->setFocus();
             return true;
@@ -146,11 +145,11 @@ bool TfrmIpHa::txtChulKeyDown(QKeyEvent* k)
         txtChul->end(false);
         return true;
     }
-    if (k->key() == Qt::Key_F9 || (isEnter(k) && isBlank(txtChul))) {
+    if (k->key() == Qt::Key_F9 || (isEnterKey(k) && isBlank(txtChul))) {
         shipperChosen(ShowShipperLookup(), true);
-        return isEnter(k);
+        return isEnterKey(k);
     }
-    if (!isEnter(k))
+    if (!isEnterKey(k))
         return false;
     if (txtChul->text() == QLatin1String("+"))
         setTextQuietly(txtChul, FPrevShipCd.isEmpty() ? FLastShipCd : FPrevShipCd);
@@ -183,7 +182,7 @@ void TfrmIpHa::txtChulChange()
 
 void TfrmIpHa::resolveProducer()
 {
-    const QString date = mskDate->date().toString(QStringLiteral("yyyyMMdd"));
+    const QString date = arrivalDate();
     const TProducerList& list = m_dm.RS_CHULHAJAID;
     const QString typed = txtCHCD->text().trimmed();
     auto take = [&](const QString& code, const QString& name, const QString& decl) {
@@ -227,7 +226,7 @@ bool TfrmIpHa::txtCHCDKeyDown(QKeyEvent* k)
         txtChulaja_ID->setText(FDeclNo);
         ApplyDeclNoToLines(FDeclNo);
     };
-    if (isEnter(k)) {
+    if (isEnterKey(k)) {
         if (isBlank(txtChul) || !isBlank(txtChulaja_ID))
             return false;
         if (isBlank(txtCHCD)) {
@@ -248,7 +247,7 @@ bool TfrmIpHa::txtCHCDKeyDown(QKeyEvent* k)
             FProdName = r.Name;
             FDeclNo = r.Extra.isEmpty() ? QStringLiteral("0") : r.Extra;
             txtChulaja_ID->setText(FDeclNo);
-            guarded([&] { m_dm.LoadDeniedGoods(FProdCode, mskDate->date().toString(QStringLiteral("yyyyMMdd")), FDeniedList); });
+            guarded([&] { m_dm.LoadDeniedGoods(FProdCode, arrivalDate(), FDeniedList); });
             SS->goTo(std::max(SS->currentRow(), 0), colGoodS);
         }
         refresh();
@@ -280,18 +279,20 @@ void TfrmIpHa::txtCHCDExit()
     }
     if (isBlank(txtChulaja_ID))
         resolveProducer();
-    // At most 10 bytes of code page 949: cut to 5 characters.
+    if (!cutProducerName() && !isBlank(txtCHCD))
+        FProdName = txtCHCD->text();
+}
+
+// A name longer than the producer field is cut (CutProducerName); true when it was.
+bool TfrmIpHa::cutProducerName()
+{
     const QString t = txtCHCD->text().trimmed();
-    if (vln::toCp949(t).size() > 10) {
-        QString cut = t.left(5);
-        if (cut.endsWith(QLatin1Char('(')) || cut.endsWith(QLatin1Char(' ')) || cut.endsWith(QLatin1Char('[')) ||
-            cut.endsWith(QLatin1Char('{')))
-            cut.chop(1);
-        setTextQuietly(txtCHCD, cut);
-        FProdName = txtCHCD->text();
-    } else if (!t.isEmpty()) {
-        FProdName = txtCHCD->text();
-    }
+    const QString cut = CutProducerName(t);
+    if (cut == t)
+        return false;
+    setTextQuietly(txtCHCD, cut);
+    FProdName = txtCHCD->text();
+    return true;
 }
 
 void TfrmIpHa::txtCHCDChange()
@@ -327,7 +328,7 @@ void TfrmIpHa::cmbSectValueChange()
 
 void TfrmIpHa::mskDateExit()
 {
-    const QString d = mskDate->date().toString(QStringLiteral("yyyyMMdd"));
+    const QString d = arrivalDate();
     if (!IsValidYYYYMMDD(d) || d == FWorkDate)
         return;
     FWorkDate = d;
@@ -340,14 +341,14 @@ void TfrmIpHa::mskDateExit()
 bool TfrmIpHa::CheckDayClosed()
 {
     const TCheckResult c =
-        m_dm.IsDayClosed(mskDate->date().toString(QStringLiteral("yyyyMMdd")), QStringLiteral("0") + m_dm.PlaceCode);
+        m_dm.IsDayClosed(arrivalDate(), QStringLiteral("0") + m_dm.PlaceCode);
     if (c.failed()) {
-        vln::messageBox(vln::MsgRequest{windowTitle(), vln::MsgIcon::Error, vln::MsgOk, vln::MsgOk, c.Message}, this);
+        box(vln::MsgIcon::Error, c.Message);
         return true;
     }
     if (!c.yes())
         return false;
-    vln::messageBox(vln::MsgRequest{windowTitle(), vln::MsgIcon::Error, vln::MsgOk, vln::MsgOk, u("마감된 일자입니다.")}, this);
+    box(vln::MsgIcon::Error, u("마감된 일자입니다."));
     txtChulaja_ID->setFocus();
     return true;
 }
@@ -397,8 +398,7 @@ void TfrmIpHa::LoadSheet(const QString& SheetNo)
         }))
         return;
     if (!h) {
-        vln::messageBox(vln::MsgRequest{windowTitle(), vln::MsgIcon::Warning, vln::MsgOk, vln::MsgOk,
-                                        u("찾는 입하번호가 없습니다.")}, this);
+        box(vln::MsgIcon::Warning, u("찾는 입하번호가 없습니다."));
         ClearItemArea();
         ClearHeader();
         return;
@@ -452,7 +452,7 @@ void TfrmIpHa::LoadSheetLines()
     FDeclNo = head->declNo;
     SS->updateFooter();
     const TSheetRows& rows = SS->rows();
-    const QString date = mskDate->date().toString(QStringLiteral("yyyyMMdd"));
+    const QString date = arrivalDate();
     guarded([&] {
         if (rows.trimmed(rows.count() - 1, colDeclNo).size() == 12)
             m_dm.LoadDeniedGoods(rows.trimmed(0, colDeclNo), date, FDeniedList);
@@ -480,9 +480,9 @@ void TfrmIpHa::searchAndLoad(const QString& sheetNo, bool trimPrev)
     } else {
         const int rows = SS->rowCount();
         if (rows == 0 || SS->cellText(rows - 1, colOrderSeq).trimmed().toInt() > 13)
-            txtITEM->setFocus();
+            ItemInputPanel->txtITEM->setFocus();
         else
-            txtSerl->setFocus();
+            ItemInputPanel->txtSerl->setFocus();
     }
 }
 
@@ -543,73 +543,10 @@ void TfrmIpHa::cmdSaveClick()
 
 void TfrmIpHa::saveStage()
 {
-    auto box = [this](vln::MsgIcon icon, const QString& text) {
-        vln::messageBox(vln::MsgRequest{windowTitle(), icon, vln::MsgOk, vln::MsgOk, text}, this);
-    };
-    if (FLocked) {
-        box(vln::MsgIcon::Warning, u("경매 진행된 원장번호 입니다."));
+    if (!readyToSave())
         return;
-    }
-    if (isBlank(txtChul) || isBlank(txtChul_V)) {
-        box(vln::MsgIcon::Error, u("출하처를 확인하시오."));
-        txtChul->setFocus();
+    if (cmdSave->caption() == SaveCaptions[0] && !verifyStage())
         return;
-    }
-    if (isBlank(txtCHCD)) {
-        if (m_addNewTag == NewSheetTag) {
-            const QString q = u("생산자명이 입력되지 않았습니다.") + QStringLiteral("\r\r") + u("생산자명을 입력하시겠습니까?") +
-                              QStringLiteral("\r\r") + u("화면 클리어를 원하시면 `아니오`를 클릭하십시오.");
-            const int a = vln::messageBox(
-                vln::MsgRequest{windowTitle(), vln::MsgIcon::Warning, vln::MsgYes | vln::MsgNo, vln::MsgYes, q}, this);
-            if (a == vln::MsgNo)
-                FSaveOutcome = 1;
-            else
-                txtCHCD->setFocus();
-        } else {
-            txtCHCD->setFocus();
-        }
-        return;
-    }
-    const QString date = mskDate->date().toString(QStringLiteral("yyyyMMdd"));
-    if (FDeniedList.empty() || FDeniedList.front().GoodS.isEmpty()) {
-        if (txtChulaja_ID->text().trimmed().size() == 12) {
-            guarded([&] { m_dm.LoadDeniedGoods(txtChulaja_ID->text().trimmed(), date, FDeniedList); });
-        } else {
-            txtChulaja_ID->clear();
-            resolveProducer();
-        }
-    }
-    if (txtCHCD->text().trimmed().size() > 10) {
-        QString cut = txtCHCD->text().trimmed().left(5).trimmed();
-        if (cut.endsWith(QLatin1Char('(')) || cut.endsWith(QLatin1Char('[')) || cut.endsWith(QLatin1Char('{')))
-            cut.chop(1);
-        setTextQuietly(txtCHCD, cut);
-        FProdName = cut;
-    }
-    if (ItemInputPanel->isVisible()) {
-        // One-line mode: the panel's line is committed and saved by its own Enter.
-        FSaveOutcome = isBlank(txtITEM) ? 1 : 0;
-        return;
-    }
-    if (cmdSave->caption() == SaveCaptions[0]) {
-        SS->postEdit();
-        TResultVal v;
-        const TVerifyContext ctx{lineDefaults(), &FDeniedList};
-        SS->gridModel()->change([&](TSheetRows& rows) { v = VerifySheet(rows, ctx); });
-        UpdateTotals();
-        if (v.Code != -1) {
-            FSaveOutcome = 0;
-            box(vln::MsgIcon::Error, v.Message);
-            if (v.Code < 0 || v.Detail < 0)
-                txtCHCD->setFocus();
-            else
-                SS->goTo(v.Code, v.Detail);
-            return;
-        }
-        setSaveStage(1); // verified: the save stage follows at once
-        RecordItemHistory(0);
-    }
-
     if (CheckDayClosed()) {
         setSaveStage(0);
         return;
@@ -628,6 +565,81 @@ void TfrmIpHa::saveStage()
     ItemInputPanel->setEnabled(true);
     FSaveOutcome = o.result.Code;
     setSaveStage(0);
+    showSaveOutcome(o);
+}
+
+// What F5 checks before either stage: the sheet is open, shipper and producer
+// are there, the producer's denied goods are loaded, the name fits; in
+// one-line mode the panel's own Enter saves. False stops the command.
+bool TfrmIpHa::readyToSave()
+{
+    if (FLocked) {
+        box(vln::MsgIcon::Warning, u("경매 진행된 원장번호 입니다."));
+        return false;
+    }
+    if (isBlank(txtChul) || isBlank(txtChul_V)) {
+        box(vln::MsgIcon::Error, u("출하처를 확인하시오."));
+        txtChul->setFocus();
+        return false;
+    }
+    if (isBlank(txtCHCD)) {
+        if (m_addNewTag == NewSheetTag) {
+            const QString q = u("생산자명이 입력되지 않았습니다.") + QStringLiteral("\r\r") + u("생산자명을 입력하시겠습니까?") +
+                              QStringLiteral("\r\r") + u("화면 클리어를 원하시면 `아니오`를 클릭하십시오.");
+            const int a = vln::messageBox(
+                vln::MsgRequest{windowTitle(), vln::MsgIcon::Warning, vln::MsgYes | vln::MsgNo, vln::MsgYes, q}, this);
+            if (a == vln::MsgNo)
+                FSaveOutcome = 1;
+            else
+                txtCHCD->setFocus();
+        } else {
+            txtCHCD->setFocus();
+        }
+        return false;
+    }
+    if (FDeniedList.empty() || FDeniedList.front().GoodS.isEmpty()) {
+        if (txtChulaja_ID->text().trimmed().size() == 12) {
+            guarded([&] { m_dm.LoadDeniedGoods(txtChulaja_ID->text().trimmed(), arrivalDate(), FDeniedList); });
+        } else {
+            txtChulaja_ID->clear();
+            resolveProducer();
+        }
+    }
+    cutProducerName();
+    if (ItemInputPanel->isVisible()) {
+        // One-line mode: the panel's line is committed and saved by its own Enter.
+        FSaveOutcome = isBlank(ItemInputPanel->txtITEM) ? 1 : 0;
+        return false;
+    }
+    return true;
+}
+
+// The verify stage: every line is checked; when all pass, the save stage
+// follows at once.
+bool TfrmIpHa::verifyStage()
+{
+    SS->postEdit();
+    TResultVal v;
+    const TVerifyContext ctx{lineDefaults(), &FDeniedList};
+    SS->gridModel()->change([&](TSheetRows& rows) { v = VerifySheet(rows, ctx); });
+    UpdateTotals();
+    if (v.Code != -1) {
+        FSaveOutcome = 0;
+        box(vln::MsgIcon::Error, v.Message);
+        if (v.Code < 0 || v.Detail < 0)
+            txtCHCD->setFocus();
+        else
+            SS->goTo(v.Code, v.Detail);
+        return false;
+    }
+    setSaveStage(1);
+    RecordItemHistory(0);
+    return true;
+}
+
+// The save's outcome on the screen.
+void TfrmIpHa::showSaveOutcome(const TSaveOutcome& o)
+{
     switch (o.result.Code) {
     case CM_UNCHANGED:
         if (m_addNewTag == NewSheetTag || cbxSingle->isChecked())
@@ -640,7 +652,7 @@ void TfrmIpHa::saveStage()
         FPendingSheetNo = txtWon_No->text().trimmed();
         cmdSearchClick();
         break;
-    case CM_OK: {
+    case CM_OK:
         // Committed: now the screen takes the numbers and the saved flags.
         txtWon_No->setText(o.sheetNo);
         txtIpNo->setText(o.inWareNo);
@@ -654,7 +666,6 @@ void TfrmIpHa::saveStage()
         }
         btnFixNo->hide();
         break;
-    }
     case CM_SHEET_CHANGED:
         // Nothing written; the clerk loads the sheet again (F2).
         box(vln::MsgIcon::Error, o.result.Message);

@@ -87,6 +87,25 @@ std::vector<TCodePickRow> CodePickRows(const TdmIpHa& dm, int kind, QStringList*
     return rows;
 }
 
+namespace {
+template <class Row>
+TCodePickRow found(const Row* row, QString Row::*code, QString Row::*name)
+{
+    return row ? TCodePickRow{row->*code, row->*name} : TCodePickRow{};
+}
+} // namespace
+
+TCodePickRow FindCode(const TdmIpHa& dm, int kind, const QString& text)
+{
+    switch (kind) {
+    case 4: return found(dm.RS_DANWI.find(text), &TUnitRow::SpecCd, &TUnitRow::SpecNm);
+    case 5: return found(dm.RS_POJA.find(text), &TPackageRow::PacgCd, &TPackageRow::PacgNm);
+    case 6: return found(dm.RS_SIZE.find(text), &TSizeRow::SizeCd, &TSizeRow::SizeNm);
+    case 7: return found(dm.RS_DUNK.find(text), &TGradeRow::QualCd, &TGradeRow::QualNm);
+    default: return {};
+    }
+}
+
 QString PickedName(const QString& name)
 {
     const qsizetype bar = name.indexOf(u'|');

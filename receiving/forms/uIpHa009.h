@@ -39,6 +39,9 @@ struct TCodePickRow {
     QString code, name;
 };
 std::vector<TCodePickRow> CodePickRows(const TdmIpHa& dm, int kind, QStringList* titles = nullptr);
+// The row of kind 4 to 7 whose code or name is the text typed (the cache's
+// own match); empty when none.
+TCodePickRow FindCode(const TdmIpHa& dm, int kind, const QString& text);
 // A picked name: up to, not including, its first "|", trimmed.
 QString PickedName(const QString& name);
 

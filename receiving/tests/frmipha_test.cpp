@@ -85,7 +85,7 @@ TEST_F(RegistrationForm, LayoutCaptionsAndStatusBar)
     EXPECT_EQ(form->cbxSingle->text(), u("기존방식(건별)입력"));
     EXPECT_TRUE(form->btnFixNo->isHidden());
     EXPECT_TRUE(form->ItemInputPanel->isHidden());
-    EXPECT_TRUE(form->SS_SEARCH->isHidden());
+    EXPECT_TRUE(form->ItemInputPanel->SS_SEARCH->isHidden());
     EXPECT_EQ(form->SS->gridModel()->columnCount(), 25);
 
     // The ten buttons, left to right, with their captions.

@@ -520,29 +520,29 @@ TEST_P(FrmOps, OneLineModeSavesEachLineFromTypingToTheStoredRow)
     form->cbxSingle->setChecked(true);
     QApplication::processEvents();
     ASSERT_TRUE(form->ItemInputPanel->isVisible());
-    ASSERT_EQ(focus(), form->txtITEM);
-    EXPECT_EQ(form->txtSerl->Value(), 1);
+    ASSERT_EQ(focus(), form->ItemInputPanel->txtITEM);
+    EXPECT_EQ(form->ItemInputPanel->txtSerl->Value(), 1);
 
     // An item whose unloading is calculated colours the whole line.
     run(QStringLiteral("UPDATE SAAGOOST SET GOOD_S_UN = '1' WHERE GOOD_S = '110102'"));
     ASSERT_TRUE(dm->LoadGoods(kDate));
     enter(QStringLiteral("110102"));
-    EXPECT_EQ(form->mskQnty->palette().color(QPalette::Base), QColor(255, 230, 230));
-    form->txtITEM->setFocus();
-    form->txtITEM->clear();
+    EXPECT_EQ(form->ItemInputPanel->mskQnty->palette().color(QPalette::Base), QColor(255, 230, 230));
+    form->ItemInputPanel->txtITEM->setFocus();
+    form->ItemInputPanel->txtITEM->clear();
     enter(QStringLiteral("110101"));
-    EXPECT_EQ(form->mskQnty->palette().color(QPalette::Base), QColor(255, 255, 255));
-    EXPECT_EQ(form->txtITEM_V->text(), u("사과(부사)"));
-    ASSERT_EQ(focus(), form->mskWeit);
+    EXPECT_EQ(form->ItemInputPanel->mskQnty->palette().color(QPalette::Base), QColor(255, 255, 255));
+    EXPECT_EQ(form->ItemInputPanel->txtITEM_V->text(), u("사과(부사)"));
+    ASSERT_EQ(focus(), form->ItemInputPanel->mskWeit);
     for (const char* t : {"10", "2", "1", "2", "1"})
         enter(QString::fromLatin1(t));
-    ASSERT_EQ(focus(), form->mskQnty);
+    ASSERT_EQ(focus(), form->ItemInputPanel->mskQnty);
     key(Qt::Key_Return); // quantity 0: stays
-    ASSERT_EQ(focus(), form->mskQnty);
+    ASSERT_EQ(focus(), form->ItemInputPanel->mskQnty);
     enter(QStringLiteral("5"));
     enter(); // unloading fee
     enter(); // freight
-    ASSERT_EQ(focus(), form->txtNorm);
+    ASSERT_EQ(focus(), form->ItemInputPanel->txtNorm);
     enter(); // standard: commits and saves
     QApplication::processEvents();
     ASSERT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
@@ -553,14 +553,14 @@ TEST_P(FrmOps, OneLineModeSavesEachLineFromTypingToTheStoredRow)
     EXPECT_EQ(value("SELECT KYU_CHECK FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1", {s}).toString(), QStringLiteral("1"));
     EXPECT_EQ(flags(s), 1);
     EXPECT_EQ(count(QStringLiteral("SBBINWTT")), 1);
-    EXPECT_EQ(form->txtNorm->text(), u("규격"));
-    ASSERT_EQ(focus(), form->txtITEM);
-    EXPECT_EQ(form->txtSerl->Value(), 2);
+    EXPECT_EQ(form->ItemInputPanel->txtNorm->text(), u("규격"));
+    ASSERT_EQ(focus(), form->ItemInputPanel->txtITEM);
+    EXPECT_EQ(form->ItemInputPanel->txtSerl->Value(), 2);
 
     // The next line keeps the codes: Enter through them, a new quantity.
     for (int i = 0; i < 6; ++i)
         enter();
-    ASSERT_EQ(focus(), form->mskQnty);
+    ASSERT_EQ(focus(), form->ItemInputPanel->mskQnty);
     commitQuantity(QStringLiteral("7"));
     EXPECT_EQ(lines(s), 2);
     EXPECT_EQ(count(QStringLiteral("SBBINWAT")), 1);
@@ -571,10 +571,10 @@ TEST_P(FrmOps, OneLineModeSavesEachLineFromTypingToTheStoredRow)
     // A click on the first line takes it into the panel; its commit changes it in place.
     const QRect cellRect = form->SS->visualRect(form->SS->gridModel()->index(0, colQty));
     QTest::mouseClick(form->SS->viewport(), Qt::LeftButton, {}, cellRect.center());
-    EXPECT_EQ(form->txtSerl->Value(), 1);
-    EXPECT_EQ(form->mskQnty->text().trimmed(), QStringLiteral("5"));
-    form->mskQnty->setFocus();
-    form->mskQnty->selectAll();
+    EXPECT_EQ(form->ItemInputPanel->txtSerl->Value(), 1);
+    EXPECT_EQ(form->ItemInputPanel->mskQnty->text().trimmed(), QStringLiteral("5"));
+    form->ItemInputPanel->mskQnty->setFocus();
+    form->ItemInputPanel->mskQnty->selectAll();
     commitQuantity(QStringLiteral("6"));
     EXPECT_EQ(lines(s), 2);
     EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1", {s}).toInt(), 6);
@@ -582,51 +582,51 @@ TEST_P(FrmOps, OneLineModeSavesEachLineFromTypingToTheStoredRow)
     EXPECT_EQ(form->SS->rowCount(), 2);
 
     // A line that fails its checks: the "입력오류" box and the field.
-    form->txtITEM->clear();
-    form->txtNorm->setFocus();
+    form->ItemInputPanel->txtITEM->clear();
+    form->ItemInputPanel->txtNorm->setFocus();
     enter();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, u("입력오류"));
     EXPECT_EQ(boxes[0].text, u("품목이 입력되지 않았거나 유효하지 않은 값입니다.\r품종코드(6): "));
-    EXPECT_EQ(focus(), form->txtITEM);
+    EXPECT_EQ(focus(), form->ItemInputPanel->txtITEM);
     EXPECT_EQ(lines(s), 2);
     // The pick list drops under the code fields: Enter on an empty field enters it,
     // Enter there takes the row.
     boxes.clear();
-    form->txtDanWi->setFocus();
-    EXPECT_TRUE(form->SS_SEARCH->isVisible());
-    EXPECT_EQ(form->SS_SEARCH->model()->headerData(0, Qt::Horizontal).toString(), u("단위코드"));
-    form->txtDanWi->clear();
+    form->ItemInputPanel->txtDanWi->setFocus();
+    EXPECT_TRUE(form->ItemInputPanel->SS_SEARCH->isVisible());
+    EXPECT_EQ(form->ItemInputPanel->SS_SEARCH->model()->headerData(0, Qt::Horizontal).toString(), u("단위코드"));
+    form->ItemInputPanel->txtDanWi->clear();
     enter();
-    ASSERT_EQ(focus(), form->SS_SEARCH);
-    const QString code = form->SS_SEARCH->model()->index(1, 0).data().toString();
-    const QString name = form->SS_SEARCH->model()->index(1, 1).data().toString();
+    ASSERT_EQ(focus(), form->ItemInputPanel->SS_SEARCH);
+    const QString code = form->ItemInputPanel->SS_SEARCH->model()->index(1, 0).data().toString();
+    const QString name = form->ItemInputPanel->SS_SEARCH->model()->index(1, 1).data().toString();
     key(Qt::Key_Down);
     enter();
-    EXPECT_EQ(form->FUnitCode, code);
-    EXPECT_EQ(form->txtDanWi->text(), name);
-    EXPECT_EQ(focus(), form->txtPoJa);
-    EXPECT_TRUE(form->SS_SEARCH->isVisible()); // now the packages
-    EXPECT_EQ(form->SS_SEARCH->model()->headerData(1, Qt::Horizontal).toString(), u("포장코드명"));
+    EXPECT_EQ(form->ItemInputPanel->FUnitCode, code);
+    EXPECT_EQ(form->ItemInputPanel->txtDanWi->text(), name);
+    EXPECT_EQ(focus(), form->ItemInputPanel->txtPoJa);
+    EXPECT_TRUE(form->ItemInputPanel->SS_SEARCH->isVisible()); // now the packages
+    EXPECT_EQ(form->ItemInputPanel->SS_SEARCH->model()->headerData(1, Qt::Horizontal).toString(), u("포장코드명"));
     key(Qt::Key_Escape);
-    EXPECT_EQ(focus(), form->txtDanWi);
-    form->mskQnty->setFocus();
-    EXPECT_FALSE(form->SS_SEARCH->isVisible());
+    EXPECT_EQ(focus(), form->ItemInputPanel->txtDanWi);
+    form->ItemInputPanel->mskQnty->setFocus();
+    EXPECT_FALSE(form->ItemInputPanel->SS_SEARCH->isVisible());
     EXPECT_TRUE(boxes.empty());
     // A weight keeps one decimal once the field is left; entering it again shows it bare.
-    form->mskWeit->setFocus();
+    form->ItemInputPanel->mskWeit->setFocus();
     type(QStringLiteral("1234.35"));
-    form->txtDanWi->setFocus();
-    EXPECT_EQ(form->mskWeit->text(), QStringLiteral("1,234.4"));
-    form->mskWeit->setFocus();
-    EXPECT_EQ(form->mskWeit->text(), QStringLiteral("1234.4"));
+    form->ItemInputPanel->txtDanWi->setFocus();
+    EXPECT_EQ(form->ItemInputPanel->mskWeit->text(), QStringLiteral("1,234.4"));
+    form->ItemInputPanel->mskWeit->setFocus();
+    EXPECT_EQ(form->ItemInputPanel->mskWeit->text(), QStringLiteral("1234.4"));
     // An unknown unit keeps the focus with its message.
     boxes.clear();
-    form->txtDanWi->setFocus();
-    form->txtDanWi->clear();
+    form->ItemInputPanel->txtDanWi->setFocus();
+    form->ItemInputPanel->txtDanWi->clear();
     enter(QStringLiteral("zz"));
     EXPECT_EQ(boxTexts(), QStringList{u("찾는 단위코드가 없습니다.")});
-    EXPECT_EQ(focus(), form->txtDanWi);
+    EXPECT_EQ(focus(), form->ItemInputPanel->txtDanWi);
 }
 
 // The item-input panel's numbers are the grid's: the quantity takes a whole
@@ -644,12 +644,12 @@ TEST_P(FrmOps, ThePanelsNumbersAreTheNumbersStored)
     ASSERT_TRUE(form->ItemInputPanel->isVisible());
     const QRect cellRect = form->SS->visualRect(form->SS->gridModel()->index(0, colQty));
     QTest::mouseClick(form->SS->viewport(), Qt::LeftButton, {}, cellRect.center());
-    ASSERT_EQ(form->txtSerl->Value(), 1);
-    EXPECT_EQ(form->mskWeit->text(), QStringLiteral("2.7"));
-    form->mskQnty->setFocus();
-    form->mskQnty->selectAll();
+    ASSERT_EQ(form->ItemInputPanel->txtSerl->Value(), 1);
+    EXPECT_EQ(form->ItemInputPanel->mskWeit->text(), QStringLiteral("2.7"));
+    form->ItemInputPanel->mskQnty->setFocus();
+    form->ItemInputPanel->mskQnty->selectAll();
     QTest::keyClicks(focus(), QStringLiteral("2.5"));
-    EXPECT_EQ(form->mskQnty->text(), QStringLiteral("2"));
+    EXPECT_EQ(form->ItemInputPanel->mskQnty->text(), QStringLiteral("2"));
     for (int i = 0; i < 4; ++i)
         key(Qt::Key_Return);
     QApplication::processEvents();
@@ -660,17 +660,17 @@ TEST_P(FrmOps, ThePanelsNumbersAreTheNumbersStored)
     EXPECT_EQ(form->SS->cellText(0, colQty), QStringLiteral("2"));
 
     // A new line: the weight typed is rounded once, to one decimal, and stored so.
-    ASSERT_EQ(focus(), form->txtITEM);
+    ASSERT_EQ(focus(), form->ItemInputPanel->txtITEM);
     key(Qt::Key_Return); // the item stays from the line before
-    ASSERT_EQ(focus(), form->mskWeit);
-    EXPECT_EQ(form->mskWeit->text(), QStringLiteral("2.68")); // the number itself while it is edited
-    form->mskWeit->selectAll();
+    ASSERT_EQ(focus(), form->ItemInputPanel->mskWeit);
+    EXPECT_EQ(form->ItemInputPanel->mskWeit->text(), QStringLiteral("2.68")); // the number itself while it is edited
+    form->ItemInputPanel->mskWeit->selectAll();
     QTest::keyClicks(focus(), QStringLiteral("12.35"));
     key(Qt::Key_Return);
-    EXPECT_EQ(form->mskWeit->text(), QStringLiteral("12.4"));
+    EXPECT_EQ(form->ItemInputPanel->mskWeit->text(), QStringLiteral("12.4"));
     for (int i = 0; i < 4; ++i)
         key(Qt::Key_Return);
-    ASSERT_EQ(focus(), form->mskQnty);
+    ASSERT_EQ(focus(), form->ItemInputPanel->mskQnty);
     QTest::keyClicks(focus(), QStringLiteral("3"));
     for (int i = 0; i < 4; ++i)
         key(Qt::Key_Return);
@@ -691,8 +691,8 @@ TEST_P(FrmOps, OneLineNewLineIsNumberedInTheSaveAndAnUpdateTouchesOnlyItsLine)
     load(s);
     form->cbxSingle->setChecked(true);
     QApplication::processEvents();
-    ASSERT_EQ(focus(), form->txtITEM);
-    ASSERT_EQ(form->txtSerl->Value(), 2); // proposed on entering the panel
+    ASSERT_EQ(focus(), form->ItemInputPanel->txtITEM);
+    ASSERT_EQ(form->ItemInputPanel->txtSerl->Value(), 2); // proposed on entering the panel
     // Another desk stores line 2 meanwhile.
     run(QStringLiteral("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, PROD_NM, GOOD_S, WEIGHT, CART) "
                        "VALUES (:P1, 0, 2, 'other', '110201', 7, 9)"), {s});
@@ -714,11 +714,11 @@ TEST_P(FrmOps, OneLineNewLineIsNumberedInTheSaveAndAnUpdateTouchesOnlyItsLine)
     // Line 1 taken into the panel; the other desk deletes it; the commit writes nothing.
     const QRect cellRect = form->SS->visualRect(form->SS->gridModel()->index(0, colQty));
     QTest::mouseClick(form->SS->viewport(), Qt::LeftButton, {}, cellRect.center());
-    ASSERT_EQ(form->txtSerl->Value(), 1);
+    ASSERT_EQ(form->ItemInputPanel->txtSerl->Value(), 1);
     run(QStringLiteral("DELETE FROM SBBSALEFLAG WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1"), {s});
     run(QStringLiteral("DELETE FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1"), {s});
-    form->mskQnty->setFocus();
-    form->mskQnty->selectAll();
+    form->ItemInputPanel->mskQnty->setFocus();
+    form->ItemInputPanel->mskQnty->selectAll();
     QTest::keyClicks(focus(), QStringLiteral("6"));
     for (int i = 0; i < 4; ++i)
         key(Qt::Key_Return);
@@ -770,14 +770,14 @@ TEST_P(FrmOps, OneLineModeAKeyboardMoveTakesTheLineIntoThePanel)
     QApplication::processEvents();
     form->SS->setFocus();
     form->SS->setCurrentIndex(form->SS->gridModel()->index(0, colGoodS));
-    ASSERT_EQ(form->txtSerl->Value(), 1);
+    ASSERT_EQ(form->ItemInputPanel->txtSerl->Value(), 1);
     key(Qt::Key_Down);
     EXPECT_EQ(form->SS->currentRow(), 1);
-    EXPECT_EQ(form->txtSerl->Value(), 2);
-    EXPECT_EQ(form->mskQnty->text(), QStringLiteral("7"));
+    EXPECT_EQ(form->ItemInputPanel->txtSerl->Value(), 2);
+    EXPECT_EQ(form->ItemInputPanel->mskQnty->text(), QStringLiteral("7"));
     key(Qt::Key_Up);
-    EXPECT_EQ(form->txtSerl->Value(), 1);
-    EXPECT_EQ(form->mskQnty->text(), QStringLiteral("5"));
+    EXPECT_EQ(form->ItemInputPanel->txtSerl->Value(), 1);
+    EXPECT_EQ(form->ItemInputPanel->mskQnty->text(), QStringLiteral("5"));
 }
 
 // A sheet whose auction has begun tells so in the status bar when the grid
@@ -802,9 +802,9 @@ TEST_P(FrmOps, ALockedSheetSaysSoWhenTheGridHasTheCursor)
 TEST_P(FrmOps, PickListsShowTheSelectedRowInBlackAndATotalIsShownWhole)
 {
     open();
-    form->SS_SEARCH->ensurePolished();
-    EXPECT_EQ(form->SS_SEARCH->palette().color(QPalette::Active, QPalette::HighlightedText), QColor(Qt::black));
-    EXPECT_EQ(form->SS_SEARCH->palette().color(QPalette::Active, QPalette::Highlight), QColor(192, 192, 255));
+    form->ItemInputPanel->SS_SEARCH->ensurePolished();
+    EXPECT_EQ(form->ItemInputPanel->SS_SEARCH->palette().color(QPalette::Active, QPalette::HighlightedText), QColor(Qt::black));
+    EXPECT_EQ(form->ItemInputPanel->SS_SEARCH->palette().color(QPalette::Active, QPalette::Highlight), QColor(192, 192, 255));
     TfrmCodeHelp help(*dm);
     help.SS_SEARCH->ensurePolished();
     EXPECT_EQ(help.SS_SEARCH->palette().color(QPalette::Active, QPalette::HighlightedText), QColor(Qt::black));
@@ -825,12 +825,12 @@ TEST_P(FrmOps, OneLineSaveFailureTakesTheLineOutAndShowsTheText)
         key(Qt::Key_Return);
     form->cbxSingle->setChecked(true);
     QApplication::processEvents();
-    ASSERT_EQ(focus(), form->txtITEM);
+    ASSERT_EQ(focus(), form->ItemInputPanel->txtITEM);
     for (const char* t : {"110101", "10", "2", "1", "2", "1", "5", "", ""}) {
         QTest::keyClicks(focus(), QString::fromLatin1(t));
         key(Qt::Key_Return);
     }
-    ASSERT_EQ(focus(), form->txtNorm);
+    ASSERT_EQ(focus(), form->ItemInputPanel->txtNorm);
     // No arrival number can be taken: the reservation's failure is shown.
     db().exec(QStringLiteral("DROP TABLE SBBINWAT"));
     key(Qt::Key_Return);
@@ -839,9 +839,9 @@ TEST_P(FrmOps, OneLineSaveFailureTakesTheLineOutAndShowsTheText)
         << boxes[0].text.toStdString();
     EXPECT_TRUE(form->btnFixNo->isVisibleTo(form.get()));
     EXPECT_EQ(form->txtWon_No->text(), QString());
-    EXPECT_EQ(form->txtSerl->Value(), 1); // given on entering the panel, not by the commit
+    EXPECT_EQ(form->ItemInputPanel->txtSerl->Value(), 1); // given on entering the panel, not by the commit
     EXPECT_TRUE(form->SS->cellText(0, colGoodS).trimmed().isEmpty());
-    EXPECT_EQ(focus(), form->txtNorm);
+    EXPECT_EQ(focus(), form->ItemInputPanel->txtNorm);
     EXPECT_EQ(count(QStringLiteral("SBBSHEET")), 0);
 }
 
@@ -885,28 +885,28 @@ TEST_P(FrmOps, F6TakesAHistoryEntryIntoTheGridRowOrThePanel)
     form->cbxSingle->setChecked(true);
     QApplication::processEvents();
     boxes.clear();
-    form->txtITEM->setFocus();
-    ASSERT_EQ(focus(), form->txtITEM);
+    form->ItemInputPanel->txtITEM->setFocus();
+    ASSERT_EQ(focus(), form->ItemInputPanel->txtITEM);
     bool shown = false;
     whileModal([&] { key(Qt::Key_F6); }, [&] {
         shown = history->isVisible();
         QTest::keyClick(history->grdHistory, Qt::Key_Return);
     });
     EXPECT_TRUE(shown) << boxTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(form->txtITEM->text(), QStringLiteral("110101"));
-    EXPECT_EQ(form->txtDanWi->text(), QStringLiteral("kg"));
-    EXPECT_EQ(form->FPackCode, QStringLiteral("01"));
-    EXPECT_EQ(form->mskQnty->text(), QStringLiteral("0"));
-    EXPECT_EQ(form->focusWidget(), form->txtPoJa);
+    EXPECT_EQ(form->ItemInputPanel->txtITEM->text(), QStringLiteral("110101"));
+    EXPECT_EQ(form->ItemInputPanel->txtDanWi->text(), QStringLiteral("kg"));
+    EXPECT_EQ(form->ItemInputPanel->FPackCode, QStringLiteral("01"));
+    EXPECT_EQ(form->ItemInputPanel->mskQnty->text(), QStringLiteral("0"));
+    EXPECT_EQ(form->focusWidget(), form->ItemInputPanel->txtPoJa);
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     // After "내역삭제" there is nothing to pick and F6 in the panel shows nothing.
     history->ClearHistory();
-    form->txtITEM->setFocus();
-    form->txtITEM->clear();
+    form->ItemInputPanel->txtITEM->setFocus();
+    form->ItemInputPanel->txtITEM->clear();
     key(Qt::Key_F6);
     EXPECT_FALSE(history->isVisible());
-    EXPECT_TRUE(form->txtITEM->text().isEmpty());
+    EXPECT_TRUE(form->ItemInputPanel->txtITEM->text().isEmpty());
 }
 
 } // namespace

@@ -534,6 +534,21 @@ TEST_P(MainJob, ProducerNameCutToFiveCharactersAndTheLineNumberStep)
     EXPECT_EQ(value("SELECT PROD_NM FROM SBBSHETT WHERE ORDER_SEQ = 4").toString(), u("가나다라"));
 }
 
+// F5 cuts a name longer than the field as leaving the field does: by its
+// bytes, so that the screen shows the name the lines keep.
+TEST_P(MainJob, SavingCutsAProducerNameLongerThanTheFieldAsLeavingItDoes)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    firstLine(QStringLiteral("5"));
+    form->txtCHCD->setFocus();
+    form->txtCHCD->setText(u("가나다라마바")); // six syllables, 12 bytes, put in by the program
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts().last(), u("저장하였습니다."));
+    EXPECT_EQ(form->txtCHCD->text(), u("가나다라마"));
+    EXPECT_EQ(value("SELECT PROD_NM FROM SBBSHETT WHERE ORDER_SEQ = 1").toString(), u("가나다라마"));
+}
+
 TEST_P(MainJob, FourteenLinesAtMostAndAFailedNewSheetKeepsNoNumber)
 {
     open(2);

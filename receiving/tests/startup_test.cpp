@@ -191,15 +191,15 @@ TEST_P(StartUp, LineNumberFieldTakesTheNextNumberAndPassesTheFocusOn)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     form.txtChul->setText(QStringLiteral("100001"));
     form.txtCHCD->setText(u("홍길동"));
-    form.mskQnty->setText(QStringLiteral("5"));
+    form.ItemInputPanel->mskQnty->setText(QStringLiteral("5"));
     form.cbxSingle->setChecked(true); // one-line mode: the line number field is next
     QElapsedTimer t;
     t.start();
-    while (QApplication::focusWidget() != form.txtITEM && t.elapsed() < 5000)
+    while (QApplication::focusWidget() != form.ItemInputPanel->txtITEM && t.elapsed() < 5000)
         QTest::qWait(10);
-    EXPECT_EQ(QApplication::focusWidget(), form.txtITEM);
-    EXPECT_EQ(form.txtSerl->text(), QStringLiteral("1")); // a new sheet starts at 1
-    EXPECT_EQ(form.mskQnty->text(), QStringLiteral("0"));
+    EXPECT_EQ(QApplication::focusWidget(), form.ItemInputPanel->txtITEM);
+    EXPECT_EQ(form.ItemInputPanel->txtSerl->text(), QStringLiteral("1")); // a new sheet starts at 1
+    EXPECT_EQ(form.ItemInputPanel->mskQnty->text(), QStringLiteral("0"));
     EXPECT_EQ(boxes.texts(), QStringList{});
 }
 
