@@ -101,8 +101,11 @@ void TfrmReg::buildUi()
     StatusBar1->addWidget(m_statusFirst);
     StatusBar1->addWidget(m_statusMessage, 1);
     StatusBar1->addPermanentWidget(m_statusVersion);
+    connectControls();
+}
 
-    // Wiring
+void TfrmReg::connectControls()
+{
     connect(edtSHIP_NM, &QLineEdit::textChanged, this, [this] { edtSHIP_CD->clear(); });
     connect(btnShipCd, &QPushButton::clicked, this, [this] { ShipperLookup(); });
     connect(btnProd, &QPushButton::clicked, this, [this] { ProducerLookup(); });

@@ -43,6 +43,7 @@ protected:
 
 private:
     void buildUi();
+    void connectControls();
     bool previewKey(QWidget* focus, QKeyEvent* key);
     bool previewEvent(QWidget* w, QEvent* event);
     bool prepare();
