@@ -8,26 +8,19 @@
 #include "platform/Cp949.h"
 #include "platform/Dialogs.h"
 
-#include <QApplication>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
 namespace {
-
-QString argText(const char* text)
-{
-    return text ? vln::fromCp949(QByteArray(text)) : QString();
-}
 
 void ChangeOrder(std::uint16_t placeNo, const char* placeCode, const char* sectorCode, const char* workDate)
 {
     auto dm = std::make_unique<TdmVLN550>();
     auto form = std::make_unique<TfrmOrder>(*dm);
     dm->PlaceNo = placeNo;
-    dm->PlaceCode = argText(placeCode);
-    dm->SectorCode = argText(sectorCode);
-    dm->WorkDate = argText(workDate);
+    dm->PlaceCode = vln::fromCp949(placeCode);
+    dm->SectorCode = vln::fromCp949(sectorCode);
+    dm->WorkDate = vln::fromCp949(workDate);
     form->exec();
     form.reset(); // the window before its data module
     dm.reset();
@@ -41,16 +34,8 @@ void ChangeOrder(std::uint16_t placeNo, const char* placeCode, const char* secto
 extern "C" __attribute__((visibility("default"))) void CHANGE_ORDER(std::uint16_t placeNo, const char* placeCode,
                                                                       const char* sectorCode, const char* workDate)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        std::fputs("VLN550: CHANGE_ORDER needs a running Qt Widgets application\n", stderr);
+    if (!vln::widgetApplicationFor("VLN550: CHANGE_ORDER"))
         return;
-    }
-    try {
-        ChangeOrder(placeNo, placeCode, sectorCode, workDate);
-    } catch (const std::exception& e) {
-        vln::showMessage(QString::fromUtf8("경매순서조정"), vln::MsgIcon::Error, QString::fromUtf8(e.what()));
-    } catch (...) {
-        vln::showMessage(QString::fromUtf8("경매순서조정"), vln::MsgIcon::Error,
-                         QStringLiteral("Unexpected failure in CHANGE_ORDER"));
-    }
+    vln::runEntry(QString::fromUtf8("경매순서조정"), QStringLiteral("Unexpected failure in CHANGE_ORDER"),
+                  [&] { ChangeOrder(placeNo, placeCode, sectorCode, workDate); });
 }

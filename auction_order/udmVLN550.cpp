@@ -6,7 +6,6 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
-#include "platform/Dialogs.h"
 #include "platform/HostPaths.h"
 
 namespace {
@@ -61,15 +60,7 @@ TdmVLN550::~TdmVLN550()
 
 bool TdmVLN550::ConnectDatabase()
 {
-    if (m_db.isOpen())
-        return true;
-    try {
-        OpenSystemDatabase(m_db, ConnStr, m_settingsError, m_connName, m_programDir, TDbOpener::Library);
-        return true;
-    } catch (const vln::db::DbError& e) {
-        vln::showMessage(QString::fromUtf8("FAX전송"), vln::MsgIcon::Information, DbConnectFailureText(e.message()));
-        return false;
-    }
+    return ConnectLibraryDatabase(m_db, ConnStr, m_settingsError, m_connName, m_programDir);
 }
 
 bool TdmVLN550::OpenSheetList()

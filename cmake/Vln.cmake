@@ -28,6 +28,17 @@ function(vln_headers target)
   endif()
 endfunction()
 
+# vln_forms(<target>) : the target's windows describe their fixed layouts in
+# Qt Designer files (<module>.ui beside the module), compiled by uic into
+# ui_<module>.h. A window class that inherits its Ui class includes that header
+# in its own header, so whatever includes the window's header gets the
+# generated headers of the target too.
+function(vln_forms target)
+  set_target_properties(${target} PROPERTIES AUTOUIC ON AUTOUIC_OPTIONS "--no-autoconnection")
+  get_target_property(dir ${target} BINARY_DIR)
+  target_include_directories(${target} INTERFACE ${dir}/${target}_autogen/include)
+endfunction()
+
 # vln_top(<target>...) : tests, benchmarks and test tools stand above every
 # layer: they may include any header of the source tree.
 function(vln_top)

@@ -6,6 +6,7 @@
 #include "db/DbError.h"
 #include "db/Schema.h"
 #include "platform/Cp949.h"
+#include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -54,9 +55,9 @@ bool WriteConnectionString(const QString& iniPath, const QString& s, QString* er
     return vln::IniFile(iniPath).writeString(kSecDbConnection, kKeyConnString, encoded, error, password);
 }
 
-QString DbConnectFailureText(const QString& error)
+QString DbConnectFailureText(const QString& error, int dashes)
 {
-    return QString::fromUtf8("DB에 접속할 수 없습니다.") + QStringLiteral("\r\n") + QString(50, QLatin1Char('-'))
+    return QString::fromUtf8("DB에 접속할 수 없습니다.") + QStringLiteral("\r\n") + QString(dashes, QLatin1Char('-'))
         + QStringLiteral("\r\n") + error;
 }
 
@@ -76,4 +77,30 @@ void OpenSystemDatabase(vln::db::Database& db, const QString& connStr, const QSt
         throw vln::db::DbError(
             QStringLiteral("The database file %1 holds no tables: it is created by the program when it starts.").arg(file));
     }
+}
+
+bool OpenLibraryDatabase(vln::db::Database& db, const QString& connStr, const QString& settingsError,
+                         const QString& connName, const QString& programDir, QString* error)
+{
+    if (db.isOpen())
+        return true;
+    try {
+        OpenSystemDatabase(db, connStr, settingsError, connName, programDir, TDbOpener::Library);
+        return true;
+    } catch (const vln::db::DbError& e) {
+        *error = e.message();
+    } catch (const std::exception& e) {
+        *error = QString::fromUtf8(e.what());
+    }
+    return false;
+}
+
+bool ConnectLibraryDatabase(vln::db::Database& db, const QString& connStr, const QString& settingsError,
+                            const QString& connName, const QString& programDir, QWidget* parent, int dashes)
+{
+    QString error;
+    if (OpenLibraryDatabase(db, connStr, settingsError, connName, programDir, &error))
+        return true;
+    vln::showMessage(QString::fromUtf8("FAX전송"), vln::MsgIcon::Information, DbConnectFailureText(error, dashes), parent);
+    return false;
 }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // CONNSTRING of the file decoded; the built-in default string when the key is
 // empty. An undecodable value is shown in the standard error box ("Base64:
 // Incorrect string format") and returned as it stands, so that the first
@@ -22,9 +24,9 @@ QString ReadConnectionString(const QString& iniPath, QString* error);
 // by its owner alone.
 bool WriteConnectionString(const QString& iniPath, const QString& s, QString* error = nullptr);
 
-// "DB에 접속할 수 없습니다." CR LF, 50 '-', CR LF and the error: the text of a
-// failed connection.
-QString DbConnectFailureText(const QString& error);
+// "DB에 접속할 수 없습니다." CR LF, a line of dashes '-' (50 unless given), CR LF
+// and the error: the text of a failed connection.
+QString DbConnectFailureText(const QString& error, int dashes = 50);
 
 // Who opens a connection to the system's database.
 enum class TDbOpener {
@@ -42,3 +44,16 @@ enum class TDbOpener {
 void OpenSystemDatabase(vln::db::Database& db, const QString& connStr, const QString& settingsError,
                         const QString& connName, const QString& programDir, TDbOpener opener,
                         vln::db::OpenOptions options = {});
+
+// A library's connection (VLN501, VLN550, VLN008, KW70RT): opens db unless it
+// is open, as OpenSystemDatabase opens a library's. False when it cannot, with
+// the error's text in *error.
+bool OpenLibraryDatabase(vln::db::Database& db, const QString& connStr, const QString& settingsError,
+                         const QString& connName, const QString& programDir, QString* error);
+
+// The same with the failure shown in the box of VLN501, VLN550 and VLN008:
+// caption "FAX전송", the information icon, DbConnectFailureText with `dashes`
+// dashes (the producer library's 30), owned by parent.
+bool ConnectLibraryDatabase(vln::db::Database& db, const QString& connStr, const QString& settingsError,
+                            const QString& connName, const QString& programDir, QWidget* parent = nullptr,
+                            int dashes = 50);

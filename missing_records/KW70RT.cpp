@@ -11,6 +11,7 @@
 #include "missing_records/uKW70RT.h"
 #include "missing_records/udmKW70RT.h"
 #include "platform/Cp949.h"
+#include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 
 #include <QApplication>
@@ -20,7 +21,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -35,35 +35,16 @@ TCallParams g_block;
 QList<QPointer<QMdiSubWindow>>* g_hostWindows = nullptr;
 QPointer<TfrmKW70RT01> g_lastWindow;
 
-bool widgetApplication()
-{
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return true;
-    std::fputs("KW70RT: the host program has no QApplication; no window can be shown.\n", stderr);
-    return false;
-}
-
-QString connectionText(const char* connStr)
-{
-    return connStr ? vln::fromCp949(QByteArray(connStr)) : QString();
-}
-
 void takeBlock(const TCallParams& params)
 {
     std::memset(g_block.Bytes, 0, sizeof g_block.Bytes);
     std::memcpy(g_block.Bytes, params.Bytes, sizeof g_block.Bytes);
 }
 
-template <typename Fn>
-void guarded(Fn&& fn)
+// Every failure of an entry ends in the standard error box.
+void guarded(const std::function<void()>& work)
 {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        ShowError(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        ShowError(QStringLiteral("KW70RT: unexpected failure."));
-    }
+    vln::runEntry(vln::standardCaption(vln::MsgIcon::Error), QStringLiteral("KW70RT: unexpected failure."), work);
 }
 
 // The host's MDI area: hostWindow must be one of the application's top-level
@@ -102,12 +83,12 @@ void ShowMdiChildForm(QMdiArea* area, const QString& connStr, const TCallParams&
 
 KW70RT_EXPORT void MODAL_KW70RT(const char* ConnStr, TCallParams Params)
 {
-    if (!widgetApplication())
+    if (!vln::widgetApplicationFor("KW70RT: MODAL_KW70RT"))
         return;
     guarded([&] {
         vln::installFontSubstitutions();
         auto dm = std::make_unique<TdmKW70RT>();
-        dm->setConnectionString(connectionText(ConnStr));
+        dm->setConnectionString(vln::fromCp949(ConnStr));
         auto frm = std::make_unique<TfrmKW70RT01>(*dm);
         takeBlock(Params);
         const TModalPreset preset = ModalPreset(g_block);
@@ -122,7 +103,7 @@ KW70RT_EXPORT void MODAL_KW70RT(const char* ConnStr, TCallParams Params)
 
 KW70RT_EXPORT void SHOW_KW70RT(void* HostApplication, void* HostScreen, const char* ConnStr, TCallParams Params)
 {
-    if (!widgetApplication())
+    if (!vln::widgetApplicationFor("KW70RT: SHOW_KW70RT"))
         return;
     guarded([&] {
         // Qt has one application object per process: the host's must be it.
@@ -136,7 +117,7 @@ KW70RT_EXPORT void SHOW_KW70RT(void* HostApplication, void* HostScreen, const ch
             return;
         }
         vln::installFontSubstitutions();
-        ShowMdiChildForm(area, connectionText(ConnStr), Params);
+        ShowMdiChildForm(area, vln::fromCp949(ConnStr), Params);
     });
 }
 

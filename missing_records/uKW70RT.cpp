@@ -11,8 +11,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,7 +20,6 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -31,21 +28,34 @@ using vln::u;
 // "#,##0"
 QString thousands(qint64 n) { return QLocale(QLocale::English).toString(n); }
 
-QTableWidget* makeList(QWidget* parent, const char* name, const QList<QPair<QString, int>>& columns,
-                       const QList<Qt::Alignment>& align)
+// A list's column: caption, width (0: the rest) and alignment.
+struct TListColumn {
+    const char* caption;
+    int width;
+    Qt::Alignment align;
+};
+
+const Qt::Alignment L = Qt::AlignLeft, R = Qt::AlignRight, C = Qt::AlignHCenter;
+// Missing sheets; the neighbours' recorder rows; the sheet and its bids.
+const TListColumn kListView1[] = {{"원표번호", 100, L}, {"건수", 55, R}};
+const TListColumn kListView2[] = {{"원표번호", 100, L}, {"경매사", 55, C}, {"기록사", 55, C}, {"일자", 0, L}};
+const TListColumn kListView3[] = {
+    {"원표번호/시간", 103, L}, {"순번", 40, R}, {"경매사", 55, L}, {"낙찰자", 55, C}, {"낙찰가", 60, R}};
+
+// Report rows with grid lines, whole-row selection, read-only, unsorted; the
+// selection stays visible when the list loses the focus.
+template <size_t N>
+void setUpList(QTableWidget* v, const TListColumn (&columns)[N])
 {
-    auto* v = new QTableWidget(0, int(columns.size()), parent);
-    v->setObjectName(QLatin1String(name));
-    QStringList heads;
-    for (const auto& c : columns)
-        heads << c.first;
-    v->setHorizontalHeaderLabels(heads);
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns[i].second > 0)
-            v->setColumnWidth(i, columns[i].second);
+    v->setColumnCount(int(N));
+    for (int i = 0; i < int(N); ++i) {
+        auto* head = new QTableWidgetItem(u(columns[i].caption));
         // As a plain int: a QFlags value would register a metatype of this
         // library that outlives its unloading.
-        v->horizontalHeaderItem(i)->setData(Qt::TextAlignmentRole, int(align.value(i, Qt::AlignLeft) | Qt::AlignVCenter));
+        head->setData(Qt::TextAlignmentRole, int(columns[i].align | Qt::AlignVCenter));
+        v->setHorizontalHeaderItem(i, head);
+        if (columns[i].width > 0)
+            v->setColumnWidth(i, columns[i].width);
     }
     v->horizontalHeader()->setStretchLastSection(true);
     v->verticalHeader()->hide();
@@ -55,11 +65,10 @@ QTableWidget* makeList(QWidget* parent, const char* name, const QList<QPair<QStr
     v->setSelectionMode(QAbstractItemView::SingleSelection);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setSortingEnabled(false);
-    QPalette pal = v->palette();  // the selection stays visible without focus
+    QPalette pal = v->palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
     v->setPalette(pal);
-    return v;
 }
 
 void addRow(QTableWidget* v, const QStringList& cells)
@@ -87,33 +96,6 @@ int selectedRow(const QTableWidget* v)
 
 void clearList(QTableWidget* v) { v->setRowCount(0); }
 
-QLineEdit* makeField(QWidget* parent, const char* name, const QColor& bg, const QColor& fg, bool bold)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(true);
-    e->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; %3 }")
-                         .arg(bg.name(), fg.name(), bold ? QStringLiteral("font-weight: bold;") : QString()));
-    return e;
-}
-
-QToolButton* makeButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(text);
-    b->setAutoRaise(true);
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    return b;
-}
-
-QFrame* makePanel(QWidget* parent, const char* name)
-{
-    auto* f = new QFrame(parent);
-    f->setObjectName(QLatin1String(name));
-    return f;
-}
-
 // Runs a step whose database failures the window reports with their text.
 template <typename Fn>
 void reported(Fn&& fn)
@@ -131,14 +113,30 @@ void reported(Fn&& fn)
 
 TfrmKW70RT01::TfrmKW70RT01(TdmKW70RT& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {
-    setObjectName(QStringLiteral("frmKW70RT01"));
-    setWindowTitle(u("경매사기록사누락분정리"));
-    setFont(QFont(u("굴림체"), 9));
-    buildLayout();
+    setupUi(this);
+    setUpList(ListView1, kListView1);
+    setUpList(ListView2, kListView2);
+    setUpList(ListView3, kListView3);
+    StatusPanel[0] = StatusPanel0;
+    StatusPanel[1] = StatusPanel1;
+    StatusPanel[2] = StatusPanel2;
+    m_market = new QButtonGroup(this);
+    for (QRadioButton* r : {rgMaejang_0, rgMaejang_1, rgMaejang_2})
+        m_market->addButton(r, m_market->buttons().size());
     SetButtonGlyph(btnSearch, 1202);
     SetButtonGlyph(btnSave, 1203);
     SetButtonGlyph(btnClose, 1209);
     StatusPanel[2]->setText(QStringLiteral("Ver %1").arg(GetFileVersionText(HostFolder() + QLatin1String(KW70RT_FILE))));
+
+    Panel1->installEventFilter(this);
+    edtYM->installEventFilter(this);
+    connect(btnSearch, &QToolButton::clicked, this, &TfrmKW70RT01::btnSearchClick);
+    connect(btnClose, &QToolButton::clicked, this, &TfrmKW70RT01::btnCloseClick);
+    connect(btnSave, &QToolButton::clicked, this, &TfrmKW70RT01::btnSaveClick);
+    connect(ListView1, &QTableWidget::doubleClicked, this, &TfrmKW70RT01::ListView1DblClick);
+    connect(ListView2, &QTableWidget::doubleClicked, this, &TfrmKW70RT01::ListView2DblClick);
+    connect(edtYM, &QLineEdit::textChanged, this, [this] { ClearInputs(0); });
+    connect(m_market, &QButtonGroup::idClicked, this, [this] { ClearInputs(0); });
     FormResize();
 }
 
@@ -147,152 +145,6 @@ TfrmKW70RT01::~TfrmKW70RT01() = default;
 void TfrmKW70RT01::adoptDataModule(std::unique_ptr<TdmKW70RT> dm)
 {
     m_ownedDm = std::move(dm);
-}
-
-void TfrmKW70RT01::buildLayout()
-{
-    setFixedSize(784, 409);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    // Title bar.
-    Panel1 = makePanel(this, "Panel1");
-    Panel1->setFixedHeight(45);
-    Panel1->setAutoFillBackground(true);
-    Panel1->setStyleSheet(QStringLiteral("#Panel1 { background: #008080; }"));
-    lblTitle = new QLabel(u("경매사/기록사 누락분 정리"), Panel1);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 12pt;"));
-    lblTitle->setGeometry(12, 0, 500, 45);
-    btnSearch = makeButton(Panel1, "btnSearch", u("조회"));
-    btnClose = makeButton(Panel1, "btnClose", u("종료"));
-    for (QToolButton* b : {btnSearch, btnClose}) {
-        // White captions on the teal title: the pointer's highlight stays dark
-        // enough for them (the desktop's own highlight is nearly white).
-        b->setStyleSheet(QStringLiteral("QToolButton { color: white; border: 1px solid transparent; }"
-                                        "QToolButton:hover { background: rgba(255, 255, 255, 40);"
-                                        " border: 1px solid white; border-radius: 3px; }"));
-        b->resize(60, 43);
-    }
-    btnSearch->move(784 - 121, 1);
-    btnClose->move(784 - 61, 1);
-    Panel1->installEventFilter(this);
-    root->addWidget(Panel1);
-
-    // Criteria bar.
-    Panel3 = makePanel(this, "Panel3");
-    Panel3->setFixedHeight(41);
-    auto* crit = new QHBoxLayout(Panel3);
-    crit->setContentsMargins(8, 2, 8, 2);
-    crit->addWidget(new QLabel(u("대상년월"), Panel3));
-    edtYM = new QLineEdit(Panel3);
-    edtYM->setObjectName(QStringLiteral("edtYM"));
-    edtYM->setInputMask(QStringLiteral("9999-99;_"));
-    edtYM->setMaxLength(7);
-    edtYM->setFixedWidth(70);
-    edtYM->installEventFilter(this);
-    crit->addWidget(edtYM);
-    crit->addSpacing(16);
-    crit->addWidget(new QLabel(u("구분"), Panel3));
-    rgMaejang = new QGroupBox(Panel3);
-    rgMaejang->setObjectName(QStringLiteral("rgMaejang"));
-    auto* radios = new QHBoxLayout(rgMaejang);
-    radios->setContentsMargins(4, 0, 4, 0);
-    m_market = new QButtonGroup(this);
-    const char* marketNames[] = {"전체", "과일", "야채"};
-    for (int i = 0; i < 3; ++i) {
-        auto* r = new QRadioButton(u(marketNames[i]), rgMaejang);
-        r->setObjectName(QStringLiteral("rgMaejang_%1").arg(i));
-        m_market->addButton(r, i);
-        radios->addWidget(r);
-    }
-    m_market->button(0)->setChecked(true);
-    crit->addWidget(rgMaejang);
-    StaticText1 = new QLabel(u("조회 중..."), Panel3);
-    StaticText1->setObjectName(QStringLiteral("StaticText1"));
-    StaticText1->setStyleSheet(QStringLiteral("color: red;"));
-    StaticText1->hide();
-    crit->addSpacing(16);
-    crit->addWidget(StaticText1);
-    crit->addStretch(1);
-    root->addWidget(Panel3);
-
-    // Lists and fields.
-    auto* body = new QHBoxLayout;
-    body->setSpacing(2);
-    const Qt::Alignment L = Qt::AlignLeft, R = Qt::AlignRight, C = Qt::AlignHCenter;
-    ListView1 = makeList(this, "ListView1", {{u("원표번호"), 100}, {u("건수"), 55}}, {L, R});
-    ListView1->setFixedWidth(180);
-    body->addWidget(ListView1);
-
-    Panel4 = makePanel(this, "Panel4");
-    Panel4->setFixedWidth(350);
-    auto* mid = new QVBoxLayout(Panel4);
-    mid->setContentsMargins(0, 0, 0, 0);
-    mid->setSpacing(2);
-    ListView2 = makeList(Panel4, "ListView2",
-                         {{u("원표번호"), 100}, {u("경매사"), 55}, {u("기록사"), 55}, {u("일자"), 0}}, {L, C, C, L});
-    ListView2->setFixedHeight(100);
-    ListView3 = makeList(Panel4, "ListView3",
-                         {{u("원표번호/시간"), 103}, {u("순번"), 40}, {u("경매사"), 55}, {u("낙찰자"), 55}, {u("낙찰가"), 60}},
-                         {L, R, L, C, R});
-    mid->addWidget(ListView2);
-    mid->addWidget(ListView3, 1);
-    body->addWidget(Panel4);
-
-    Panel2 = makePanel(this, "Panel2");
-    auto* form = new QGridLayout(Panel2);
-    form->setContentsMargins(8, 8, 8, 8);
-    const QColor blue(Qt::blue), white(Qt::white), yellow(Qt::yellow), black(Qt::black);
-    edtSheet_no = makeField(Panel2, "edtSheet_no", blue, white, true);
-    edtSheet_no->setMaxLength(12);
-    edtSource_no = makeField(Panel2, "edtSource_no", yellow, black, false);
-    edtKmcd = makeField(Panel2, "edtKmcd", blue, white, true);
-    edtRcdr = makeField(Panel2, "edtRcdr", yellow, black, false);
-    edtEvent = makeField(Panel2, "edtEvent", white, black, false);
-    lblEvent = new QLabel(u("일자"), Panel2);
-    const QList<QPair<QString, QLineEdit*>> fields{{u("누락된\n원표번호"), edtSheet_no},
-                                                   {u("복사할\n원표번호"), edtSource_no},
-                                                   {u("경매사"), edtKmcd},
-                                                   {u("기록사"), edtRcdr}};
-    int row = 0;
-    for (const auto& f : fields) {
-        form->addWidget(new QLabel(f.first, Panel2), row, 0);
-        form->addWidget(f.second, row++, 1);
-    }
-    form->addWidget(lblEvent, row, 0);
-    form->addWidget(edtEvent, row++, 1);
-    lblEvent->hide();
-    edtEvent->hide();
-    btnSave = makeButton(Panel2, "btnSave", u("적용"));
-    form->addWidget(btnSave, row++, 1, Qt::AlignRight);
-    form->setRowStretch(row, 1);
-    body->addWidget(Panel2, 1);
-    root->addLayout(body, 1);
-
-    // Status bar: "메시지", the message, the version.
-    StatusBar1 = new QFrame(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setFixedHeight(20);
-    for (int i = 0; i < 3; ++i) {
-        StatusPanel[i] = new QLabel(StatusBar1);
-        StatusPanel[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        StatusPanel[i]->setFrameShape(QFrame::Panel);
-        StatusPanel[i]->setFrameShadow(QFrame::Sunken);
-    }
-    StatusPanel[0]->setText(u("메시지"));
-    StatusPanel[0]->setAlignment(Qt::AlignCenter);
-    StatusPanel[2]->setAlignment(Qt::AlignCenter);
-    root->addWidget(StatusBar1);
-
-    connect(btnSearch, &QToolButton::clicked, this, &TfrmKW70RT01::btnSearchClick);
-    connect(btnClose, &QToolButton::clicked, this, &TfrmKW70RT01::btnCloseClick);
-    connect(btnSave, &QToolButton::clicked, this, &TfrmKW70RT01::btnSaveClick);
-    connect(ListView1, &QTableWidget::doubleClicked, this, &TfrmKW70RT01::ListView1DblClick);
-    connect(ListView2, &QTableWidget::doubleClicked, this, &TfrmKW70RT01::ListView2DblClick);
-    connect(edtYM, &QLineEdit::textChanged, this, [this] { ClearInputs(0); });
-    connect(m_market, &QButtonGroup::idClicked, this, [this] { ClearInputs(0); });
 }
 
 int TfrmKW70RT01::marketIndex() const

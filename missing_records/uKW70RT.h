@@ -2,22 +2,20 @@
 // search a month's sheets without an auctioneer/recorder row, open one to see
 // its neighbours' recorder rows and its bids, pick a neighbour and apply.
 #pragma once
+#include "ui_uKW70RT.h" // uic, from uKW70RT.ui
+
 #include <QDialog>
 #include <memory>
 
 class QButtonGroup;
-class QFrame;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QTableWidget;
-class QToolButton;
 class TdmKW70RT;
 namespace vln {
 class BusyWindow;
 }
 
-class TfrmKW70RT01 : public QDialog {
+// The controls, named as the design names them, are laid out in uKW70RT.ui.
+class TfrmKW70RT01 : public QDialog, public Ui::TfrmKW70RT01 {
     Q_OBJECT
 public:
     // FormCreate. The data module must outlive the window unless the window
@@ -32,27 +30,7 @@ public:
     // The year-month field's six digits.
     QString yearMonth() const;
 
-    QFrame* Panel1 = nullptr;
-    QLabel* lblTitle = nullptr;
-    QToolButton* btnSearch = nullptr;
-    QToolButton* btnClose = nullptr;
-    QFrame* Panel3 = nullptr;
-    QLineEdit* edtYM = nullptr;
-    QGroupBox* rgMaejang = nullptr;
-    QLabel* StaticText1 = nullptr;
-    QTableWidget* ListView1 = nullptr;
-    QFrame* Panel4 = nullptr;
-    QTableWidget* ListView2 = nullptr;
-    QTableWidget* ListView3 = nullptr;
-    QFrame* Panel2 = nullptr;
-    QLineEdit* edtSheet_no = nullptr;
-    QLineEdit* edtSource_no = nullptr;
-    QLineEdit* edtKmcd = nullptr;
-    QLineEdit* edtRcdr = nullptr;
-    QLineEdit* edtEvent = nullptr;
-    QLabel* lblEvent = nullptr;
-    QToolButton* btnSave = nullptr;
-    QFrame* StatusBar1 = nullptr;
+    // StatusPanel0 to StatusPanel2: "메시지", the message, the version.
     QLabel* StatusPanel[3] = {};
 
     bool CheckInputs() const;
@@ -73,7 +51,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;  // edtYMKeyDown, Panel1Resize
 
 private:
-    void buildLayout();
     void SearchMissingSheets(vln::BusyWindow& busy);
     void FormResize();
 

@@ -2,9 +2,9 @@
 
 #include "common/DbSettings.h"
 #include "common/GpLib.h"
+#include "common/RecorderCheck.h"
 #include "db/DbError.h"
 #include "db/Query.h"
-#include "db/SqlValues.h"
 
 #include <QDateTime>
 
@@ -59,42 +59,19 @@ bool TdmKW70RT::OpenConnection()
 {
     if (m_db.isOpen())
         return true;
-    try {
-        // The caller's string names the program's database: never a new one.
-        OpenSystemDatabase(m_db, m_connStr, QString(), vln::db::Database::uniqueConnectionName(QStringLiteral("dmKW70RT")),
-                           HostFolder(), TDbOpener::Library);
-    } catch (const DbError& e) {
-        ShowErrorLines({QString::fromUtf8("DB접속 오류!"), QString(60, u'-'), e.message()});
-        return false;
-    }
-    return m_db.isOpen();
+    // The caller's string names the program's database: never a new one.
+    QString error;
+    if (OpenLibraryDatabase(m_db, m_connStr, QString(), vln::db::Database::uniqueConnectionName(QStringLiteral("dmKW70RT")),
+                            HostFolder(), &error))
+        return true;
+    ShowErrorLines({QString::fromUtf8("DB접속 오류!"), QString(60, u'-'), error});
+    return false;
 }
 
 bool TdmKW70RT::FindMissingSheets(const QString& YearMonth, int PlaceIndex, QList<TMissingSheet>& rows)
 {
     rows.clear();
-    // The month's sheets as one key range of sheet numbers (with the market an
-    // index range of (PLACE_CD, SHEET_NO)); a sheet's recorder row is looked up
-    // before its lines are read, so that only the sheets without one cost more.
-    // The same rows as "a.sheet_no like 'YYYYMM%' and a.place_cd like '01'
-    // (or '%%') ... left outer join sbbrcder r ... and r.sheet_no is null".
-    const bool allMarkets = PlaceIndex == 0;
-    const bool wholeRange = YearMonth.isEmpty();
-    Query q(m_db, QStringLiteral(
-                      "select b.sheet_no, count(*) as cnt from sbbsheet a "
-                      "inner join sbbshett b on b.sheet_no = a.sheet_no and b.seq = a.upt_cnt "
-                      "where %1 and %2 "
-                      "and b.ds_auct in ('1','2') "
-                      "and not exists (select 1 from sbbrcder r where r.sheet_no = a.sheet_no) "
-                      "group by b.sheet_no order by 1")
-                      .arg(wholeRange ? QStringLiteral("a.sheet_no is not null")
-                                      : QStringLiteral("a.sheet_no >= :sheet_from and a.sheet_no < :sheet_to"),
-                           allMarkets ? QStringLiteral("a.place_cd is not null") : QStringLiteral("a.place_cd = :place_cd")));
-    if (!wholeRange)
-        q.bindText(QStringLiteral(":sheet_from"), YearMonth).bindText(QStringLiteral(":sheet_to"), vln::db::prefixEnd(YearMonth));
-    if (!allMarkets)
-        q.bindText(QStringLiteral(":place_cd"), QStringLiteral("%1").arg(PlaceIndex, 2, 10, QLatin1Char('0')));
-    q.exec();
+    Query q = QuerySheetsWithoutRecorder(m_db, YearMonth, PlaceIndex);
     while (q.next())
         rows.append({q.text(0), int(q.integer(1))});
     return !rows.isEmpty();

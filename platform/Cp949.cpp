@@ -72,6 +72,11 @@ QString fromCp949(std::string_view bytes)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(u16.constData()), u16.size() / 2);
 }
 
+QString fromCp949(const char* text)
+{
+    return text ? fromCp949(std::string_view(text)) : QString();
+}
+
 QString fromCp949(const QByteArray& bytes)
 {
     return fromCp949(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));

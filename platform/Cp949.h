@@ -14,6 +14,9 @@ QByteArray toCp949(const QString& text);
 // Invalid or incomplete sequences become U+FFFD.
 QString fromCp949(const QByteArray& bytes);
 QString fromCp949(std::string_view bytes);
+// A zero-terminated text as a library entry receives it; a null pointer is an
+// empty text.
+QString fromCp949(const char* text);
 std::string toCp949String(const QString& text);
 
 // Length of the text in code-page-949 bytes (a Hangul syllable counts 2).

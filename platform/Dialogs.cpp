@@ -10,6 +10,9 @@
 #include <QSpacerItem>
 #include <QPointer>
 
+#include <cstdio>
+#include <exception>
+
 namespace vln {
 namespace {
 
@@ -234,6 +237,31 @@ bool inputQuery(const QString& caption, const QString& prompt, QString& value, Q
         value = dialog->textValue();
     delete dialog.data();
     return ok;
+}
+
+bool widgetApplicationFor(const char* entry)
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return true;
+    std::fprintf(stderr, "%s needs a running Qt Widgets application; no window is shown.\n", entry);
+    return false;
+}
+
+void runEntry(const QString& caption, const QString& unknownFailure, const std::function<void()>& work)
+{
+    auto report = [&caption](const QString& text) {
+        try {
+            showMessage(caption, MsgIcon::Error, text);
+        } catch (...) {
+        }
+    };
+    try {
+        work();
+    } catch (const std::exception& e) {
+        report(QString::fromUtf8(e.what()));
+    } catch (...) {
+        report(unknownFailure);
+    }
 }
 
 } // namespace vln

@@ -45,6 +45,17 @@ QString standardCaption(MsgIcon icon);
 // Input box (owned like a message box): returns true and the edited value on OK.
 bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget* parent = nullptr);
 
+// Whether the host runs a Qt Widgets application, which a library's windows
+// and boxes need. When it does not, says so on stderr ("<entry> needs a
+// running Qt Widgets application; no window is shown.") and gives false.
+bool widgetApplicationFor(const char* entry);
+
+// Runs the work of a library's entry point so that no exception leaves the
+// entry: one is shown in an error box with the caption and its text (or
+// unknownFailure for one that is no std::exception); a failure of that box is
+// swallowed as well.
+void runEntry(const QString& caption, const QString& unknownFailure, const std::function<void()>& work);
+
 // Test hooks: when set, boxes are handed to the handler instead of being shown.
 using MessageHandler = std::function<int(const MsgRequest&)>;
 using InputHandler = std::function<bool(const QString& caption, const QString& prompt, QString& value)>;

@@ -147,6 +147,66 @@ TRsltVal validateRow(TdmVLN008& dm, const TBulkRow& row, TShipperMemo& shippers)
 
 } // namespace
 
+namespace {
+
+// A workbook row as the producer to write: the columns trimmed, the numbers'
+// digits, the bank slots whose code the bank list knows, the flags 'Y' or 'N'.
+TSaveRequest BulkSaveRequest(const TBulkRow& row, const QStringList& bankItems, const QString& today,
+                             const QString& regSabun)
+{
+    // The declaration number's digits, for new and existing producers alike.
+    const QString d = DigitsOnly(row.value(B_DECL));
+    TSaveRequest req;
+    TProducer& p = req.row;
+    p[PC_PROD_CD] = cell(row, B_PROD_CD);
+    p[PC_PROD_NM] = cell(row, B_PROD_NM);
+    p[PC_SHIP_CD] = cell(row, B_SHIP_CD);
+    p[PC_SHIP_NM] = cell(row, B_SHIP_NM);
+    p[PC_CHULHAJA_ID] = d.size() == 12 ? d : QStringLiteral("0");
+    req.copyDenied = d.size() == 12;
+    const QString id = DigitsOnly(row.value(B_ID_NO));
+    if (id.size() == 13)
+        p[PC_ID_NO] = id.left(6) + QLatin1Char('-') + id.right(7);
+    p[PC_TEL1] = cell(row, B_TEL1);
+    p[PC_TEL2] = cell(row, B_TEL2);
+    p[PC_TEL3] = cell(row, B_TEL3);
+    p[PC_FAX] = cell(row, B_FAX);
+    p[PC_ZIPCODE] = DigitsOnly(row.value(B_ZIP));
+    p[PC_ADDR1] = cell(row, B_ADDR1);
+    p[PC_ADDR2] = cell(row, B_ADDR2);
+    p[PC_ADDR3] = cell(row, B_ADDR3);
+    for (int slot = 0; slot < 4; ++slot) {
+        const QString b = cell(row, B_BANK1 + 3 * slot).left(2);
+        if (FindBankItem(bankItems, b) <= 0)
+            continue;
+        p[BankColumn(slot)] = b;
+        p[AccountCdColumn(slot)] = cell(row, B_CD1 + 3 * slot);
+        p[AccountNmColumn(slot)] = cell(row, B_NM1 + 3 * slot);
+    }
+    p[PC_ACCOUNT_YN] = yesNo(row.value(B_ACCOUNT_YN));
+    p[PC_JANGRYU_YN] = yesNo(row.value(B_JANGRYU_YN));
+    p[PC_UNLOAD_YN] = yesNo(row.value(B_UNLOAD_YN));
+    p[PC_DT_REG] = today;
+    p[PC_REG_SABUN] = regSabun;
+    p[PC_BIGO] = cell(row, B_BIGO);
+    req.regSabun = regSabun;
+    return req;
+}
+
+// A row whose write failed: the error, the producer code (issued or given)
+// and the row's cells.
+void logWriteFailure(QStringList& log, const std::exception& e, const QString& code, const TBulkRow& row)
+{
+    const auto* dbe = dynamic_cast<const vln::db::DbError*>(&e);
+    const auto* ce = dynamic_cast<const TCodesExhausted*>(&e);
+    const QString text = dbe ? dbe->message() : ce ? ce->message() : QString::fromUtf8(e.what());
+    log << QStringLiteral("DB ERROR: ") + text << QString(80, QLatin1Char('-')) + CRLF
+        << QString::fromUtf8("→ ") + QString::fromUtf8("[생산자ID:%1]").arg(code) + pairs(row)
+        << QString(80, QLatin1Char('=')) + CRLF;
+}
+
+} // namespace
+
 TBulkResult ImportBulkRows(TdmVLN008& dm, const std::vector<TBulkRow>& rows, const QStringList& bankItems,
                            const QString& regSabun, const std::function<void(int)>& progress)
 {
@@ -158,42 +218,7 @@ TBulkResult ImportBulkRows(TdmVLN008& dm, const std::vector<TBulkRow>& rows, con
             progress(int(n) + 1);
         const TBulkRow& row = rows[n];
         const QString code = cell(row, B_PROD_CD);
-        // The declaration number's digits, for new and existing producers alike.
-        const QString d = DigitsOnly(row.value(B_DECL));
-        TSaveRequest req;
-        TProducer& p = req.row;
-        p[PC_PROD_CD] = code;
-        p[PC_PROD_NM] = cell(row, B_PROD_NM);
-        p[PC_SHIP_CD] = cell(row, B_SHIP_CD);
-        p[PC_SHIP_NM] = cell(row, B_SHIP_NM);
-        p[PC_CHULHAJA_ID] = d.size() == 12 ? d : QStringLiteral("0");
-        req.copyDenied = d.size() == 12;
-        const QString id = DigitsOnly(row.value(B_ID_NO));
-        if (id.size() == 13)
-            p[PC_ID_NO] = id.left(6) + QLatin1Char('-') + id.right(7);
-        p[PC_TEL1] = cell(row, B_TEL1);
-        p[PC_TEL2] = cell(row, B_TEL2);
-        p[PC_TEL3] = cell(row, B_TEL3);
-        p[PC_FAX] = cell(row, B_FAX);
-        p[PC_ZIPCODE] = DigitsOnly(row.value(B_ZIP));
-        p[PC_ADDR1] = cell(row, B_ADDR1);
-        p[PC_ADDR2] = cell(row, B_ADDR2);
-        p[PC_ADDR3] = cell(row, B_ADDR3);
-        for (int slot = 0; slot < 4; ++slot) {
-            const QString b = cell(row, B_BANK1 + 3 * slot).left(2);
-            if (FindBankItem(bankItems, b) <= 0)
-                continue;
-            p[BankColumn(slot)] = b;
-            p[AccountCdColumn(slot)] = cell(row, B_CD1 + 3 * slot);
-            p[AccountNmColumn(slot)] = cell(row, B_NM1 + 3 * slot);
-        }
-        p[PC_ACCOUNT_YN] = yesNo(row.value(B_ACCOUNT_YN));
-        p[PC_JANGRYU_YN] = yesNo(row.value(B_JANGRYU_YN));
-        p[PC_UNLOAD_YN] = yesNo(row.value(B_UNLOAD_YN));
-        p[PC_DT_REG] = today;
-        p[PC_REG_SABUN] = regSabun;
-        p[PC_BIGO] = cell(row, B_BIGO);
-        req.regSabun = regSabun;
+        TSaveRequest req = BulkSaveRequest(row, bankItems, today, regSabun);
 
         // The row's checks run in its transaction, under the locks of its
         // numbers, so that a desk registering the same person meanwhile is seen.
@@ -228,12 +253,7 @@ TBulkResult ImportBulkRows(TdmVLN008& dm, const std::vector<TBulkRow>& rows, con
         } catch (const std::exception& e) {
             if (checking)
                 throw;
-            const auto* dbe = dynamic_cast<const vln::db::DbError*>(&e);
-            const auto* ce = dynamic_cast<const TCodesExhausted*>(&e);
-            const QString text = dbe ? dbe->message() : ce ? ce->message() : QString::fromUtf8(e.what());
-            out.log << QStringLiteral("DB ERROR: ") + text << QString(80, QLatin1Char('-')) + CRLF
-                    << QString::fromUtf8("→ ") + QString::fromUtf8("[생산자ID:%1]").arg(issued.isEmpty() ? code : issued) + pairs(row)
-                    << QString(80, QLatin1Char('=')) + CRLF;
+            logWriteFailure(out.log, e, issued.isEmpty() ? code : issued, row);
         }
     }
     return out;

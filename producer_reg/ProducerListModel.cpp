@@ -1,5 +1,7 @@
 #include "producer_reg/ProducerListModel.h"
 
+#include "producer_reg/WorkbookAnswer.h"
+
 #include <QFont>
 
 #include <algorithm>
@@ -197,8 +199,5 @@ QVariant TProducerListModel::headerData(int section, Qt::Orientation orientation
 
 QString FormatRowCount(int count)
 {
-    QString digits = QString::number(count < 0 ? -qint64(count) : count);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char(','));
-    return QLatin1Char(' ') + (count < 0 ? QStringLiteral("-") : QString()) + digits + QString::fromUtf8(" 건");
+    return QLatin1Char(' ') + GroupedNumber(count) + QString::fromUtf8(" 건");
 }

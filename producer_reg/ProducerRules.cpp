@@ -160,97 +160,129 @@ TProducer ProducerFromEntry(const TProducerEntry& e, const TLoadedState& st, con
     return p;
 }
 
+namespace {
+
+struct TRefusal {
+    QString message;
+    TEntryFocus focus = TEntryFocus::None;
+};
+
+TSaveOutcome Refused(const TRefusal& r)
+{
+    TSaveOutcome out;
+    out.error = r.message;
+    out.focus = r.focus;
+    return out;
+}
+
+// The identity checks against the other registrations. They run in the save's
+// transaction, under the locks of the numbers (a second desk registering the
+// same person waits, then sees this one); where the clerk is asked about the
+// code first, also before the question.
+std::optional<TRefusal> IdentityRefusal(TdmVLN008& dm, const TProducerEntry& e, const TLoadedState& st)
+{
+    if (DigitsOnly(e.idNo1 + e.idNo2).size() == 13) {
+        const QString m = dm.ListSameIdOtherDecl(e.shipCd, e.prodCd, st.oldProdNm, e.prodNm, e.idNo1, e.idNo2,
+                                                 st.oldDeclNo, e.declNo);
+        if (!m.isEmpty())
+            return TRefusal{m, TEntryFocus::IdNo1};
+    } else if (!st.oldProdNm.isEmpty() && st.oldProdNm != e.prodNm.trimmed()) {
+        const QString m = dm.ListSameIdOtherDecl(e.shipCd, e.prodCd, st.oldProdNm, e.prodNm, e.idNo1, e.idNo2,
+                                                 st.oldDeclNo, e.declNo);
+        if (!m.isEmpty())
+            return TRefusal{m, TEntryFocus::ProdNm};
+    }
+    const TRsltVal r = ValidateDeclAndId(dm, st.oldDeclNo, e.declNo, e.idNo1, e.idNo2, st.oldIdNo, e.shipCd, e.prodCd);
+    if (r.Code != 1)
+        return TRefusal{r.Message, r.Code == 9 ? TEntryFocus::IdNo1
+                                               : (st.declEnabled ? TEntryFocus::ChulhajaID : TEntryFocus::ProdNm)};
+    return std::nullopt;
+}
+
+// The entry's own checks before the save: shipper, name, a typed code. A new
+// producer without a code asks whether one is issued (after the identity
+// checks). Gives the outcome that ends the save here, or nothing.
+std::optional<TSaveOutcome> EntryRefusal(TdmVLN008& dm, TProducerEntry& e, const TLoadedState& st,
+                                         const std::function<bool()>& askAutoCode)
+{
+    if (e.shipCd.isEmpty() || e.shipNm.isEmpty())
+        return Refused({QString::fromUtf8("출하처코드를 확인하십시오."), TEntryFocus::ShipCd});
+    if (e.prodNm.isEmpty())
+        return Refused({QString::fromUtf8("생산자명을 확인하십시오."), TEntryFocus::ProdNm});
+    e.declNo = DigitsOnly(e.declNo);
+    const QString code = e.prodCd.trimmed();
+    if (st.editMode || code.size() == 9)
+        return std::nullopt;
+    if (const auto r = IdentityRefusal(dm, e, st))
+        return Refused(*r);
+    if (!code.isEmpty())
+        return Refused({QString::fromUtf8("생산자코드를 확인하십시오.") + CRLF + QString::fromUtf8("%1자리로 입력하십시오.").arg(9),
+                        TEntryFocus::ProdCd});
+    if (!askAutoCode()) {
+        TSaveOutcome out;
+        out.focus = TEntryFocus::ProdCd;
+        return out;
+    }
+    return std::nullopt;
+}
+
+// The save in its transaction, the identity checks and the check of a changed
+// declaration number inside it; the values to hand back, also when the write
+// fails (then the exception goes on).
+void WriteEntry(TdmVLN008& dm, const TProducerEntry& e, const TLoadedState& st, const QString& regSabun,
+                TSaveOutcome& out)
+{
+    TSaveRequest req;
+    req.isNew = !st.editMode;
+    req.row = ProducerFromEntry(e, st, e.prodCd.trimmed(), dm.Db().serverDate(), regSabun);
+    req.pair = st.editMode;
+    req.oldIdNo = st.oldIdNo;
+    req.oldDeclNo = st.oldDeclNo;
+    req.copyDenied = e.declNo.size() == 12;
+    req.regSabun = regSabun;
+    std::optional<TRefusal> refusal;
+    bool identityRefused = false;
+    try {
+        out.prodCd = dm.SaveProducer(req, [&](TSaveRequest&) {
+            refusal = IdentityRefusal(dm, e, st);
+            identityRefused = refusal.has_value();
+            if (!refusal) {
+                const QString m = dm.CheckDeclNoChange(st.oldDeclNo, req.row[PC_CHULHAJA_ID]);
+                if (!m.isEmpty())
+                    refusal = TRefusal{m, TEntryFocus::IdNo1};
+            }
+            return !refusal;
+        });
+    } catch (...) {
+        out.resultProdNm = e.prodNm.trimmed();
+        out.resultDeclNo = QStringLiteral("0");
+        throw;
+    }
+    if (refusal) {
+        out.error = refusal->message;
+        out.focus = refusal->focus;
+        // The number check comes after the values to hand back are taken.
+        if (!identityRefused) {
+            out.resultProdNm = e.prodNm.trimmed();
+            out.resultDeclNo = req.row[PC_CHULHAJA_ID];
+        }
+        return;
+    }
+    out.saved = true;
+    out.resultProdNm = e.prodNm.trimmed();
+    out.resultDeclNo = req.row[PC_CHULHAJA_ID];
+}
+
+} // namespace
+
 TSaveOutcome SaveProducerEntry(TdmVLN008& dm, TProducerEntry& e, const TLoadedState& st, const QString& regSabun,
                                const std::function<bool()>& askAutoCode)
 {
     TSaveOutcome out;
-    auto refuse = [&out](const QString& message, TEntryFocus focus) {
-        out.error = message;
-        out.focus = focus;
-        return out;
-    };
-    struct TRefusal {
-        QString message;
-        TEntryFocus focus = TEntryFocus::None;
-    };
-    // The identity checks against the other registrations. They run in the
-    // save's transaction, under the locks of the numbers (a second desk
-    // registering the same person waits, then sees this one); where the clerk
-    // is asked about the code first, also before the question.
-    auto identityRefusal = [&]() -> std::optional<TRefusal> {
-        if (DigitsOnly(e.idNo1 + e.idNo2).size() == 13) {
-            const QString m = dm.ListSameIdOtherDecl(e.shipCd, e.prodCd, st.oldProdNm, e.prodNm, e.idNo1, e.idNo2,
-                                                     st.oldDeclNo, e.declNo);
-            if (!m.isEmpty())
-                return TRefusal{m, TEntryFocus::IdNo1};
-        } else if (!st.oldProdNm.isEmpty() && st.oldProdNm != e.prodNm.trimmed()) {
-            const QString m = dm.ListSameIdOtherDecl(e.shipCd, e.prodCd, st.oldProdNm, e.prodNm, e.idNo1, e.idNo2,
-                                                     st.oldDeclNo, e.declNo);
-            if (!m.isEmpty())
-                return TRefusal{m, TEntryFocus::ProdNm};
-        }
-        const TRsltVal r = ValidateDeclAndId(dm, st.oldDeclNo, e.declNo, e.idNo1, e.idNo2, st.oldIdNo, e.shipCd, e.prodCd);
-        if (r.Code != 1)
-            return TRefusal{r.Message, r.Code == 9 ? TEntryFocus::IdNo1
-                                                   : (st.declEnabled ? TEntryFocus::ChulhajaID : TEntryFocus::ProdNm)};
-        return std::nullopt;
-    };
     try {
-        if (e.shipCd.isEmpty() || e.shipNm.isEmpty())
-            return refuse(QString::fromUtf8("출하처코드를 확인하십시오."), TEntryFocus::ShipCd);
-        if (e.prodNm.isEmpty())
-            return refuse(QString::fromUtf8("생산자명을 확인하십시오."), TEntryFocus::ProdNm);
-        e.declNo = DigitsOnly(e.declNo);
-        QString code = e.prodCd.trimmed();
-        if (!st.editMode && code.size() != 9) {
-            if (const auto r = identityRefusal())
-                return refuse(r->message, r->focus);
-            if (!code.isEmpty())
-                return refuse(QString::fromUtf8("생산자코드를 확인하십시오.") + CRLF
-                                  + QString::fromUtf8("%1자리로 입력하십시오.").arg(9),
-                              TEntryFocus::ProdCd);
-            if (!askAutoCode()) {
-                out.focus = TEntryFocus::ProdCd;
-                return out;
-            }
-        }
-        TSaveRequest req;
-        req.isNew = !st.editMode;
-        req.row = ProducerFromEntry(e, st, code, dm.Db().serverDate(), regSabun);
-        req.pair = st.editMode;
-        req.oldIdNo = st.oldIdNo;
-        req.oldDeclNo = st.oldDeclNo;
-        req.copyDenied = e.declNo.size() == 12;
-        req.regSabun = regSabun;
-        std::optional<TRefusal> refusal;
-        bool identityRefused = false;
-        try {
-            out.prodCd = dm.SaveProducer(req, [&](TSaveRequest&) {
-                refusal = identityRefusal();
-                identityRefused = refusal.has_value();
-                if (!refusal) {
-                    const QString m = dm.CheckDeclNoChange(st.oldDeclNo, req.row[PC_CHULHAJA_ID]);
-                    if (!m.isEmpty())
-                        refusal = TRefusal{m, TEntryFocus::IdNo1};
-                }
-                return !refusal;
-            });
-        } catch (...) {
-            out.resultProdNm = e.prodNm.trimmed();
-            out.resultDeclNo = QStringLiteral("0");
-            throw;
-        }
-        if (refusal) {
-            // The number check comes after the values to hand back are taken.
-            if (!identityRefused) {
-                out.resultProdNm = e.prodNm.trimmed();
-                out.resultDeclNo = req.row[PC_CHULHAJA_ID];
-            }
-            return refuse(refusal->message, refusal->focus);
-        }
-        out.saved = true;
-        out.resultProdNm = e.prodNm.trimmed();
-        out.resultDeclNo = req.row[PC_CHULHAJA_ID];
+        if (auto refused = EntryRefusal(dm, e, st, askAutoCode))
+            return *refused;
+        WriteEntry(dm, e, st, regSabun, out);
     } catch (const vln::db::DbError& ex) {
         out.error = ex.message();
     } catch (const TCodesExhausted& ex) {

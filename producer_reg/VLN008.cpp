@@ -19,24 +19,15 @@ namespace {
 // The text vbVLN008 hands back; valid until its next call or the unloading.
 std::string ResultText = "0";
 
-QString argText(const char* p)
+// Every failure of an entry ends in the window's error box.
+void guarded(const std::function<void()>& work)
 {
-    return p ? vln::fromCp949(QByteArray(p)) : QString();
-}
-
-void reportFailure(const char* what)
-{
-    try {
-        vln::showMessage(QString::fromUtf8("생산자정보등록"), vln::MsgIcon::Error, QString::fromUtf8(what));
-    } catch (...) {
-    }
+    vln::runEntry(QString::fromUtf8("생산자정보등록"), QStringLiteral("VLN008: unexpected failure"), work);
 }
 
 template <typename Run>
 void runWindow(const QString& shipCd, const QString& shipNm, bool maximized, Run&& after)
 {
-    if (!QApplication::instance())
-        throw std::runtime_error("VLN008: no QApplication in the host program");
     TdmVLN008 dm;
     TfrmReg form(dm, QApplication::activeWindow());
     form.FShipCd = shipCd;
@@ -54,27 +45,21 @@ void runWindow(const QString& shipCd, const QString& shipNm, bool maximized, Run
 
 extern "C" __attribute__((visibility("default"))) void show_modal()
 {
-    try {
-        runWindow({}, {}, true, [](TfrmReg&) {});
-    } catch (const std::exception& e) {
-        reportFailure(e.what());
-    } catch (...) {
-        reportFailure("VLN008: unexpected failure");
-    }
+    if (!vln::widgetApplicationFor("VLN008: show_modal"))
+        return;
+    guarded([] { runWindow({}, {}, true, [](TfrmReg&) {}); });
 }
 
 extern "C" __attribute__((visibility("default"))) const char* vbVLN008(const char* shipCd, const char* shipNm)
 {
     ResultText = "0";
-    try {
-        runWindow(argText(shipCd), argText(shipNm), false, [](TfrmReg& form) {
+    if (!vln::widgetApplicationFor("VLN008: vbVLN008"))
+        return ResultText.c_str();
+    guarded([&] {
+        runWindow(vln::fromCp949(shipCd), vln::fromCp949(shipNm), false, [](TfrmReg& form) {
             const QString text = QStringLiteral("%1").arg(form.FResultDeclNo, 12) + form.FResultProdNm;
             ResultText = vln::toCp949String(text);
         });
-    } catch (const std::exception& e) {
-        reportFailure(e.what());
-    } catch (...) {
-        reportFailure("VLN008: unexpected failure");
-    }
+    });
     return ResultText.c_str();
 }

@@ -167,6 +167,44 @@ QString shortText(QStringView s)
     return s.size() > 24 ? s.left(24).toString() + QStringLiteral("...") : s.toString();
 }
 
+// The number of a <row> element: its r attribute, else the one after the
+// last. Empty when the number is good, else what is wrong with it.
+QString rowNumber(const QXmlStreamReader& x, qint64 lastRow, qint64& number)
+{
+    const QStringView r = x.attributes().value(QLatin1String("r"));
+    number = lastRow + 1;
+    if (!r.isEmpty()) {
+        bool ok = false;
+        number = r.toLongLong(&ok);
+        if (!ok || number < 1)
+            return QStringLiteral("bad row number %1").arg(shortText(r));
+    }
+    if (number > kSheetLastRow)
+        return QStringLiteral("too many rows");
+    if (number <= lastRow)
+        return QStringLiteral("row %1 out of order").arg(number);
+    return {};
+}
+
+// What a <c> element holds, read to its end: its value <v> and the text of
+// an inline string <is>.
+struct CellContent {
+    QString value, inlineText;
+};
+
+CellContent readCellContent(XmlWalk& w)
+{
+    CellContent c;
+    const int at = w.depth();
+    while (w.next() && w.depth() >= at) {
+        if (w.x.isStartElement() && w.x.name() == QLatin1String("v"))
+            c.value = w.text();
+        else if (w.x.isStartElement() && w.x.name() == QLatin1String("is"))
+            c.inlineText = w.runs();
+    }
+    return c;
+}
+
 } // namespace
 
 struct TXlsxReader::Impl {
@@ -366,10 +404,8 @@ bool TXlsxReader::loadSharedStrings()
             return fail(TWorkbookFault::TooLarge,
                         QString::fromUtf8("공유 문자열이 한도 %1개를 넘습니다.").arg(GroupedNumber(m_limits.sharedStrings)));
         const QString s = w.runs();
-        d->textLeft -= s.size();
-        if (d->textLeft < 0)
-            return fail(TWorkbookFault::TooLarge,
-                        QString::fromUtf8("글자 수가 한도 %1자를 넘습니다.").arg(GroupedNumber(m_limits.textChars)));
+        if (!spendText(s.size()))
+            return false;
         d->pool += s;
         d->starts.push_back(d->pool.size());
     }
@@ -383,6 +419,41 @@ bool TXlsxReader::loadSharedStrings()
 QStringList TXlsxReader::sheetNames()
 {
     return d->sheetNames;
+}
+
+bool TXlsxReader::spendText(qsizetype chars)
+{
+    d->textLeft -= chars;
+    if (d->textLeft >= 0)
+        return true;
+    return fail(TWorkbookFault::TooLarge,
+                QString::fromUtf8("글자 수가 한도 %1자를 넘습니다.").arg(GroupedNumber(m_limits.textChars)));
+}
+
+bool TXlsxReader::tooManyCells(const QString& sheet)
+{
+    return fail(TWorkbookFault::TooLarge,
+                QString::fromUtf8("시트 %1의 셀이 한도 %2개를 넘습니다.").arg(sheet, GroupedNumber(m_limits.cells)));
+}
+
+bool TXlsxReader::cellText(const QString& type, const QString& value, const QString& inlineText, QString& text) const
+{
+    if (type == QLatin1String("s")) {
+        bool ok = false;
+        const qsizetype i = value.trimmed().toLongLong(&ok);
+        if (!ok || i < 0 || i >= d->sharedCount())
+            return false;
+        text = d->pool.mid(d->starts[size_t(i)], d->starts[size_t(i) + 1] - d->starts[size_t(i)]);
+    } else if (type == QLatin1String("inlineStr")) {
+        text = inlineText;
+    } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
+        text = value;
+    } else if (type == QLatin1String("b")) {
+        text = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    } else {
+        text = numberText(value);
+    }
+    return true;
 }
 
 bool TXlsxReader::readSheet(const QString& name, const Wants& wants, const RowFn& onRow)
@@ -422,26 +493,17 @@ bool TXlsxReader::readSheet(const QString& name, const Wants& wants, const RowFn
         if (!x.isStartElement())
             continue;
         if (x.name() == QLatin1String("row")) {
-            const QStringView r = x.attributes().value(QLatin1String("r"));
-            qint64 number = lastRow + 1;
-            if (!r.isEmpty()) {
-                bool ok = false;
-                number = r.toLongLong(&ok);
-                if (!ok || number < 1)
-                    return damaged(QStringLiteral("bad row number %1").arg(shortText(r)));
-            }
-            if (number > kSheetLastRow)
-                return damaged(QStringLiteral("too many rows"));
-            if (number <= lastRow)
-                return damaged(QStringLiteral("row %1 out of order").arg(number));
+            qint64 number = 0;
+            const QString bad = rowNumber(x, lastRow, number);
+            if (!bad.isEmpty())
+                return damaged(bad);
             lastRow = number;
             lastCol = -1;
             cells.clear();
             inRow = true;
         } else if (x.name() == QLatin1String("c") && inRow) {
             if (++cellCount > m_limits.cells)
-                return fail(TWorkbookFault::TooLarge, QString::fromUtf8("시트 %1의 셀이 한도 %2개를 넘습니다.")
-                                                          .arg(name, GroupedNumber(m_limits.cells)));
+                return tooManyCells(name);
             const QString ref = x.attributes().value(QLatin1String("r")).toString();
             const int col = ref.isEmpty() ? lastCol + 1 : XlsxColumnIndex(ref);
             if (col < 0 || col > kSheetLastColumn)
@@ -452,36 +514,14 @@ bool TXlsxReader::readSheet(const QString& name, const Wants& wants, const RowFn
                 continue;
             }
             const QString type = x.attributes().value(QLatin1String("t")).toString();
-            QString value, inlineText;
-            const int at = w.depth();
-            while (w.next() && w.depth() >= at) {
-                if (x.isStartElement() && x.name() == QLatin1String("v"))
-                    value = w.text();
-                else if (x.isStartElement() && x.name() == QLatin1String("is"))
-                    inlineText = w.runs();
-            }
+            const CellContent content = readCellContent(w);
             QString text;
-            if (type == QLatin1String("s")) {
-                bool ok = false;
-                const qsizetype i = value.trimmed().toLongLong(&ok);
-                if (!ok || i < 0 || i >= d->sharedCount())
-                    return damaged(QStringLiteral("cell %1 names shared string %2 of %3")
-                                       .arg(ref, shortText(value))
-                                       .arg(d->sharedCount()));
-                text = d->pool.mid(d->starts[size_t(i)], d->starts[size_t(i) + 1] - d->starts[size_t(i)]);
-            } else if (type == QLatin1String("inlineStr")) {
-                text = inlineText;
-            } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
-                text = value;
-            } else if (type == QLatin1String("b")) {
-                text = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-            } else {
-                text = numberText(value);
-            }
-            d->textLeft -= text.size();
-            if (d->textLeft < 0)
-                return fail(TWorkbookFault::TooLarge,
-                            QString::fromUtf8("글자 수가 한도 %1자를 넘습니다.").arg(GroupedNumber(m_limits.textChars)));
+            if (!cellText(type, content.value, content.inlineText, text))
+                return damaged(QStringLiteral("cell %1 names shared string %2 of %3")
+                                   .arg(ref, shortText(content.value))
+                                   .arg(d->sharedCount()));
+            if (!spendText(text.size()))
+                return false;
             cells.emplace_back(col, std::move(text));
         }
     }
@@ -504,8 +544,7 @@ bool TXlsxReader::readSheet(const QString& name, std::vector<QStringList>& rows)
                 width = std::max(width, c.first + 1);
             padded += (r - qint64(rows.size())) + width;
             if (padded > m_limits.cells)
-                return fail(TWorkbookFault::TooLarge, QString::fromUtf8("시트 %1의 셀이 한도 %2개를 넘습니다.")
-                                                          .arg(name, GroupedNumber(m_limits.cells)));
+                return tooManyCells(name);
             rows.resize(size_t(r - 1));
             QStringList row(width);
             for (auto& c : cells)

@@ -60,6 +60,14 @@ public:
 private:
     bool loadWorkbook();
     bool loadSharedStrings();
+    // Counts text against the limit of characters; false (too large) beyond.
+    bool spendText(qsizetype chars);
+    // Ends the read: the sheet has more cells than the limit.
+    bool tooManyCells(const QString& sheet);
+    // The text a cell shows by its type t: a shared string, an inline
+    // string, a formula's text or an error, a truth value, else a number.
+    // False when it names a shared string that does not exist.
+    bool cellText(const QString& type, const QString& value, const QString& inlineText, QString& text) const;
     struct Impl;
     std::unique_ptr<Impl> d;
     TWorkbookLimits m_limits;

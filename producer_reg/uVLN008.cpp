@@ -16,27 +16,19 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QProgressBar>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QStandardPaths>
-#include <QStatusBar>
-#include <QTableView>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <optional>
@@ -44,34 +36,6 @@
 namespace {
 
 const QString kCaption = QString::fromUtf8("생산자정보등록");
-
-QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength = 0, const char* pattern = nullptr)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    if (pattern)
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern)), e));
-    return e;
-}
-
-QComboBox* makeCombo(QWidget* parent, const QString& name)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setEditable(false);
-    c->setMaxVisibleItems(20);
-    return c;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 void selectText(QComboBox* c, const QString& text)
 {
@@ -100,175 +64,35 @@ TfrmReg::~TfrmReg()
 
 void TfrmReg::buildUi()
 {
-    auto* root = new QVBoxLayout(this);
-    auto* panels = new QHBoxLayout;
-    root->addLayout(panels, 1);
+    setupUi(this);
+    cbxBANK = {cbxBANK1, cbxBANK2, cbxBANK3, cbxBANK4};
+    edtACCOUNT_CD = {edtACCOUNT_CD1, edtACCOUNT_CD2, edtACCOUNT_CD3, edtACCOUNT_CD4};
+    edtACCOUNT_NM = {edtACCOUNT_NM1, edtACCOUNT_NM2, edtACCOUNT_NM3, edtACCOUNT_NM4};
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* g = new QGridLayout(Panel1);
-    int row = 0;
-    auto label = [&](const char* text) { g->addWidget(new QLabel(QString::fromUtf8(text), Panel1), row, 0); };
+    // What the edits take: digits; digits and '-'; digits, letters and '-'.
+    const char* const digits = "[0-9]*";
+    const char* const phone = "[0-9-]*";
+    const char* const account = "[0-9A-Za-z-]*";
+    const std::pair<QLineEdit*, const char*> rules[] = {
+        {edtID_NO1, digits}, {edtID_NO2, digits}, {edtTEL1, phone}, {edtTEL2, phone}, {edtTEL3, phone},
+        {edtFAX, phone}, {edtACCOUNT_CD1, account}, {edtACCOUNT_CD2, account}, {edtACCOUNT_CD3, account},
+        {edtACCOUNT_CD4, account}};
+    for (const auto& [e, pattern] : rules)
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern)), e));
 
-    label("출하처코드");
-    edtSHIP_CD = makeEdit(Panel1, "edtSHIP_CD", 6);
-    edtSHIP_CD->setReadOnly(true);
-    edtSHIP_NM = makeEdit(Panel1, "edtSHIP_NM");
-    btnShipCd = makeButton(Panel1, "btnShipCd", QStringLiteral("..."));
-    CheckBox1 = new QCheckBox(QString::fromUtf8("고정"), Panel1);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    g->addWidget(edtSHIP_CD, row, 1);
-    g->addWidget(edtSHIP_NM, row, 2);
-    g->addWidget(btnShipCd, row, 3);
-    g->addWidget(CheckBox1, row++, 4);
-
-    label("생산자코드");
-    edtPROD_CD = makeEdit(Panel1, "edtPROD_CD", 9);
-    edtPROD_CD->setReadOnly(true);
-    edtPROD_CD->setFocusPolicy(Qt::ClickFocus);
-    edtPROD_CD->setStyleSheet(QStringLiteral("QLineEdit { background: yellow; }"));
-    edtPROD_NM = makeEdit(Panel1, "edtPROD_NM");
-    btnProd = makeButton(Panel1, "btnProd", QString::fromUtf8("기등록정보(F9)"));
-    g->addWidget(edtPROD_CD, row, 1);
-    g->addWidget(edtPROD_NM, row, 2);
-    g->addWidget(btnProd, row++, 3, 1, 2);
-
-    label("출하자신고번호");
-    edtChulhajaID = makeEdit(Panel1, "edtChulhajaID", 12);
-    edtChulhajaID->setInputMethodHints(Qt::ImhLatinOnly);
-    QFont bold = edtChulhajaID->font();
-    bold.setBold(true);
-    edtChulhajaID->setFont(bold);
-    edtChulhajaID->setStyleSheet(QStringLiteral("QLineEdit { color: green; }"));
-    g->addWidget(edtChulhajaID, row++, 1, 1, 2);
-
-    label("실명번호");
-    edtID_NO1 = makeEdit(Panel1, "edtID_NO1", 6, "[0-9]*");
-    edtID_NO2 = makeEdit(Panel1, "edtID_NO2", 7, "[0-9]*");
-    g->addWidget(edtID_NO1, row, 1);
-    g->addWidget(edtID_NO2, row++, 2);
-
-    label("전화번호");
-    edtTEL1 = makeEdit(Panel1, "edtTEL1", 14, "[0-9-]*");
-    g->addWidget(edtTEL1, row++, 1, 1, 2);
-    label("핸드폰1");
-    cbxTEL2 = makeCombo(Panel1, QStringLiteral("cbxTEL2"));
-    edtTEL2 = makeEdit(Panel1, "edtTEL2", 9, "[0-9-]*");
-    g->addWidget(cbxTEL2, row, 1);
-    g->addWidget(edtTEL2, row++, 2);
-    label("핸드폰2");
-    edtTEL3 = makeEdit(Panel1, "edtTEL3", 14, "[0-9-]*");
-    g->addWidget(edtTEL3, row++, 1, 1, 2);
-    label("팩스번호");
-    edtFAX = makeEdit(Panel1, "edtFAX", 14, "[0-9-]*");
-    g->addWidget(edtFAX, row++, 1, 1, 2);
-
-    label("우편번호");
-    edtZIPCODE1 = makeEdit(Panel1, "edtZIPCODE1", 3);
-    edtZIPCODE2 = makeEdit(Panel1, "edtZIPCODE2", 3);
-    edtZIPCODE1->setReadOnly(true);
-    edtZIPCODE2->setReadOnly(true);
-    btnSelZipcd = makeButton(Panel1, "btnSelZipcd", QStringLiteral("..."));
-    g->addWidget(edtZIPCODE1, row, 1);
-    g->addWidget(edtZIPCODE2, row, 2);
-    g->addWidget(btnSelZipcd, row++, 3);
-    label("주소1");
-    edtADDR1 = makeEdit(Panel1, "edtADDR1");
-    edtADDR1->setReadOnly(true);
-    g->addWidget(edtADDR1, row++, 1, 1, 4);
-    label("주소2");
-    edtADDR2 = makeEdit(Panel1, "edtADDR2");
-    g->addWidget(edtADDR2, row++, 1, 1, 4);
-    label("주소3");
-    edtADDR3 = makeEdit(Panel1, "edtADDR3");
-    g->addWidget(edtADDR3, row++, 1, 1, 4);
-
-    for (int i = 0; i < 4; ++i) {
-        g->addWidget(new QLabel(QString::fromUtf8("은행코드%1").arg(i + 1), Panel1), row, 0);
-        cbxBANK[size_t(i)] = makeCombo(Panel1, QStringLiteral("cbxBANK%1").arg(i + 1));
-        edtACCOUNT_CD[size_t(i)] = makeEdit(Panel1, "", 20, "[0-9A-Za-z-]*");
-        edtACCOUNT_CD[size_t(i)]->setObjectName(QStringLiteral("edtACCOUNT_CD%1").arg(i + 1));
-        edtACCOUNT_NM[size_t(i)] = makeEdit(Panel1, "", 20);
-        edtACCOUNT_NM[size_t(i)]->setObjectName(QStringLiteral("edtACCOUNT_NM%1").arg(i + 1));
-        g->addWidget(cbxBANK[size_t(i)], row, 1);
-        g->addWidget(edtACCOUNT_CD[size_t(i)], row, 2);
-        g->addWidget(edtACCOUNT_NM[size_t(i)], row++, 3, 1, 2);
+    // The flag groups hand over "유" as 0 and "무" as 1.
+    const std::array<std::pair<QRadioButton*, QRadioButton*>, 3> flags{
+        {{rdoACCOUNT_YN0, rdoACCOUNT_YN1}, {rdoJANGRYU_YN0, rdoJANGRYU_YN1}, {rdoUNLOAD_YN0, rdoUNLOAD_YN1}}};
+    for (size_t i = 0; i < flags.size(); ++i) {
+        rdoYN[i] = new QButtonGroup(flags[i].first->parentWidget());
+        rdoYN[i]->addButton(flags[i].first, 0);
+        rdoYN[i]->addButton(flags[i].second, 1);
     }
-    const char* ynLabels[3] = {"송금유무", "장려금지급유무", "하역비지급유무"};
-    const char* ynNames[3] = {"rdoACCOUNT_YN", "rdoJANGRYU_YN", "rdoUNLOAD_YN"};
-    for (int i = 0; i < 3; ++i) {
-        label(ynLabels[i]);
-        auto* box = new QWidget(Panel1);
-        box->setObjectName(QString::fromLatin1(ynNames[i]));
-        auto* h = new QHBoxLayout(box);
-        h->setContentsMargins(0, 0, 0, 0);
-        rdoYN[size_t(i)] = new QButtonGroup(box);
-        for (int k = 0; k < 2; ++k) {
-            auto* rb = new QRadioButton(QString::fromUtf8(k == 0 ? "유" : "무"), box);
-            rb->setObjectName(QString::fromLatin1(ynNames[i]) + QString::number(k));
-            rdoYN[size_t(i)]->addButton(rb, k);
-            h->addWidget(rb);
-        }
-        g->addWidget(box, row++, 1, 1, 2);
-    }
-    label("비고");
-    edtBIGO = makeEdit(Panel1, "edtBIGO", 30);
-    g->addWidget(edtBIGO, row++, 1, 1, 4);
-    g->setRowStretch(row, 1);
-    panels->addWidget(Panel1);
 
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    auto* v = new QVBoxLayout(Panel2);
-    auto* Panel3 = new QHBoxLayout;
-    cbxSearchColumn = makeCombo(Panel2, QStringLiteral("cbxSearchColumn"));
-    edtSearchValue = makeEdit(Panel2, "edtSearchValue");
-    btnSetFilter = makeButton(Panel2, "btnSetFilter", QString::fromUtf8("검색"));
-    lblFiltered = new QLabel(Panel2);
-    lblFiltered->setObjectName(QStringLiteral("lblFiltered"));
-    Panel3->addWidget(cbxSearchColumn);
-    Panel3->addWidget(edtSearchValue, 1);
-    Panel3->addWidget(btnSetFilter);
-    Panel3->addWidget(lblFiltered);
-    v->addLayout(Panel3);
-    DBGrid1 = new QTableView(Panel2);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     m_list = new TProducerListModel(this);
     DBGrid1->setModel(m_list);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
-    v->addWidget(DBGrid1, 1);
-    panels->addWidget(Panel2, 1);
 
-    auto* buttons = new QHBoxLayout;
-    btnBulk = makeButton(this, "btnBulk", QString::fromUtf8("일괄등록"));
-    Btn_excel = makeButton(this, "Btn_excel", QString::fromUtf8("엑셀"));
-    btnRefresh = makeButton(this, "btnRefresh", QString::fromUtf8("새화면(F1)"));
-    btnSave = makeButton(this, "btnSave", QString::fromUtf8("저장(F5)"));
-    btnDelete = makeButton(this, "btnDelete", QString::fromUtf8("삭제"));
-    btnClose = makeButton(this, "btnClose", QString::fromUtf8("닫기"));
-    for (QPushButton* b : {btnBulk, Btn_excel})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    for (QPushButton* b : {btnRefresh, btnSave, btnDelete, btnClose})
-        buttons->addWidget(b);
-    root->addLayout(buttons);
-
-    pnlProgress = new QWidget(this);
-    pnlProgress->setObjectName(QStringLiteral("pnlProgress"));
-    auto* progressLayout = new QHBoxLayout(pnlProgress);
-    m_progress = new QProgressBar(pnlProgress);
-    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progress->setMinimum(0);
-    progressLayout->addWidget(m_progress);
-    pnlProgress->hide();
-    root->addWidget(pnlProgress);
-
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
     m_statusFirst = new QLabel(QString::fromUtf8("메시지"), StatusBar1);
     m_statusMessage = new QLabel(StatusBar1);
     m_statusMessage->setObjectName(QStringLiteral("StatusMessage"));
@@ -277,9 +101,11 @@ void TfrmReg::buildUi()
     StatusBar1->addWidget(m_statusFirst);
     StatusBar1->addWidget(m_statusMessage, 1);
     StatusBar1->addPermanentWidget(m_statusVersion);
-    root->addWidget(StatusBar1);
+    connectControls();
+}
 
-    // Wiring
+void TfrmReg::connectControls()
+{
     connect(edtSHIP_NM, &QLineEdit::textChanged, this, [this] { edtSHIP_CD->clear(); });
     connect(btnShipCd, &QPushButton::clicked, this, [this] { ShipperLookup(); });
     connect(btnProd, &QPushButton::clicked, this, [this] { ProducerLookup(); });
@@ -828,7 +654,7 @@ void TfrmReg::BulkImport()
     const QString path = dialog.selectedFiles().first();
 
     auto endProgress = [this] {
-        m_progress->setValue(0);
+        ProgressBar1->setValue(0);
         pnlProgress->hide();
         setStatus(QString());
     };
@@ -850,9 +676,9 @@ void TfrmReg::BulkImport()
                     throw std::runtime_error(error.toStdString());
                 fatal = BulkTooLargeText(error);
             } else {
-                m_progress->setMaximum(std::max(1, int(rows.size())));
+                ProgressBar1->setMaximum(std::max(1, int(rows.size())));
                 result = ImportBulkRows(m_dm, rows, m_bankItems, GpIni.user_id, [this, &busy](int n) {
-                    m_progress->setValue(n);
+                    ProgressBar1->setValue(n);
                     busy.processEvents();
                 });
             }

@@ -4,27 +4,23 @@
 // ProducerRules, the database work in the data module.
 #pragma once
 #include "producer_reg/ProducerRules.h"
+#include "ui_uVLN008.h" // uic, from uVLN008.ui
 
 #include <QDialog>
 
 #include <array>
 
-class QCheckBox;
+class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QButtonGroup;
-class QTableView;
-class QStatusBar;
-class QProgressBar;
 class TdmVLN008;
 class TProducerListModel;
 class QKeyEvent;
 namespace vln { class KeyPreview; }
 
-class TfrmReg : public QDialog {
+// The controls, named as the design names them, are laid out in uVLN008.ui.
+class TfrmReg : public QDialog, private Ui::TfrmReg {
     Q_OBJECT
 public:
     TfrmReg(TdmVLN008& dm, QWidget* parent);
@@ -47,6 +43,7 @@ protected:
 
 private:
     void buildUi();
+    void connectControls();
     bool previewKey(QWidget* focus, QKeyEvent* key);
     bool previewEvent(QWidget* w, QEvent* event);
     bool prepare();
@@ -86,33 +83,13 @@ private:
     TLoadedState m_state;
     QStringList m_bankItems;
 
-    // Entry panel
-    QWidget* Panel1 = nullptr;
-    QLineEdit *edtSHIP_CD = nullptr, *edtSHIP_NM = nullptr, *edtPROD_CD = nullptr, *edtPROD_NM = nullptr;
-    QPushButton *btnShipCd = nullptr, *btnProd = nullptr, *btnSelZipcd = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    QLineEdit *edtChulhajaID = nullptr, *edtID_NO1 = nullptr, *edtID_NO2 = nullptr, *edtTEL1 = nullptr;
-    QComboBox* cbxTEL2 = nullptr;
-    QLineEdit *edtTEL2 = nullptr, *edtTEL3 = nullptr, *edtFAX = nullptr;
-    QLineEdit *edtZIPCODE1 = nullptr, *edtZIPCODE2 = nullptr, *edtADDR1 = nullptr, *edtADDR2 = nullptr, *edtADDR3 = nullptr;
+    // The numbered controls as arrays: bank slots 1 to 4; the flag radio
+    // groups ACCOUNT_YN, JANGRYU_YN, UNLOAD_YN (ids 0 "유", 1 "무").
     std::array<QComboBox*, 4> cbxBANK{};
     std::array<QLineEdit*, 4> edtACCOUNT_CD{}, edtACCOUNT_NM{};
-    std::array<QButtonGroup*, 3> rdoYN{}; // ACCOUNT_YN, JANGRYU_YN, UNLOAD_YN
-    QLineEdit* edtBIGO = nullptr;
-    // List panel
-    QWidget* Panel2 = nullptr;
-    QComboBox* cbxSearchColumn = nullptr;
-    QLineEdit* edtSearchValue = nullptr;
-    QPushButton* btnSetFilter = nullptr;
-    QLabel* lblFiltered = nullptr;
-    QTableView* DBGrid1 = nullptr;
+    std::array<QButtonGroup*, 3> rdoYN{};
     TProducerListModel* m_list = nullptr;
-    // Buttons and status bar
-    QPushButton *btnBulk = nullptr, *Btn_excel = nullptr, *btnRefresh = nullptr, *btnSave = nullptr,
-                *btnDelete = nullptr, *btnClose = nullptr;
-    QWidget* pnlProgress = nullptr;
-    QProgressBar* m_progress = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
+    // The status bar: "메시지", the message, the version.
     QLabel *m_statusFirst = nullptr, *m_statusMessage = nullptr, *m_statusVersion = nullptr;
     vln::KeyPreview* m_keyPreview = nullptr;
 };

@@ -8,7 +8,6 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
-#include "platform/Dialogs.h"
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
 
@@ -153,19 +152,7 @@ QString TdmVLN008::GetConnectionString()
 
 bool TdmVLN008::ConnectDatabase(const QString& s, QWidget* parent)
 {
-    if (m_db.isOpen())
-        return true;
-    try {
-        OpenSystemDatabase(m_db, s, m_settingsError, m_connName, m_programDir, TDbOpener::Library);
-        return true;
-    } catch (const std::exception& e) {
-        const auto* dbe = dynamic_cast<const vln::db::DbError*>(&e);
-        const QString detail = dbe ? dbe->message() : QString::fromUtf8(e.what());
-        vln::showMessage(QString::fromUtf8("FAX전송"), vln::MsgIcon::Information,
-                         QString::fromUtf8("DB에 접속할 수 없습니다.") + CRLF + QString(30, QLatin1Char('-')) + CRLF + detail,
-                         parent);
-        return false;
-    }
+    return ConnectLibraryDatabase(m_db, s, m_settingsError, m_connName, m_programDir, parent, 30);
 }
 
 void TdmVLN008::FindShipper(const QString& text, QString& code, QString& name)

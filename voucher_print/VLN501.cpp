@@ -7,20 +7,10 @@
 #include "platform/Cp949.h"
 #include "platform/Dialogs.h"
 
-#include <QApplication>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
 namespace {
-
-void showFailure(const QString& text)
-{
-    try {
-        vln::showMessage(QString::fromUtf8("판매원표출력"), vln::MsgIcon::Error, text);
-    } catch (...) {
-    }
-}
 
 void runReport(std::uint16_t placeNo, const char* placeCode)
 {
@@ -29,7 +19,7 @@ void runReport(std::uint16_t placeNo, const char* placeCode)
     std::unique_ptr<TfrmWPPrint> frm(new TfrmWPPrint(*dm));
     frmWPPrint = frm.get();
     dm->PlaceNo = placeNo;
-    dm->PlaceCode = placeCode ? vln::fromCp949(QByteArray(placeCode)) : QString();
+    dm->PlaceCode = vln::fromCp949(placeCode);
     frm->exec();
     frmWPPrint = nullptr;
     frm.reset();
@@ -42,17 +32,10 @@ void runReport(std::uint16_t placeNo, const char* placeCode)
 // code-page-949 text that the caller keeps.
 extern "C" __attribute__((visibility("default"))) void MK_REPORT(std::uint16_t placeNo, const char* placeCode) noexcept
 {
-    if (!QApplication::instance() || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        std::fputs("VLN501: MK_REPORT needs the host's widget application\n", stderr);
+    if (!vln::widgetApplicationFor("VLN501: MK_REPORT"))
         return;
-    }
-    try {
-        runReport(placeNo, placeCode);
-    } catch (const std::exception& e) {
-        showFailure(QString::fromUtf8(e.what()));
-    } catch (...) {
-        showFailure(QStringLiteral("Unknown error"));
-    }
+    vln::runEntry(QString::fromUtf8("판매원표출력"), QStringLiteral("Unknown error"),
+                  [&] { runReport(placeNo, placeCode); });
     frmWPPrint = nullptr;
     dmVLN501 = nullptr;
 }

@@ -14,13 +14,10 @@
 #include "platform/Utf8.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,7 +27,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 TfrmWPPrint* frmWPPrint = nullptr;
 
@@ -40,28 +36,6 @@ using vln::u;
 
 const QString kCaption = QString::fromUtf8("판매원표출력");
 
-QToolButton* flatTextButton(const QString& name, const QString& text, const QColor& colour, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setAutoRaise(true);
-    QFont f = b->font();
-    f.setUnderline(true);
-    b->setFont(f);
-    QPalette p = b->palette();
-    p.setColor(QPalette::ButtonText, colour);
-    b->setPalette(p);
-    return b;
-}
-
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -69,118 +43,20 @@ W* named(W* w, const char* name)
 
 TfrmWPPrint::TfrmWPPrint(TdmVLN501& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {
-    setObjectName(QStringLiteral("frmWPPrint"));
-    setWindowTitle(kCaption);
+    // Fonts in pixels, which a .ui file cannot give: 돋움체 of 12, the title
+    // of 16, bold.
     vln::installFontSubstitutions();
-    QFont f(u("돋움체"));
-    f.setPixelSize(12);
-    setFont(f);
+    QFont font(u("돋움체"));
+    font.setPixelSize(12);
+    setFont(font);
+    setupUi(this);
+    QFont title = Panel1->font();
+    title.setBold(true);
+    title.setPixelSize(16);
+    Panel1->setFont(title);
+    clModified_Sheet_nos->setFont(font);
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(4);
-
-    Panel1 = named(new QLabel(kCaption, this), "Panel1");
-    Panel1->setAlignment(Qt::AlignCenter);
-    Panel1->setAutoFillBackground(true);
-    Panel1->setMinimumHeight(41);
-    {
-        QPalette p = Panel1->palette();
-        p.setColor(QPalette::Window, QColor(128, 128, 128));
-        p.setColor(QPalette::WindowText, Qt::white);
-        Panel1->setPalette(p);
-        QFont bf = Panel1->font();
-        bf.setBold(true);
-        bf.setPixelSize(16);
-        Panel1->setFont(bf);
-    }
-    root->addWidget(Panel1);
-
-    auto* fields = new QFormLayout;
-    fields->setContentsMargins(24, 8, 24, 8);
-    mskDat1 = named(new QDateEdit(this), "mskDat1");
-    mskDat1->setCalendarPopup(true);
-    mskDat1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    mskDat1->setFocusPolicy(Qt::ClickFocus); // no tab stop
-    cbJob = named(new QComboBox(this), "cbJob");
-    cbJob->addItems({u("수기경매"), u("전자경매"), u("미경매(미부여)"), u("정가수의매매")});
-    cbJob->setMaxVisibleItems(15);
-    txtSNumsk = named(new QLineEdit(this), "txtSNumsk");
-    txtENumsk = named(new QLineEdit(this), "txtENumsk");
-    cbSector = named(new QComboBox(this), "cbSector");
-    cbSector->setMaxVisibleItems(15);
-    cbSangi = named(new QComboBox(this), "cbSangi");
-    txtSShtNoMSK = named(new QLineEdit(this), "txtSShtNoMSK");
-    txtEShtNoMSK = named(new QLineEdit(this), "txtEShtNoMSK");
-    ckbPrintAuctioneer = named(new QCheckBox(u("구분하여원장번호부여"), this), "ckbPrintAuctioneer");
-    ckbPrintAuctioneer->setChecked(true);
-    fields->addRow(u("입하일자:"), mskDat1);
-    fields->addRow(u("작업구분:"), cbJob);
-    fields->addRow(u("시작원장번호:"), txtSNumsk);
-    fields->addRow(u("종료원장번호:"), txtENumsk);
-    fields->addRow(u("섹터구분:"), cbSector);
-    fields->addRow(u("생산지:"), cbSangi);
-    fields->addRow(u("시작입하번호:"), txtSShtNoMSK);
-    fields->addRow(u("종료입하번호:"), txtEShtNoMSK);
-    fields->addRow(u("기록사/경매사:"), ckbPrintAuctioneer);
-    root->addLayout(fields);
-
-    auto* links = new QHBoxLayout;
-    links->setContentsMargins(24, 0, 24, 0);
-    btnCkRcdr = flatTextButton(QStringLiteral("btnCkRcdr"), u("기록사확인"), Qt::red, this);
-    btnM = flatTextButton(QStringLiteral("btnM"), QStringLiteral("M"), QColor(0, 0, 128), this);
-    btnM->setToolTip(u("정정된 원표내역(출력용) 보이기"));
-    links->addWidget(btnCkRcdr);
-    links->addStretch(1);
-    links->addWidget(btnM);
-    root->addLayout(links);
-
-    pnlModified_Sheet_nos = named(new QFrame(this), "pnlModified_Sheet_nos");
-    pnlModified_Sheet_nos->setFixedHeight(139);
-    pnlModified_Sheet_nos->setAutoFillBackground(true);
-    {
-        QPalette p = pnlModified_Sheet_nos->palette();
-        p.setColor(QPalette::Window, QColor(255, 255, 224));
-        pnlModified_Sheet_nos->setPalette(p);
-    }
-    auto* modified = new QHBoxLayout(pnlModified_Sheet_nos);
-    auto* modifiedLeft = new QVBoxLayout;
-    modifiedLeft->addWidget(named(new QLabel(u("※ 정정된 원표내역(출력용) →"), pnlModified_Sheet_nos), "Label10"));
-    btnAll_Modified_Sheet_nos = flatTextButton(QStringLiteral("btnAll_Modified_Sheet_nos"), u("전체선택"), Qt::black,
-                                               pnlModified_Sheet_nos);
-    btnNone_Modified_Sheet_nos = flatTextButton(QStringLiteral("btnNone_Modified_Sheet_nos"), u("전체취소"), Qt::black,
-                                                pnlModified_Sheet_nos);
-    modifiedLeft->addWidget(btnAll_Modified_Sheet_nos);
-    modifiedLeft->addWidget(btnNone_Modified_Sheet_nos);
-    modifiedLeft->addStretch(1);
-    modified->addLayout(modifiedLeft);
-    clModified_Sheet_nos = named(new QListWidget(pnlModified_Sheet_nos), "clModified_Sheet_nos");
-    clModified_Sheet_nos->setFixedWidth(209);
-    clModified_Sheet_nos->setSortingEnabled(true);
-    clModified_Sheet_nos->setFont(f);
-    modified->addWidget(clModified_Sheet_nos);
-    root->addWidget(pnlModified_Sheet_nos);
-    root->addStretch(1);
-
-    ProgressBar1 = named(new QProgressBar(this), "ProgressBar1");
-    ProgressBar1->setFixedHeight(6);
-    ProgressBar1->setTextVisible(false);
-    root->addWidget(ProgressBar1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(8, 4, 8, 4);
-    cmdMakeNum = named(new QPushButton(u("원장번호부여"), this), "cmdMakeNum");
-    cmdPrint = named(new QPushButton(u("출력"), this), "cmdPrint");
-    btnCancel = named(new QPushButton(u("닫기"), this), "btnCancel");
-    for (QPushButton* b : {cmdMakeNum, cmdPrint, btnCancel}) {
-        b->setAutoDefault(false); // Enter moves the focus on instead
-        b->setMinimumHeight(33);
-        buttons->addWidget(b);
-    }
-    root->addLayout(buttons);
-
-    StatusBar1 = named(new QStatusBar(this), "StatusBar1");
-    StatusBar1->setSizeGripEnabled(false);
+    // Status bar: "메시지" (50), the message (230, stretching), the version (50).
     const int widths[3] = {50, 230, 50};
     for (int i = 0; i < 3; ++i) {
         StatusPanels[i] = new QLabel(StatusBar1);
@@ -193,15 +69,6 @@ TfrmWPPrint::TfrmWPPrint(TdmVLN501& dm, QWidget* parent) : QDialog(parent), m_dm
     StatusPanels[0]->setAlignment(Qt::AlignCenter);
     StatusPanels[2]->setAlignment(Qt::AlignCenter);
     StatusPanels[0]->setText(u("메시지"));
-    root->addWidget(StatusBar1);
-
-    QWidget* order[] = {cbJob, txtSNumsk, txtENumsk, cbSector, cbSangi, txtSShtNoMSK, txtEShtNoMSK,
-                        ckbPrintAuctioneer, btnCkRcdr, btnM, cmdMakeNum, cmdPrint, btnCancel};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
-
-    resize(402, 571);
-
     // Version of the library's file beside the host program.
     StatusPanels[2]->setText(QStringLiteral("Ver %1").arg(GetFileVersionText(HostFolder() + QStringLiteral("VLN501.so"))));
 
@@ -442,35 +309,59 @@ void TfrmWPPrint::cmdMakeNumClick()
     }
 }
 
-void TfrmWPPrint::MakeNumbers()
+bool TfrmWPPrint::AssignmentAllowed(const QString& workDate)
 {
-    if (pnlModified_Sheet_nos->isVisible())
-        btnM->click();
-    ProgressBar1->setValue(0);
-
     if (cbJob->currentIndex() == int(TLedgerJob::Unauctioned)) {
         ShowBox(vln::MsgIcon::Warning, JobRefusedText(cbJob->currentText()));
         cbJob->setFocus();
-        return;
+        return false;
     }
     for (QLineEdit* edit : {txtSNumsk, txtENumsk, txtSShtNoMSK, txtEShtNoMSK}) {
         if (!IsValidRangeEdit(edit->text())) {
             edit->setFocus();
-            return;
+            return false;
         }
     }
-    const QString workDate = WorkDate();
     if (m_dm.HasSheetsWithoutRecorder(workDate, m_dm.PlaceNo)) {
         ShowWarning(u("기록사를 확인 하십시오."));
         btnCkRcdr->click();
-        return;
+        return false;
     }
     if (m_dm.HasUnnumberedPreviousDay(workDate, m_dm.PlaceNo)) {
         ShowWarning(PreviousDayUnnumberedText());
         if (mskDat1->isEnabled() && mskDat1->isVisible())
             mskDat1->setFocus();
-        return;
+        return false;
     }
+    return true;
+}
+
+TLedgerRequest TfrmWPPrint::LedgerRequestOf(const QString& workDate, bool split, qint64 start) const
+{
+    TLedgerRequest r;
+    r.workDate = workDate;
+    r.placeNo = m_dm.PlaceNo;
+    r.placeCode = m_dm.PlaceCode;
+    r.job = TLedgerJob(cbJob->currentIndex());
+    r.split = split;
+    // The automatic start is read again under the market's lock: another desk
+    // may have numbered since.
+    r.startText = start > 0 ? txtSNumsk->text() : QString();
+    r.firstSheet = txtSShtNoMSK->text();
+    r.lastSheet = txtEShtNoMSK->text();
+    if (cbSector->currentIndex() > 0)
+        r.sector = cbSector->currentText().left(2);
+    return r;
+}
+
+void TfrmWPPrint::MakeNumbers()
+{
+    if (pnlModified_Sheet_nos->isVisible())
+        btnM->click();
+    ProgressBar1->setValue(0);
+    const QString workDate = WorkDate();
+    if (!AssignmentAllowed(workDate))
+        return;
 
     ProgressBar1->show();
     const bool split = ckbPrintAuctioneer->isChecked();
@@ -483,20 +374,7 @@ void TfrmWPPrint::MakeNumbers()
     if (s <= 0)
         txtSNumsk->setText(m_dm.GetNextLedgerNo());
 
-    TLedgerRequest r;
-    r.workDate = workDate;
-    r.placeNo = m_dm.PlaceNo;
-    r.placeCode = m_dm.PlaceCode;
-    r.job = TLedgerJob(cbJob->currentIndex());
-    r.split = split;
-    // The automatic start is read again under the market's lock: another desk
-    // may have numbered since.
-    r.startText = s > 0 ? txtSNumsk->text() : QString();
-    r.firstSheet = txtSShtNoMSK->text();
-    r.lastSheet = txtEShtNoMSK->text();
-    if (cbSector->currentIndex() > 0)
-        r.sector = cbSector->currentText().left(2);
-
+    const TLedgerRequest r = LedgerRequestOf(workDate, split, s);
     TLedgerOutcome out;
     try {
         TLedgerAssignment a(m_dm.Db());

@@ -4,23 +4,16 @@
 // uVLN501Rules, the database work in udmVLN501 and LedgerNumbers.
 #pragma once
 #include "platform/Dialogs.h"
+#include "ui_uVLN501.h" // uic, from uVLN501.ui
 
 #include <QDialog>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QFrame;
 class QLabel;
-class QLineEdit;
-class QListWidget;
-class QProgressBar;
-class QPushButton;
-class QStatusBar;
-class QToolButton;
 class TdmVLN501;
+struct TLedgerRequest;
 
-class TfrmWPPrint : public QDialog {
+// The controls, named as the design names them, are laid out in uVLN501.ui.
+class TfrmWPPrint : public QDialog, public Ui::TfrmWPPrint {
     Q_OBJECT
 public:
     // FormCreate: builds the window; reads nothing of the market yet.
@@ -30,27 +23,7 @@ public:
     // The work date of the date field as "YYYYMMDD".
     QString WorkDate() const;
 
-    QLabel* Panel1 = nullptr;
-    QDateEdit* mskDat1 = nullptr;
-    QComboBox* cbJob = nullptr;
-    QLineEdit* txtSNumsk = nullptr;
-    QLineEdit* txtENumsk = nullptr;
-    QComboBox* cbSector = nullptr;
-    QComboBox* cbSangi = nullptr;
-    QLineEdit* txtSShtNoMSK = nullptr;
-    QLineEdit* txtEShtNoMSK = nullptr;
-    QCheckBox* ckbPrintAuctioneer = nullptr;
-    QToolButton* btnCkRcdr = nullptr;
-    QToolButton* btnM = nullptr;
-    QFrame* pnlModified_Sheet_nos = nullptr;
-    QListWidget* clModified_Sheet_nos = nullptr;
-    QToolButton* btnAll_Modified_Sheet_nos = nullptr;
-    QToolButton* btnNone_Modified_Sheet_nos = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QPushButton* cmdMakeNum = nullptr;
-    QPushButton* cmdPrint = nullptr;
-    QPushButton* btnCancel = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
+    // The status bar's panels: "메시지", the message, the version.
     QLabel* StatusPanels[3] = {};
 
 protected:
@@ -73,6 +46,9 @@ private:
     void btnCkRcdrClick();
     void cmdPrintClick();
 
+    // The ledger-number assignment: its checks, its request, the run.
+    bool AssignmentAllowed(const QString& workDate);
+    TLedgerRequest LedgerRequestOf(const QString& workDate, bool split, qint64 start) const;
     void MakeNumbers();
     int ShowBox(vln::MsgIcon icon, const QString& text, int buttons = vln::MsgOk, int defaultButton = vln::MsgOk);
     void ShowProgress(int done, int total);

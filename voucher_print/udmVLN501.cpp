@@ -3,10 +3,9 @@
 #include "voucher_print/LedgerNumbers.h"
 
 #include "common/DbSettings.h"
-#include "db/DbError.h"
+#include "common/RecorderCheck.h"
 #include "db/Query.h"
 #include "db/SqlValues.h"
-#include "platform/Dialogs.h"
 #include "platform/HostPaths.h"
 
 using vln::db::Query;
@@ -31,16 +30,7 @@ TdmVLN501::~TdmVLN501()
 
 bool TdmVLN501::ConnectDatabase(const QString& s)
 {
-    if (m_db.isOpen())
-        return true;
-    try {
-        OpenSystemDatabase(m_db, s, m_settingsError, m_connName, m_programDir, TDbOpener::Library);
-        return true;
-    } catch (const std::exception& e) {
-        vln::showMessage(QString::fromUtf8("FAX전송"), vln::MsgIcon::Information,
-                         DbConnectFailureText(QString::fromUtf8(e.what())));
-        return false;
-    }
+    return ConnectLibraryDatabase(m_db, s, m_settingsError, m_connName, m_programDir);
 }
 
 vln::db::Database& TdmVLN501::Db()
@@ -52,25 +42,7 @@ vln::db::Database& TdmVLN501::Db()
 
 bool TdmVLN501::HasSheetsWithoutRecorder(const QString& workDate, quint16 placeNo)
 {
-    // The day's sheets as one key range of sheet numbers (with the market an
-    // index range of (PLACE_CD, SHEET_NO)); a sheet's recorder row is looked up
-    // before its lines are read. The rows of "A.SHEET_NO LIKE 'date%' AND
-    // A.PLACE_CD LIKE '01' (or '%%') ... LEFT OUTER JOIN SBBRCDER R ... AND
-    // R.SHEET_NO IS NULL".
-    const bool allMarkets = placeNo == 0;
-    Query q(Db(), QStringLiteral(
-        "SELECT B.SHEET_NO, COUNT(*) AS CNT FROM SBBSHEET A "
-        "INNER JOIN SBBSHETT B ON B.SHEET_NO = A.SHEET_NO AND B.SEQ = A.UPT_CNT "
-        "WHERE A.SHEET_NO >= :SHEET_FROM AND A.SHEET_NO < :SHEET_TO AND %1 "
-        "AND B.DS_AUCT IN ('1', '2') "
-        "AND NOT EXISTS (SELECT 1 FROM SBBRCDER R WHERE R.SHEET_NO = A.SHEET_NO) "
-        "GROUP BY B.SHEET_NO ORDER BY 1")
-                      .arg(allMarkets ? QStringLiteral("A.PLACE_CD IS NOT NULL") : QStringLiteral("A.PLACE_CD = :PLACE_CD")));
-    q.bindText(QStringLiteral(":SHEET_FROM"), workDate).bindText(QStringLiteral(":SHEET_TO"), vln::db::prefixEnd(workDate));
-    if (!allMarkets)
-        q.bindText(QStringLiteral(":PLACE_CD"), QStringLiteral("%1").arg(placeNo, 2, 10, QLatin1Char('0')));
-    q.exec();
-    return q.next();
+    return QuerySheetsWithoutRecorder(Db(), workDate, placeNo).next();
 }
 
 bool TdmVLN501::HasUnnumberedPreviousDay(const QString& workDate, quint16 placeNo)

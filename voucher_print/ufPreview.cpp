@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 constexpr double kPageW = 794, kPageH = 1123;
@@ -98,6 +100,54 @@ protected:
     }
 };
 
+// The button bar, left to right. The hidden buttons come first and keep
+// their handlers; a visible button shows its picture beside its caption
+// ("다음장" and "끝장" on the right). Captions in 돋움 of 9 points.
+struct TBarButton {
+    const char* name;
+    const char* caption;
+    const char* hint;
+    std::optional<TGlyph> picture; // visible buttons only
+    bool pictureRight = false;
+};
+
+const TBarButton kBarButtons[] = {
+    {"frSpeedButton1", "", "Zoom to fit", {}},
+    {"frSpeedButton2", "", "Zoom to 100%", {}},
+    {"frSpeedButton3", "", "Zoom to page width", {}},
+    {"frSpeedButton4", "", "First page", {}},
+    {"frSpeedButton5", "", "Previous page", {}},
+    {"frSpeedButton6", "", "Next page", {}},
+    {"frSpeedButton7", "", "Last page", {}},
+    {"frSpeedButton8", "", "Load report", {}},
+    {"frSpeedButton9", "", "Save report", {}},
+    {"BB_FirstPG", "첫장", "", TGlyph::First},
+    {"BB_PriorPG", "전장", "", TGlyph::Prior},
+    {"BB_NextPG", "다음장", "", TGlyph::Next, true},
+    {"BB_LastPG", "끝장", "", TGlyph::Last, true},
+    {"BB_ZoomIn", "확대", "", TGlyph::ZoomIn},
+    {"BB_ZoomOut", "축소", "", TGlyph::ZoomOut},
+    {"frSpeedButton10", "출력", "Print report", TGlyph::Print},
+    {"frSpeedButton11", "닫기", "Close preview", TGlyph::Close},
+};
+
+QToolButton* makeBarButton(const TBarButton& spec, const QFont& font, QWidget* bar)
+{
+    auto* b = spec.pictureRight ? new TPictureRightButton(bar) : new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(spec.name));
+    b->setText(QString::fromUtf8(spec.caption));
+    b->setToolTip(QString::fromUtf8(spec.hint));
+    b->setFont(font);
+    b->setAutoRaise(true);
+    b->setVisible(spec.picture.has_value());
+    if (spec.picture) {
+        b->setIcon(GlyphIcon(*spec.picture));
+        b->setIconSize(QSize(16, 16));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    }
+    return b;
+}
+
 } // namespace
 
 TPreviewPage::TPreviewPage(const std::vector<rpt::TPage>& pages, QWidget* parent) : QWidget(parent), m_pages(pages)
@@ -141,6 +191,7 @@ TfrmfPreview::TfrmfPreview(const std::vector<rpt::TPage>& pages, const QString& 
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
+    // The teal bar of height 29 with the buttons.
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("Panel1"));
     bar->setFixedHeight(29);
@@ -152,45 +203,22 @@ TfrmfPreview::TfrmfPreview(const std::vector<rpt::TPage>& pages, const QString& 
     row->setContentsMargins(2, 0, 2, 0);
     QFont f(QString::fromUtf8("돋움"));
     f.setPointSize(9);
-    auto button = [&](const char* name, const QString& caption, const QString& hint, bool visible,
-                      bool pictureRight = false) {
-        auto* b = pictureRight ? new TPictureRightButton(bar) : new QToolButton(bar);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(caption);
-        b->setToolTip(hint);
-        b->setFont(f);
-        b->setAutoRaise(true);
-        b->setVisible(visible);
-        row->addWidget(b);
-        return b;
-    };
-    const char* hidden[] = {"Zoom to fit", "Zoom to 100%", "Zoom to page width", "First page", "Previous page",
-                            "Next page", "Last page", "Load report", "Save report"};
-    for (int i = 1; i <= 9; ++i) {
-        frSpeedButton[i] = button(QStringLiteral("frSpeedButton%1").arg(i).toLatin1().constData(), QString(),
-                                  QString::fromLatin1(hidden[i - 1]), false);
-    }
-    frSpeedButton[2]->setCheckable(true);
-    // A visible button shows its picture beside the caption; "다음장" and
-    // "끝장" have it on the right.
-    auto pictured = [&](const char* name, const char* caption, const QString& hint, TGlyph g, bool right = false) {
-        QToolButton* b = button(name, QString::fromUtf8(caption), hint, true, right);
-        b->setIcon(GlyphIcon(g));
-        b->setIconSize(QSize(16, 16));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        return b;
-    };
-    BB_FirstPG = pictured("BB_FirstPG", "첫장", {}, TGlyph::First);
-    BB_PriorPG = pictured("BB_PriorPG", "전장", {}, TGlyph::Prior);
-    BB_NextPG = pictured("BB_NextPG", "다음장", {}, TGlyph::Next, true);
-    BB_LastPG = pictured("BB_LastPG", "끝장", {}, TGlyph::Last, true);
-    BB_ZoomIn = pictured("BB_ZoomIn", "확대", {}, TGlyph::ZoomIn);
-    BB_ZoomOut = pictured("BB_ZoomOut", "축소", {}, TGlyph::ZoomOut);
-    frSpeedButton[10] = pictured("frSpeedButton10", "출력", QStringLiteral("Print report"), TGlyph::Print);
-    frSpeedButton[11] = pictured("frSpeedButton11", "닫기", QStringLiteral("Close preview"), TGlyph::Close);
+    for (const TBarButton& spec : kBarButtons)
+        row->addWidget(makeBarButton(spec, f, bar));
     row->addStretch(1);
     root->addWidget(bar);
+    auto button = [bar](const QString& name) { return bar->findChild<QToolButton*>(name); };
+    BB_FirstPG = button(QStringLiteral("BB_FirstPG"));
+    BB_PriorPG = button(QStringLiteral("BB_PriorPG"));
+    BB_NextPG = button(QStringLiteral("BB_NextPG"));
+    BB_LastPG = button(QStringLiteral("BB_LastPG"));
+    BB_ZoomIn = button(QStringLiteral("BB_ZoomIn"));
+    BB_ZoomOut = button(QStringLiteral("BB_ZoomOut"));
+    for (int i = 1; i <= 11; ++i)
+        frSpeedButton[i] = button(QStringLiteral("frSpeedButton%1").arg(i));
+    frSpeedButton[2]->setCheckable(true);
 
+    // The page below, with both scroll bars.
     m_scroll = new QScrollArea(this);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -199,6 +227,12 @@ TfrmfPreview::TfrmfPreview(const std::vector<rpt::TPage>& pages, const QString& 
     m_scroll->setAlignment(Qt::AlignHCenter);
     root->addWidget(m_scroll, 1);
 
+    connectButtons();
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfrmfPreview::connectButtons()
+{
     auto page = [this](int delta, bool absolute) {
         frPreview1->setPage(absolute ? delta : frPreview1->page() + delta);
     };
@@ -234,8 +268,6 @@ TfrmfPreview::TfrmfPreview(const std::vector<rpt::TPage>& pages, const QString& 
     });
     connect(frSpeedButton[10], &QToolButton::clicked, this, [this] { Print(); });
     connect(frSpeedButton[11], &QToolButton::clicked, this, [this] { done(QDialog::Accepted); });
-
-    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 TfrmfPreview::~TfrmfPreview() = default;

@@ -54,6 +54,7 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    void connectButtons();
     void FormActivate();
 
     const std::vector<rpt::TPage>& m_pages;

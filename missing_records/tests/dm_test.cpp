@@ -93,7 +93,10 @@ TEST_P(KW70RTData, MonthSearchReadsTheMonthsSheetsOfTheMarket)
         ASSERT_EQ(statements.size(), 1u);
         const QStringList plan = vln::plans::planOf(dm.Db(), statements.front());
         const QString text = plan.join(u'\n');
-        EXPECT_TRUE(plan.filter(QRegularExpression(QStringLiteral("^\\s*SCAN (a|b)\\b"))).isEmpty()) << text.toStdString();
+        EXPECT_TRUE(plan.filter(QRegularExpression(QStringLiteral("^\\s*SCAN (a|b)\\b"),
+                                                   QRegularExpression::CaseInsensitiveOption))
+                        .isEmpty())
+            << text.toStdString();
         EXPECT_TRUE(text.contains(place ? QStringLiteral("(PLACE_CD=? AND SHEET_NO>? AND SHEET_NO<?)")
                                         : QStringLiteral("(SHEET_NO>? AND SHEET_NO<?)")))
             << text.toStdString();

@@ -33,3 +33,11 @@ TEST(Cp949, BrokenInputDecodesWithReplacement)
     EXPECT_EQ(fromCp949(QByteArray("a\xB0")), QString::fromUtf8("a\uFFFD"));
     EXPECT_TRUE(fromCp949(QByteArray()).isEmpty());
 }
+
+// The texts an entry point receives: zero-terminated, a null pointer empty.
+TEST(Cp949, EntryTextsAreZeroTerminatedAndMayBeNull)
+{
+    const char bytes[] = "\xB0\xA1\x00\xB0\xA1";
+    EXPECT_EQ(fromCp949(bytes), QString::fromUtf8("가"));
+    EXPECT_TRUE(fromCp949(static_cast<const char*>(nullptr)).isEmpty());
+}

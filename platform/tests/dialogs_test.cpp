@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
 using namespace vln;
 
 TEST(Dialogs, HandlerReceivesTheExactRequest)
@@ -16,6 +19,32 @@ TEST(Dialogs, HandlerReceivesTheExactRequest)
     EXPECT_EQ(seen.text, QStringLiteral("a\r\rb\r\n"));
     EXPECT_EQ(seen.buttons, MsgYes | MsgNo);
     EXPECT_EQ(displayText(seen.text), QStringLiteral("a\n\nb\n"));
+}
+
+// An entry point's failure ends in its error box; nothing leaves the entry,
+// not even a failure of the box.
+TEST(Dialogs, EntryFailuresEndInTheErrorBox)
+{
+    std::vector<MsgRequest> seen;
+    auto old = setMessageHandler([&](const MsgRequest& r) {
+        seen.push_back(r);
+        if (seen.size() == 3)
+            throw std::runtime_error("the box failed");
+        return int(MsgOk);
+    });
+    const QString caption = QString::fromUtf8("판매원표출력");
+    runEntry(caption, QStringLiteral("unknown"), [] { throw std::runtime_error("DB에 접속할 수 없습니다."); });
+    runEntry(caption, QStringLiteral("unknown"), [] { throw 42; });
+    EXPECT_NO_THROW(runEntry(caption, QStringLiteral("unknown"), [] { throw std::runtime_error("again"); }));
+    bool ran = false;
+    runEntry(caption, QStringLiteral("unknown"), [&] { ran = true; });
+    setMessageHandler(std::move(old));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(seen[0].caption, caption);
+    EXPECT_EQ(seen[0].icon, MsgIcon::Error);
+    EXPECT_EQ(seen[0].text, QString::fromUtf8("DB에 접속할 수 없습니다."));
+    EXPECT_EQ(seen[1].text, QStringLiteral("unknown"));
 }
 
 // ---------------------------------------------------------------------------

@@ -54,3 +54,12 @@ TEST_P(ProducerListFilter, PercentAndUnderscoreAreLikeWildcards)
 VLN_DB_TEST_SUITE(ProducerListFilter);
 
 } // namespace
+
+// The status bar's count of list rows: " #,##0 건".
+TEST(ProducerListCount, GroupsThousands)
+{
+    EXPECT_EQ(FormatRowCount(0), QString::fromUtf8(" 0 건"));
+    EXPECT_EQ(FormatRowCount(999), QString::fromUtf8(" 999 건"));
+    EXPECT_EQ(FormatRowCount(1234), QString::fromUtf8(" 1,234 건"));
+    EXPECT_EQ(FormatRowCount(1234567), QString::fromUtf8(" 1,234,567 건"));
+}
