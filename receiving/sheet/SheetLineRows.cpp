@@ -1,5 +1,6 @@
 #include "receiving/sheet/SheetLineRows.h"
 
+#include "common/ProducerName.h"
 #include "db/ColumnList.h"
 #include "db/Query.h"
 
@@ -99,7 +100,7 @@ void TSheetLineRows::Write(const TSheetWrite& s, const std::vector<TRecBuff>& li
     Query line(m_db, statement(sheetLine()));
     Query flag(m_db, statement(saleFlag()));
     Query arrival(m_db, statement(arrivalLine()));
-    const QString producer = s.h.producerName.trimmed().left(5);
+    const QString producer = StoredProducerName(s.h.producerName);
     const TArrivalKey key = s.arrival();
     for (int j = 0; j < k; ++j) {
         const TLineWrite& w = writes[size_t(j)];
