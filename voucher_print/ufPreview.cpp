@@ -131,17 +131,17 @@ const TBarButton kBarButtons[] = {
     {"frSpeedButton11", "닫기", "Close preview", TGlyph::Close},
 };
 
-QToolButton* makeBarButton(const TBarButton& spec, const QFont& font, QWidget* bar)
+QToolButton* makeBarButton(const TBarButton& button, const QFont& font, QWidget* bar)
 {
-    auto* b = spec.pictureRight ? new TPictureRightButton(bar) : new QToolButton(bar);
-    b->setObjectName(QString::fromLatin1(spec.name));
-    b->setText(QString::fromUtf8(spec.caption));
-    b->setToolTip(QString::fromUtf8(spec.hint));
+    auto* b = button.pictureRight ? new TPictureRightButton(bar) : new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(button.name));
+    b->setText(QString::fromUtf8(button.caption));
+    b->setToolTip(QString::fromUtf8(button.hint));
     b->setFont(font);
     b->setAutoRaise(true);
-    b->setVisible(spec.picture.has_value());
-    if (spec.picture) {
-        b->setIcon(GlyphIcon(*spec.picture));
+    b->setVisible(button.picture.has_value());
+    if (button.picture) {
+        b->setIcon(GlyphIcon(*button.picture));
         b->setIconSize(QSize(16, 16));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
@@ -203,8 +203,8 @@ TfrmfPreview::TfrmfPreview(const std::vector<rpt::TPage>& pages, const QString& 
     row->setContentsMargins(2, 0, 2, 0);
     QFont f(QString::fromUtf8("돋움"));
     f.setPointSize(9);
-    for (const TBarButton& spec : kBarButtons)
-        row->addWidget(makeBarButton(spec, f, bar));
+    for (const TBarButton& button : kBarButtons)
+        row->addWidget(makeBarButton(button, f, bar));
     row->addStretch(1);
     root->addWidget(bar);
     auto button = [bar](const QString& name) { return bar->findChild<QToolButton*>(name); };

@@ -6,9 +6,9 @@
 //
 // Rows hold what the programs write (the registration's save, the ledger
 // numbering, the recorder insert) and what the auction system adds (sale
-// flags, prices, buyers, bids). Every value follows from the spec by pure
-// functions, so a benchmark can name a producer, sheet or shipper of the
-// generated market without reading it back.
+// flags, prices, buyers, bids). Every value follows from its market, day and
+// index by pure functions, so a benchmark can name a producer, sheet or
+// shipper of the generated market without reading it back.
 //
 // The last day is the work day: its sheets are auctioned and have their
 // recorder rows but no ledger numbers yet. Every earlier day is closed and
