@@ -197,10 +197,7 @@ TSaveRequest BulkSaveRequest(const TBulkRow& row, const QStringList& bankItems, 
 // and the row's cells.
 void logWriteFailure(QStringList& log, const std::exception& e, const QString& code, const TBulkRow& row)
 {
-    const auto* dbe = dynamic_cast<const vln::db::DbError*>(&e);
-    const auto* ce = dynamic_cast<const TCodesExhausted*>(&e);
-    const QString text = dbe ? dbe->message() : ce ? ce->message() : QString::fromUtf8(e.what());
-    log << QStringLiteral("DB ERROR: ") + text << QString(80, QLatin1Char('-')) + CRLF
+    log << QStringLiteral("DB ERROR: ") + vln::db::errorText(e) << QString(80, QLatin1Char('-')) + CRLF
         << QString::fromUtf8("→ ") + QString::fromUtf8("[생산자ID:%1]").arg(code) + pairs(row)
         << QString(80, QLatin1Char('=')) + CRLF;
 }

@@ -156,10 +156,8 @@ bool LookupDbCall(QWidget* dialog, const std::function<void()>& call)
     try {
         call();
         return true;
-    } catch (const vln::db::DbError& e) {
-        vln::showMessage(dialog->windowTitle(), vln::MsgIcon::Error, e.message(), dialog);
     } catch (const std::exception& e) {
-        vln::showMessage(dialog->windowTitle(), vln::MsgIcon::Error, QString::fromUtf8(e.what()), dialog);
+        vln::showMessage(dialog->windowTitle(), vln::MsgIcon::Error, vln::db::errorText(e), dialog);
     }
     return false;
 }

@@ -283,12 +283,8 @@ TSaveOutcome SaveProducerEntry(TdmVLN008& dm, TProducerEntry& e, const TLoadedSt
         if (auto refused = EntryRefusal(dm, e, st, askAutoCode))
             return *refused;
         WriteEntry(dm, e, st, regSabun, out);
-    } catch (const vln::db::DbError& ex) {
-        out.error = ex.message();
-    } catch (const TCodesExhausted& ex) {
-        out.error = ex.message();
     } catch (const std::exception& ex) {
-        out.error = QString::fromUtf8(ex.what());
+        out.error = vln::db::errorText(ex);
     }
     return out;
 }

@@ -159,12 +159,8 @@ bool TfrmReg::dbCall(const std::function<void()>& call)
     try {
         call();
         return true;
-    } catch (const vln::db::DbError& e) {
-        errorBox(e.message());
-    } catch (const TCodesExhausted& e) {
-        errorBox(e.message());
     } catch (const std::exception& e) {
-        errorBox(QString::fromUtf8(e.what()));
+        errorBox(vln::db::errorText(e));
     }
     return false;
 }
@@ -683,8 +679,7 @@ void TfrmReg::BulkImport()
                 });
             }
         } catch (const std::exception& e) {
-            const auto* dbe = dynamic_cast<const vln::db::DbError*>(&e);
-            fatal = BulkFatalText(dbe ? dbe->message() : QString::fromUtf8(e.what()));
+            fatal = BulkFatalText(vln::db::errorText(e));
         }
     }
     if (fatal) {

@@ -125,9 +125,8 @@ QString NextProdSuffix(const QString& s)
 }
 
 TCodesExhausted::TCodesExhausted(const QString& shipCd)
-    : std::runtime_error("producer codes used up"),
-      m_message(QString::fromUtf8("출하처(%1)의 생산자코드가 모두 사용되었습니다.").arg(shipCd) + CRLF
-                + QString::fromUtf8("(%1%2까지 부여됨)").arg(shipCd, kHighSuffix))
+    : vln::db::DbError(QString::fromUtf8("출하처(%1)의 생산자코드가 모두 사용되었습니다.").arg(shipCd) + CRLF
+                       + QString::fromUtf8("(%1%2까지 부여됨)").arg(shipCd, kHighSuffix))
 {
 }
 

@@ -5,18 +5,18 @@
 // save and delete of a producer.
 //
 // Every statement binds its values. Failures of the database reach the caller
-// as exceptions (vln::db::DbError, TCodesExhausted); only ConnectDatabase shows
+// as vln::db::DbError (TCodesExhausted among them); only ConnectDatabase shows
 // a box itself. One thread per instance.
 #pragma once
 #include "producer_reg/ProducerRecord.h"
 
 #include "db/Database.h"
+#include "db/DbError.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <stdexcept>
 #include <vector>
 
 class QWidget;
@@ -27,14 +27,11 @@ class Query;
 // Next suffix of a producer code: "001".."999", "A00".."Z99", then "000".
 QString NextProdSuffix(const QString& s);
 
-// The shipper's codes are used up (its highest suffix is "Z99").
-class TCodesExhausted : public std::runtime_error {
+// The shipper's codes are used up (its highest suffix is "Z99"); message()
+// says so to the clerk.
+class TCodesExhausted : public vln::db::DbError {
 public:
     explicit TCodesExhausted(const QString& shipCd);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
 };
 
 struct TShipperRow {
