@@ -181,16 +181,15 @@ TSaveOutcome Refused(const TRefusal& r)
 // code first, also before the question.
 std::optional<TRefusal> IdentityRefusal(TdmVLN008& dm, const TProducerEntry& e, const TLoadedState& st)
 {
-    if (DigitsOnly(e.idNo1 + e.idNo2).size() == 13) {
+    // The person's registrations under another number, and a renamed
+    // producer's sales history: asked with a full resident number (the focus
+    // then goes there) or a changed name.
+    const bool fullId = DigitsOnly(e.idNo1 + e.idNo2).size() == 13;
+    if (fullId || (!st.oldProdNm.isEmpty() && st.oldProdNm != e.prodNm.trimmed())) {
         const QString m = dm.ListSameIdOtherDecl(e.shipCd, e.prodCd, st.oldProdNm, e.prodNm, e.idNo1, e.idNo2,
                                                  st.oldDeclNo, e.declNo);
         if (!m.isEmpty())
-            return TRefusal{m, TEntryFocus::IdNo1};
-    } else if (!st.oldProdNm.isEmpty() && st.oldProdNm != e.prodNm.trimmed()) {
-        const QString m = dm.ListSameIdOtherDecl(e.shipCd, e.prodCd, st.oldProdNm, e.prodNm, e.idNo1, e.idNo2,
-                                                 st.oldDeclNo, e.declNo);
-        if (!m.isEmpty())
-            return TRefusal{m, TEntryFocus::ProdNm};
+            return TRefusal{m, fullId ? TEntryFocus::IdNo1 : TEntryFocus::ProdNm};
     }
     const TRsltVal r = ValidateDeclAndId(dm, st.oldDeclNo, e.declNo, e.idNo1, e.idNo2, st.oldIdNo, e.shipCd, e.prodCd);
     if (r.Code != 1)
