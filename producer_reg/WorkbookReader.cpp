@@ -3,7 +3,6 @@
 #include "producer_reg/XlsxReader.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 
 #include <freexl.h>

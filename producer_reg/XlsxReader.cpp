@@ -210,7 +210,6 @@ CellContent readCellContent(XmlWalk& w)
 struct TXlsxReader::Impl {
     zip_t* zip = nullptr;
     bool loaded = false;
-    QStringList sheetNames;
     QHash<QString, QString> sheetParts; // name -> part
     // Shared strings one after another in one text; entry i is
     // pool[starts[i], starts[i + 1]).
@@ -371,7 +370,6 @@ bool TXlsxReader::loadWorkbook()
             for (const QXmlStreamAttribute& a : w.x.attributes())
                 if (a.name() == QLatin1String("id"))
                     rid = a.value().toString();
-            d->sheetNames << name;
             if (!d->sheetParts.contains(name))
                 d->sheetParts.insert(name, rels.value(rid));
         }
@@ -414,11 +412,6 @@ bool TXlsxReader::loadSharedStrings()
     if (!w.problem().isEmpty())
         return fail(TWorkbookFault::Damaged, QStringLiteral("%1: %2").arg(name, w.problem()));
     return true;
-}
-
-QStringList TXlsxReader::sheetNames()
-{
-    return d->sheetNames;
 }
 
 bool TXlsxReader::spendText(qsizetype chars)

@@ -37,8 +37,6 @@ public:
     // A part of the container ("xl/workbook.xml") read whole; empty with the
     // reason in error() when it is missing or unreadable.
     QByteArray part(const QString& name);
-    // Sheet names in workbook order.
-    QStringList sheetNames();
 
     // Streams a sheet: wants(row, column) tells which cells to keep (rows
     // and columns from 1 and 0); row(number, cells) is called for every row
