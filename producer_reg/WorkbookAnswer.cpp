@@ -190,3 +190,18 @@ QString GroupedNumber(qint64 n)
 {
     return QLocale(QLocale::English).toString(n);
 }
+
+QString GroupedMegabytes(qint64 bytes)
+{
+    return GroupedNumber((bytes + (1 << 19)) >> 20);
+}
+
+QString TooManyCellsReason(const QString& sheet, qint64 limit)
+{
+    return QString::fromUtf8("시트 %1의 셀이 한도 %2개를 넘습니다.").arg(sheet, GroupedNumber(limit));
+}
+
+QString TooMuchTextReason(qint64 limit)
+{
+    return QString::fromUtf8("글자 수가 한도 %1자를 넘습니다.").arg(GroupedNumber(limit));
+}

@@ -63,3 +63,10 @@ TWorkbookFault DecodeWorkbookAnswer(const QByteArray& answer, int columns, qint6
 
 // 1234567 -> "1,234,567" (the limits in the refusal texts).
 QString GroupedNumber(qint64 n);
+// Bytes as whole megabytes, rounded, grouped.
+QString GroupedMegabytes(qint64 bytes);
+
+// The reasons of a workbook refused as too large, whichever reader read it:
+// the sheet's cells, or the characters kept, beyond their limit.
+QString TooManyCellsReason(const QString& sheet, qint64 limit);
+QString TooMuchTextReason(qint64 limit);

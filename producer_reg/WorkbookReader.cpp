@@ -61,7 +61,7 @@ public:
             return false;
         }
         if (m_chars > m_req.limits.textChars) {
-            *reason = QString::fromUtf8("글자 수가 한도 %1자를 넘습니다.").arg(GroupedNumber(m_req.limits.textChars));
+            *reason = TooMuchTextReason(m_req.limits.textChars);
             return false;
         }
         m_f(cells);
@@ -178,7 +178,7 @@ TWorkbookFault readXls(const TWorkbookRequest& req, const std::function<void(con
         return TWorkbookFault::Damaged;
     }
     if (qint64(lastRow) * lastCol > req.limits.cells) {
-        *reason = QString::fromUtf8("시트 %1의 셀이 한도 %2개를 넘습니다.").arg(req.sheet, GroupedNumber(req.limits.cells));
+        *reason = TooManyCellsReason(req.sheet, req.limits.cells);
         return TWorkbookFault::TooLarge;
     }
     ColumnPick pick(req);
@@ -213,7 +213,7 @@ TWorkbookFault ReadWorkbookColumns(const TWorkbookRequest& req, const std::funct
     }
     if (f.size() > req.limits.fileBytes) {
         *reason = QString::fromUtf8("파일 크기(%1MB)가 한도 %2MB를 넘습니다.")
-                      .arg(GroupedNumber((f.size() + (1 << 19)) >> 20), GroupedNumber(req.limits.fileBytes >> 20));
+                      .arg(GroupedMegabytes(f.size()), GroupedNumber(req.limits.fileBytes >> 20));
         return TWorkbookFault::TooLarge;
     }
     const QByteArray magic = f.read(4);

@@ -13,14 +13,9 @@
 
 namespace {
 
-QString mb(qint64 bytes)
-{
-    return GroupedNumber((bytes + (1 << 19)) >> 20);
-}
-
 QString unpackedTooLarge(qint64 limit, const QString& part)
 {
-    return QString::fromUtf8("압축을 푼 자료가 한도 %1MB를 넘습니다(%2).").arg(mb(limit), part);
+    return QString::fromUtf8("압축을 푼 자료가 한도 %1MB를 넘습니다(%2).").arg(GroupedMegabytes(limit), part);
 }
 
 // One part of the container, inflated as it is read. Every byte read counts
@@ -299,7 +294,7 @@ static PartOpen openPart(zip_t* zip, const QString& name, qint64* budget, qint64
     }
     if (qint64(st.size) > *budget) {
         *fault = TWorkbookFault::TooLarge;
-        *why = unpackedTooLarge(limit, QStringLiteral("%1 %2MB").arg(name, mb(qint64(st.size))));
+        *why = unpackedTooLarge(limit, QStringLiteral("%1 %2MB").arg(name, GroupedMegabytes(qint64(st.size))));
         return PartOpen::Failed;
     }
     zip_file_t* f = zip_fopen(zip, n.constData(), 0);
@@ -419,14 +414,12 @@ bool TXlsxReader::spendText(qsizetype chars)
     d->textLeft -= chars;
     if (d->textLeft >= 0)
         return true;
-    return fail(TWorkbookFault::TooLarge,
-                QString::fromUtf8("글자 수가 한도 %1자를 넘습니다.").arg(GroupedNumber(m_limits.textChars)));
+    return fail(TWorkbookFault::TooLarge, TooMuchTextReason(m_limits.textChars));
 }
 
 bool TXlsxReader::tooManyCells(const QString& sheet)
 {
-    return fail(TWorkbookFault::TooLarge,
-                QString::fromUtf8("시트 %1의 셀이 한도 %2개를 넘습니다.").arg(sheet, GroupedNumber(m_limits.cells)));
+    return fail(TWorkbookFault::TooLarge, TooManyCellsReason(sheet, m_limits.cells));
 }
 
 bool TXlsxReader::cellText(const QString& type, const QString& value, const QString& inlineText, QString& text) const
