@@ -22,6 +22,7 @@
 #include "bench/history/HistoryActions.h"
 
 #include "bench/support/PgScratchSchema.h"
+#include "bench/support/PgTestCluster.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -33,7 +34,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -356,22 +356,13 @@ int main(int argc, char** argv)
         }
     }
     QTemporaryDir work;
-    const QString script = QStringLiteral(VLN_SOURCE_DIR "/scripts/pg-test-cluster.sh");
-    QTemporaryDir clusterParent(QDir::tempPath() + QStringLiteral("/bench_history_XXXXXX"));
-    QFile::setPermissions(clusterParent.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                    | QFileDevice::ExeGroup | QFileDevice::ExeOther);
-    const QString clusterDir = clusterParent.filePath(QStringLiteral("pg"));
+    vln::bench::PgTestCluster cluster(QStringLiteral("bench_history"));
     if (o.pg && o.pgClusterPort > 0) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VLN_PG_FSYNC"), QStringLiteral("on"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("bash"), {script, QStringLiteral("start"), clusterDir, QString::number(o.pgClusterPort)});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-            err << "bench_history: the cluster did not start: " << p.readAllStandardError() << "\n";
+        QByteArray error;
+        if (!cluster.start(o.pgClusterPort, o.pgConn, error)) {
+            err << "bench_history: the cluster did not start: " << error << "\n";
             return 1;
         }
-        o.pgConn = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(u'\n').last();
     }
     int rc = 0;
     try {
@@ -417,7 +408,5 @@ int main(int argc, char** argv)
         err << "bench_history: " << e.what() << "\n";
         rc = 1;
     }
-    if (o.pgClusterPort > 0)
-        QProcess::execute(QStringLiteral("bash"), {script, QStringLiteral("stop"), clusterDir});
     return rc;
 }

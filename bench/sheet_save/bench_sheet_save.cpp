@@ -18,6 +18,7 @@
 
 #include "bench/support/DeskModule.h"
 #include "bench/support/PgScratchSchema.h"
+#include "bench/support/PgTestCluster.h"
 #include "bench/support/SheetFill.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -28,10 +29,7 @@
 #include "platform/Utf8.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -320,23 +318,13 @@ int main(int argc, char** argv)
         return int(vln::MsgOk);
     });
     QTemporaryDir work;
-    const QString script = QStringLiteral(VLN_SOURCE_DIR "/scripts/pg-test-cluster.sh");
-    // The cluster's folder: the server's own user must reach it.
-    QTemporaryDir clusterParent(QDir::tempPath() + QStringLiteral("/bench_sheet_save_XXXXXX"));
-    QFile::setPermissions(clusterParent.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
-    const QString clusterDir = clusterParent.filePath(QStringLiteral("pg"));
+    vln::bench::PgTestCluster cluster(QStringLiteral("bench_sheet_save"));
     if (clusterPort > 0) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VLN_PG_FSYNC"), QStringLiteral("on"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("bash"), {script, QStringLiteral("start"), clusterDir, QString::number(clusterPort)});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-            err << "bench_sheet_save: the cluster did not start: " << p.readAllStandardError() << "\n";
+        QByteArray error;
+        if (!cluster.start(clusterPort, pg, error)) {
+            err << "bench_sheet_save: the cluster did not start: " << error << "\n";
             return 1;
         }
-        pg = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')).last();
     }
     int rc = 0;
     try {
@@ -367,7 +355,5 @@ int main(int argc, char** argv)
         err << "bench_sheet_save: " << e.message() << "\n";
         rc = 1;
     }
-    if (clusterPort > 0)
-        QProcess::execute(QStringLiteral("bash"), {script, QStringLiteral("stop"), clusterDir});
     return rc;
 }
