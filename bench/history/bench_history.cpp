@@ -21,6 +21,7 @@
 // --pg-cluster, VLN_TEST_PG_CONN is used when set.
 #include "bench/history/HistoryActions.h"
 
+#include "bench/support/Median.h"
 #include "bench/support/PgScratchSchema.h"
 #include "bench/support/PgTestCluster.h"
 #include "db/Database.h"
@@ -74,14 +75,6 @@ struct Result {
 std::map<QString, std::map<QString, Result>> g_results;
 std::vector<QString> g_actionOrder;
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 QString shortText(const QString& s)
 {
     QString t = s.simplified();
@@ -130,8 +123,8 @@ void runActions(HistoryActions actions, const QString& column, const QString& co
             }
         }
         Result r;
-        r.median = median(runs);
-        r.bareMedian = median(bares);
+        r.median = vln::bench::median(runs);
+        r.bareMedian = vln::bench::median(bares);
         r.goalMs = a.goalMs;
         r.goalRatio = a.goalRatio;
         g_results[a.name][column] = r;

@@ -10,6 +10,7 @@
 #include "voucher_print/LedgerNumbers.h"
 #include "voucher_print/tests/LedgerSeed.h"
 
+#include "bench/support/Median.h"
 #include "bench/support/PgScratchSchema.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -30,12 +31,6 @@ namespace {
 
 constexpr int kLines = 10000, kSheets = 800, kShippers = 40;
 const QString kDate = QStringLiteral("20261210");
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void clearLedger(vln::db::Database& db)
 {
@@ -106,7 +101,7 @@ void bench(const char* name, const QString& conn, const QString& dir, int runs)
         assign.push_back(t.nsecsElapsed() / 1e6);
         clearLedger(db);
     }
-    const double b = median(bare), a = median(assign);
+    const double b = vln::bench::median(bare), a = vln::bench::median(assign);
     std::printf("%-10s  lines %5d  numbers %4d  bare insert %8.1f ms  assignment %8.1f ms  ratio %.2f"
                 "  (selection alone %.1f ms)\n",
                 name, out.rows, out.numbers, b, a, a / b, selectMs);

@@ -17,6 +17,7 @@
 #include "receiving/sheet/SheetVerify.h"
 
 #include "bench/support/DeskModule.h"
+#include "bench/support/Median.h"
 #include "bench/support/PgScratchSchema.h"
 #include "bench/support/PgTestCluster.h"
 #include "bench/support/SheetFill.h"
@@ -49,12 +50,7 @@ constexpr int kLines = 14;
 struct Figures {
     std::vector<double> samples; // milliseconds per save
     double statements = 0, roundTrips = 0, commits = 0;
-    double median() const
-    {
-        std::vector<double> v = samples;
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
+    double median() const { return vln::bench::median(samples); }
 };
 
 // The save of the form: new sheets, then re-saves of the last one with one

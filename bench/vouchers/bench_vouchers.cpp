@@ -13,6 +13,8 @@
 #include "voucher_print/VoucherReport.h"
 #include "voucher_print/ufPreview.h"
 
+#include "bench/support/Median.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,12 +40,6 @@ long residentKb()
         return 0;
     const QList<QByteArray> parts = f.readAll().split(' ');
     return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 TVoucherSource makeSource(int pages)
@@ -167,7 +163,7 @@ int main(int argc, char** argv)
         writeMs.push_back(t.nsecsElapsed() / 1e6);
         bareMs.push_back(bare(barePdf, laid));
     }
-    const double l = median(layoutMs), w = median(writeMs), b = median(bareMs);
+    const double l = vln::bench::median(layoutMs), w = vln::bench::median(writeMs), b = vln::bench::median(bareMs);
     std::printf("%d pages, median of %d runs: layout %.0f ms + PDF %.0f ms = %.0f ms; bare painting %.0f ms; "
                 "ratio %.2f%s\n",
                 int(laid.size()), runs, l, w, l + w, b, (l + w) / b, ok ? "" : " (PDF not written)");
