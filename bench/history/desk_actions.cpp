@@ -3,6 +3,7 @@
 // the work day, the printing on the day before (numbered) and the work day
 // (numbering).
 #include "bench/history/HistoryActions.h"
+#include "bench/support/DeskModule.h"
 #include "bench/support/SheetFill.h"
 
 #include "auction_order/udmVLN550.h"
@@ -118,15 +119,9 @@ HistoryActions deskHistoryActions(const HistoryContext& ctx)
     const QString day = vln::market::workDay(spec);
     const QString previousDay = vln::market::dayText(spec, spec.days - 2);
 
-    TdmIpHa::Options o;
-    o.iniPath = iniPath;
-    o.programDir = ctx.folder;
-    desk->dm = std::make_unique<TdmIpHa>(o);
+    desk->dm = std::make_unique<TdmIpHa>(vln::bench::deskOptions(ctx.folder));
     TdmIpHa& dm = *desk->dm;
-    dm.ConnStr = ctx.conn;
-    dm.PlaceNo = 1;
-    dm.PlaceCode = QStringLiteral("1");
-    check(dm.ConnectDatabase(ctx.conn), "connect");
+    check(vln::bench::connectDesk(dm, ctx.conn), "connect");
     check(dm.LoadBaseCodes(), "base codes");
     dm.LoadGoods(day);
     removeSavedSheets(dm.Db(), spec);
