@@ -5,6 +5,7 @@
 // another: the two subsystems have types of the same name, which must not meet
 // in one link.
 #pragma once
+#include "db/DbError.h"
 #include "db/testing/MarketHistory.h"
 #include "platform/Dialogs.h"
 
@@ -46,6 +47,13 @@ struct HistoryActions {
     std::vector<HistoryAction> actions;
     std::shared_ptr<void> owner;   // keeps the data modules alive; release before the database goes
 };
+
+// A step of an action that did not do its work ends the run.
+inline void check(bool ok, const char* what)
+{
+    if (!ok)
+        throw vln::db::DbError(QStringLiteral("bench_history: %1 failed").arg(QString::fromUtf8(what)));
+}
 
 // Message boxes go to stderr, answered with their default button (each shared
 // object has its own copy of the platform layer, so each one calls this).

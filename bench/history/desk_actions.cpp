@@ -35,6 +35,7 @@
 using vln::bench::HistoryAction;
 using vln::bench::HistoryActions;
 using vln::bench::HistoryContext;
+using vln::bench::check;
 using vln::db::Query;
 
 namespace {
@@ -57,12 +58,6 @@ struct Desk {
         dm.reset();
     }
 };
-
-void check(bool ok, const char* what)
-{
-    if (!ok)
-        throw vln::db::DbError(QStringLiteral("bench_history: %1 failed").arg(QString::fromUtf8(what)));
-}
 
 // Sheets saved by the benchmark on the work day (arrival numbers above the
 // generated ones) go again, with their counter.

@@ -19,14 +19,9 @@
 using vln::bench::HistoryAction;
 using vln::bench::HistoryActions;
 using vln::bench::HistoryContext;
+using vln::bench::check;
 
 namespace {
-
-void check(bool ok, const char* what)
-{
-    if (!ok)
-        throw vln::db::DbError(QStringLiteral("bench_history: %1 failed").arg(QString::fromUtf8(what)));
-}
 
 struct Producers {
     std::unique_ptr<TdmVLN008> dm;
