@@ -3,6 +3,7 @@
 // 3, ...
 #pragma once
 
+#include "platform/Utf8.h"
 #include "receiving/sheet/SheetRecords.h"
 #include "receiving/sheet/SheetVerify.h"
 
@@ -18,7 +19,6 @@ struct SheetOwner {
 
 inline void fillSheet(TSheetRows& rows, THeaderValues& h, const QString& date, int lines, const SheetOwner& owner)
 {
-    auto u = [](const char* s) { return QString::fromUtf8(s); };
     rows.clear();
     const TLineDefaults d{QStringLiteral("742800"), QStringLiteral("5"), owner.producerName, owner.declNo,
                           QStringLiteral("01")};
