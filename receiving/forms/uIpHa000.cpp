@@ -228,9 +228,8 @@ void TfrmSelectKind::chooseMarket(quint16 placeNo, const QString& placeCode)
     } catch (const std::exception& e) {
         // A database failure on the way: the standard error box; the window
         // stays open and its "x" ends the program.
-        const auto* dbError = dynamic_cast<const vln::db::DbError*>(&e);
-        vln::showMessage(QGuiApplication::applicationDisplayName(), vln::MsgIcon::Error,
-                         dbError ? dbError->message() : QString::fromUtf8(e.what()), this);
+        vln::showMessage(QGuiApplication::applicationDisplayName(), vln::MsgIcon::Error, vln::db::errorText(e),
+                         this);
         return;
     }
     close();
