@@ -34,15 +34,9 @@ int textRoom(const QStyleOptionViewItem& o)
 
 // The font that shows the whole text in its room: the cell's own font, made
 // smaller where the text would not fit (down to 9 pixels).
-QFont fittedFont(QFont f, const QString& text, int room)
+QFont fittedFont(const QFont& f, const QString& text, int room)
 {
-    const int kSmallest = 9;
-    int size = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
-    while (size > kSmallest && QFontMetrics(f).horizontalAdvance(text) > room) {
-        --size;
-        f.setPixelSize(size);
-    }
-    return f;
+    return FittedFont(f, text, room, 9);
 }
 
 // Keys the grid's handler takes also while a cell is being edited.
