@@ -256,8 +256,7 @@ void TfrmSelectKind::StartSession()
     // 2. A failed connection has shown its own box; then ours, and the end.
     if (!m_dm.ConnectDatabase(m_dm.ConnStr)) {
         showMessagePanel(Qt::red, pnlMsg->palette().color(QPalette::WindowText), u("데이타베이스 서버 접속 오류 !!!"));
-        vln::messageBox(vln::MsgRequest{u("입하내역등록"), vln::MsgIcon::Error, vln::MsgOk, vln::MsgOk, m_msgText},
-                        this);
+        vln::showMessage(u("입하내역등록"), vln::MsgIcon::Error, m_msgText, this);
         return;
     }
 
