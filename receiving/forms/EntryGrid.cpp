@@ -427,14 +427,10 @@ QString TEntryGrid::footerText(int col) const
 void TEntryGrid::updateFooter()
 {
     const TSheetRows& r = m_model->rows();
-    qint64 sums[3] = {0, 0, 0};
-    for (int i = 0; i < r.count(); ++i)
-        for (int k = 0; k < 3; ++k)
-            sums[k] += r.count(i, colQty + k);
     m_footerTexts.fill(QString());
     m_footerTexts[colGoodS] = QString::number(r.count());
-    for (int k = 0; k < 3; ++k)
-        m_footerTexts[size_t(colQty + k)] = FormatNumber(CountKind, QString::number(sums[k]));
+    for (int c : {colQty, colUnload, colFreight})
+        m_footerTexts[size_t(c)] = FormatNumber(CountKind, QString::number(r.sum(c)));
     for (int k = 0; k < 4; ++k) {
         QLabel* l = m_footerLabels[size_t(k)];
         l->setText(m_footerTexts[size_t(kFooterColumns[k])]);
