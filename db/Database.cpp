@@ -329,10 +329,14 @@ DbError Database::errorOf(const QSqlError& error, const QString& what) const
     return DbError(text, error.nativeErrorCode());
 }
 
-QStringList placeholderNames(const QString& statement)
+namespace {
+
+// Calls found(from, to) for each ":NAME" placeholder of a statement (the
+// characters from..to-1), outside quoted literals (a PostgreSQL cast "::type"
+// is no placeholder).
+template <typename Found>
+void scanPlaceholders(const QString& statement, Found found)
 {
-    QStringList names;
-    QSet<QString> seen; // a statement of many rows has thousands of names
     const int n = int(statement.size());
     QChar quote;
     for (int i = 0; i < n; ++i) {
@@ -355,16 +359,39 @@ QStringList placeholderNames(const QString& statement)
         int j = i + 1;
         while (j < n && (statement[j].isLetterOrNumber() || statement[j] == QLatin1Char('_')))
             ++j;
-        if (j > i + 1) {
-            const QString name = statement.mid(i, j - i);
-            if (!seen.contains(name)) {
-                seen.insert(name);
-                names.append(name);
-            }
-        }
+        if (j > i + 1)
+            found(i, j);
         i = j - 1;
     }
+}
+
+} // namespace
+
+QStringList placeholderNames(const QString& statement)
+{
+    QStringList names;
+    QSet<QString> seen; // a statement of many rows has thousands of names
+    scanPlaceholders(statement, [&](int from, int to) {
+        const QString name = statement.mid(from, to - from);
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            names.append(name);
+        }
+    });
     return names;
+}
+
+QString replacePlaceholders(const QString& statement, const std::function<QString(const QString& name)>& replace)
+{
+    QString out;
+    int copied = 0;
+    scanPlaceholders(statement, [&](int from, int to) {
+        out += QStringView(statement).mid(copied, from - copied);
+        out += replace(statement.mid(from, to - from));
+        copied = to;
+    });
+    out += QStringView(statement).mid(copied);
+    return out;
 }
 
 bool Database::takeStatement(const QString& statement, QSqlQuery& q)

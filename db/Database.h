@@ -183,6 +183,8 @@ private:
 // first appearance, outside quoted literals (a PostgreSQL cast "::type" is no
 // placeholder).
 QStringList placeholderNames(const QString& statement);
+// The statement with each of those placeholders replaced by replace(name).
+QString replacePlaceholders(const QString& statement, const std::function<QString(const QString& name)>& replace);
 
 // The native connection under a QtSql connection: SQLite's handle of a QSQLITE
 // connection, libpq's (PGconn) of a QPSQL one; nullptr for another driver or
