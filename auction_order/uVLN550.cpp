@@ -5,6 +5,7 @@
 #include "auction_order/OrderGridModel.h"
 #include "auction_order/udmVLN550.h"
 #include "common/GpLib.h"
+#include "platform/KeyPreview.h"
 #include "platform/Utf8.h"
 
 #include <QApplication>
@@ -42,8 +43,6 @@ QTableView* makeGrid(QWidget* parent, const char* name)
     g->verticalHeader()->setVisible(false);
     return g;
 }
-
-bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 // Enter in a list moves to the next cell: the next shown column of the row,
 // after the last one the first of the next row; the last cell stays current.
@@ -350,7 +349,7 @@ bool TfrmOrder::FormKeyDown(QObject* receiver, QKeyEvent* event)
     case Qt::Key_F8: return clickEnabled(cmdToLeftAll);
     default: break;
     }
-    if (isEnterKey(key)) {
+    if (vln::isEnterKey(event)) {
         QWidget* next = receiver == cbxItem ? static_cast<QWidget*>(edtSect)
             : receiver == edtSect         ? static_cast<QWidget*>(edtPmdate)
             : receiver == edtPmdate       ? static_cast<QWidget*>(cmdSearch)

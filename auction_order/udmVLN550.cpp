@@ -2,7 +2,6 @@
 
 #include "common/DbSettings.h"
 #include "common/GpLib.h"
-#include "db/ConnectionString.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/Transaction.h"

@@ -299,7 +299,7 @@ TLedgerOutcome TLedgerAssignment::run(const TLedgerRequest& r)
     // start and the last one given decide.
     const qint64 last = LedgerLast(r.placeNo, r.placeCode);
     if (!rows.empty() && (start < base || start > last))
-        throw TLedgerRangeError(start, start, last);
+        throw TLedgerRangeError(start, last);
 
     // The automatic start lies past every number of the market; a typed one
     // may lie among them.
@@ -314,7 +314,7 @@ TLedgerOutcome TLedgerAssignment::run(const TLedgerRequest& r)
     for (const TLedgerRow& row : rows)
         numbers.push_back(walker.next(row));
     if (!numbers.empty() && numbers.back() > last)
-        throw TLedgerRangeError(numbers.front(), *std::upper_bound(numbers.begin(), numbers.end(), last), last);
+        throw TLedgerRangeError(*std::upper_bound(numbers.begin(), numbers.end(), last), last);
 
     // The rows are written kRowsPerInsert at a time: one statement (on
     // PostgreSQL one round trip) per batch instead of one per line.

@@ -44,9 +44,8 @@ qint64 LedgerLast(quint16 placeNo, const QString& placeCode);
 // another place digit); refused before anything is written.
 class TLedgerRangeError : public std::runtime_error {
 public:
-    TLedgerRangeError(qint64 start, qint64 beyond, qint64 last)
-        : std::runtime_error("ledger numbers beyond the market's range"), start(start), beyond(beyond), last(last) {}
-    qint64 start;  // the first number the assignment would give
+    TLedgerRangeError(qint64 beyond, qint64 last)
+        : std::runtime_error("ledger numbers beyond the market's range"), beyond(beyond), last(last) {}
     qint64 beyond; // the first number outside the market's range
     qint64 last;   // the market's last number
 };

@@ -65,6 +65,12 @@ QString groupThousands(const QString& digits)
     return out;
 }
 
+// CR or LF in the text: it has more than one line, whatever its width.
+bool hasLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
 // A field's text laid out in a box line by line the way QPainter::drawText
 // lays it out (alignment, word wrap, CR and LF as line breaks), so that the
 // same layout measures, places and paints it.
@@ -108,10 +114,7 @@ public:
         const QString& t = m_layout.text();
         for (int i = 0; i < m_layout.lineCount(); ++i) {
             const QTextLine line = m_layout.lineAt(i);
-            bool blank = true;
-            for (int k = line.textStart(); k < line.textStart() + line.textLength() && blank; ++k)
-                blank = t.at(k).isSpace();
-            if (blank)
+            if (!HasInk(QStringView(t).mid(line.textStart(), line.textLength())))
                 continue;
             const QRectF r = line.naturalTextRect();
             ink |= QRectF(r.x(), line.y(), r.width(), line.ascent() + line.descent());
@@ -211,7 +214,7 @@ private:
 
 } // namespace
 
-bool HasInk(const QString& text)
+bool HasInk(QStringView text)
 {
     for (const QChar c : text)
         if (!c.isSpace())
@@ -287,7 +290,7 @@ double TReportLayout::advance(const TField& f, const QString& text) const
 
 bool TReportLayout::fitsOneLine(const TField& f, const QString& text) const
 {
-    return !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) && advance(f, text) <= f.rect.width();
+    return !hasLineBreak(text) && advance(f, text) <= f.rect.width();
 }
 
 double TReportLayout::textHeight(const TField& f, const QString& text) const
@@ -310,7 +313,7 @@ QRectF TReportLayout::occupied(const TField& f, const QString& text, const QRect
     }
     QRectF ink = TextBlock(text, font(f), &measureDevice(), box.width(), flagsOf(f)).inkRect(box);
     // A line too wide for its box is squeezed into it when painted.
-    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+    if (!hasLineBreak(text))
         ink = QRectF(QPointF(std::max(ink.left(), box.left()), ink.top()),
                      QPointF(std::min(ink.right(), box.right()), ink.bottom()));
     return ink;
@@ -480,7 +483,7 @@ void PaintPage(QPainter& p, const TPage& page, TFontCache& fonts)
             p.setFont(f->font);
             emboldened = f->emboldened;
         }
-        const bool oneLine = !it.text.contains(QLatin1Char('\n')) && !it.text.contains(QLatin1Char('\r'));
+        const bool oneLine = !hasLineBreak(it.text);
         // A line without blanks is drawn as it is; blanks and engine-made bold
         // need the block (see TextBlock).
         const bool plain = oneLine && !emboldened && std::none_of(it.text.begin(), it.text.end(), [](QChar c) {

@@ -86,7 +86,7 @@ struct TPage {
 
 // A text with something to print: not empty and not blanks or line breaks
 // only. A field without it paints nothing, not even its white box.
-bool HasInk(const QString& text);
+bool HasInk(QStringView text);
 
 // "#,##0": integer with thousands separated by commas; "#,##0.##": up to two
 // decimals; anything else: the value as text.

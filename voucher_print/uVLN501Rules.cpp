@@ -1,5 +1,7 @@
 #include "voucher_print/uVLN501Rules.h"
 
+#include "voucher_print/LedgerNumbers.h"
+
 #include "common/GpLib.h"
 #include "platform/Cp949.h"
 
@@ -76,9 +78,8 @@ QString PreviousDayUnnumberedText()
 
 QString LedgerRangeRefusedText(qint64 beyond, qint64 base, qint64 last, const QString& placeCode)
 {
-    const auto number = [](qint64 n) { return QStringLiteral("%1").arg(n, 12, 10, QLatin1Char('0')); };
     return QString::fromUtf8("부여할 원장번호 %1 은(는) %2 매장의 번호(%3 ~ %4)가 아닙니다.")
-               .arg(number(beyond), MarketName(placeCode), number(base), number(last))
+               .arg(LedgerText(beyond), MarketName(placeCode), LedgerText(base), LedgerText(last))
         + CR + QString::fromUtf8("시작원장번호를 확인 하십시오.");
 }
 

@@ -494,9 +494,6 @@ TEST_P(OrderWindow, ResetOfEmptyListsSucceedsAndSearches)
     EXPECT_EQ(storedOrders(db()), before);
 }
 
-// Each statement of the save failing in turn: the window shows the failure,
-// nothing of the save stays, the lists and previous orders stay as they were,
-// and the apply after the failure goes through.
 // The clerk presses F3 (or clicks 적용, or presses F2) twice: the second one
 // comes in while the first command runs and starts nothing, neither during it
 // nor after it.
@@ -524,6 +521,9 @@ TEST_P(OrderWindow, KeysAndClicksWhileACommandRunsStartNothing)
     EXPECT_EQ(boxes.texts(), QStringList{u("해당 자료가 없습니다.")});
 }
 
+// Each statement of the save failing in turn: the window shows the failure,
+// nothing of the save stays, the lists and previous orders stay as they were,
+// and the apply after the failure goes through.
 TEST_P(OrderWindow, FailedSaveIsShownAndLeavesNothingBehind)
 {
     open();

@@ -1,7 +1,6 @@
 #include "receiving/forms/CEdit.h"
 
 #include <QFocusEvent>
-#include <QFontInfo>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -408,14 +407,8 @@ void TCustomCEdit::fitText()
 {
     if (m_fitting)
         return;
-    const int kSmallest = 8;
     const int room = contentsRect().width() - 6; // the edit's own margins
-    QFont f = m_naturalFont;
-    int size = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
-    while (size > kSmallest && QFontMetrics(f).horizontalAdvance(text()) > room) {
-        --size;
-        f.setPixelSize(size);
-    }
+    const QFont f = FittedFont(m_naturalFont, text(), room, 8);
     if (f == font())
         return;
     m_fitting = true;

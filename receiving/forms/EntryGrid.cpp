@@ -34,15 +34,9 @@ int textRoom(const QStyleOptionViewItem& o)
 
 // The font that shows the whole text in its room: the cell's own font, made
 // smaller where the text would not fit (down to 9 pixels).
-QFont fittedFont(QFont f, const QString& text, int room)
+QFont fittedFont(const QFont& f, const QString& text, int room)
 {
-    const int kSmallest = 9;
-    int size = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
-    while (size > kSmallest && QFontMetrics(f).horizontalAdvance(text) > room) {
-        --size;
-        f.setPixelSize(size);
-    }
-    return f;
+    return FittedFont(f, text, room, 9);
 }
 
 // Keys the grid's handler takes also while a cell is being edited.
@@ -433,14 +427,10 @@ QString TEntryGrid::footerText(int col) const
 void TEntryGrid::updateFooter()
 {
     const TSheetRows& r = m_model->rows();
-    qint64 sums[3] = {0, 0, 0};
-    for (int i = 0; i < r.count(); ++i)
-        for (int k = 0; k < 3; ++k)
-            sums[k] += r.count(i, colQty + k);
     m_footerTexts.fill(QString());
     m_footerTexts[colGoodS] = QString::number(r.count());
-    for (int k = 0; k < 3; ++k)
-        m_footerTexts[size_t(colQty + k)] = FormatNumber(CountKind, QString::number(sums[k]));
+    for (int c : {colQty, colUnload, colFreight})
+        m_footerTexts[size_t(c)] = FormatNumber(CountKind, QString::number(r.sum(c)));
     for (int k = 0; k < 4; ++k) {
         QLabel* l = m_footerLabels[size_t(k)];
         l->setText(m_footerTexts[size_t(kFooterColumns[k])]);

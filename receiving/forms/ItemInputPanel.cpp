@@ -348,7 +348,7 @@ bool TItemInputPanel::eventFilter(QObject* watched, QEvent* event)
 
 void TItemInputPanel::error(const QString& text)
 {
-    vln::messageBox(vln::MsgRequest{window()->windowTitle(), vln::MsgIcon::Error, vln::MsgOk, vln::MsgOk, text}, window());
+    vln::showMessage(window()->windowTitle(), vln::MsgIcon::Error, text, window());
 }
 
 bool TItemInputPanel::fieldKey(QObject* w, QKeyEvent* k)

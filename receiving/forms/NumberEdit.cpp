@@ -4,6 +4,8 @@
 #include "platform/Utf8.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QToolTip>
 #include <QValidator>
@@ -59,6 +61,16 @@ private:
 void LimitCp949Bytes(QLineEdit* e, int bytes)
 {
     e->setValidator(new BytesValidator(bytes, e));
+}
+
+QFont FittedFont(QFont font, const QString& text, int room, int smallest)
+{
+    int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    while (size > smallest && QFontMetrics(font).horizontalAdvance(text) > room) {
+        --size;
+        font.setPixelSize(size);
+    }
+    return font;
 }
 
 void NoticeRefusedKey(QWidget* field, const QString& why)

@@ -32,6 +32,10 @@ private:
 // Hangul syllable counts 2): typing beyond is refused and told to the clerk.
 void LimitCp949Bytes(QLineEdit* e, int bytes);
 
+// The font that shows the whole text in room pixels: the font itself, made
+// smaller pixel by pixel where the text would not fit, down to `smallest` pixels.
+QFont FittedFont(QFont font, const QString& text, int room, int smallest);
+
 class TNumberEdit : public QLineEdit {
     Q_OBJECT
 public:

@@ -228,9 +228,8 @@ void TfrmSelectKind::chooseMarket(quint16 placeNo, const QString& placeCode)
     } catch (const std::exception& e) {
         // A database failure on the way: the standard error box; the window
         // stays open and its "x" ends the program.
-        const auto* dbError = dynamic_cast<const vln::db::DbError*>(&e);
-        vln::showMessage(QGuiApplication::applicationDisplayName(), vln::MsgIcon::Error,
-                         dbError ? dbError->message() : QString::fromUtf8(e.what()), this);
+        vln::showMessage(QGuiApplication::applicationDisplayName(), vln::MsgIcon::Error, vln::db::errorText(e),
+                         this);
         return;
     }
     close();
@@ -257,8 +256,7 @@ void TfrmSelectKind::StartSession()
     // 2. A failed connection has shown its own box; then ours, and the end.
     if (!m_dm.ConnectDatabase(m_dm.ConnStr)) {
         showMessagePanel(Qt::red, pnlMsg->palette().color(QPalette::WindowText), u("데이타베이스 서버 접속 오류 !!!"));
-        vln::messageBox(vln::MsgRequest{u("입하내역등록"), vln::MsgIcon::Error, vln::MsgOk, vln::MsgOk, m_msgText},
-                        this);
+        vln::showMessage(u("입하내역등록"), vln::MsgIcon::Error, m_msgText, this);
         return;
     }
 

@@ -26,15 +26,10 @@ using vln::u;
 
 void TfrmIpHa::UpdateTotals()
 {
-    qint64 qty = 0, unload = 0, freight = 0;
-    for (const TRecBuff& l : SS->gridModel()->lines()) {
-        qty += l.Quantity;
-        unload += l.UnloadingFee;
-        freight += l.Freight;
-    }
-    setAmount(mskTotQnty, double(qty));
-    setAmount(mskTotHaca, double(unload));
-    setAmount(mskTotUnim, double(freight));
+    const TSheetRows& rows = SS->rows();
+    setAmount(mskTotQnty, double(rows.sum(colQty)));
+    setAmount(mskTotHaca, double(rows.sum(colUnload)));
+    setAmount(mskTotUnim, double(rows.sum(colFreight)));
     SS->updateFooter();
     setSaveStage(0);
 }

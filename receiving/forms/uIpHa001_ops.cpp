@@ -311,7 +311,7 @@ void TfrmIpHa::ChangeOrderKey()
 
 void TfrmIpHa::btnFixNoClick()
 {
-    if (!m_dm.FixInWareNumbers(QStringLiteral("0") + m_dm.PlaceCode, FWorkDate))
+    if (!m_dm.FixInWareNumbers(m_dm.PlaceCd(), FWorkDate))
         return;
     btnFixNo->hide();
     ShowInformation(u("처리 하였습니다.") + QStringLiteral("\r\n") + u("다시 저장해 보십시오."));

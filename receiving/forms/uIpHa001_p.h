@@ -19,8 +19,7 @@ bool guarded(F&& f)
         f();
         return true;
     } catch (const std::exception& e) {
-        const auto* db = dynamic_cast<const vln::db::DbError*>(&e);
-        ShowError(db ? db->message() : QString::fromUtf8(e.what()));
+        ShowError(vln::db::errorText(e));
         return false;
     }
 }

@@ -340,8 +340,7 @@ void TfrmIpHa::mskDateExit()
 
 bool TfrmIpHa::CheckDayClosed()
 {
-    const TCheckResult c =
-        m_dm.IsDayClosed(arrivalDate(), QStringLiteral("0") + m_dm.PlaceCode);
+    const TCheckResult c = m_dm.IsDayClosed(arrivalDate(), m_dm.PlaceCd());
     if (c.failed()) {
         box(vln::MsgIcon::Error, c.Message);
         return true;

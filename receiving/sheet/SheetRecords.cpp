@@ -59,6 +59,14 @@ bool TSheetRows::numberValid(int r, int c) const
     return c == colWeight ? WeightOf(t).has_value() : CountOf(t).has_value();
 }
 
+qint64 TSheetRows::sum(int c) const
+{
+    qint64 total = 0;
+    for (int r = 0; r < count(); ++r)
+        total += count(r, c);
+    return total;
+}
+
 int TSheetRows::append()
 {
     TGridRow row;

@@ -63,6 +63,9 @@ public:
     qint32 count(int r, int c) const { return CountOf(text(r, c)).value_or(0); }
     TWeight weight(int r) const { return WeightOf(text(r, colWeight)).value_or(TWeight{}); }
     bool numberValid(int r, int c) const;
+    // The sum of a quantity, fee or freight column (8, 9, 10) over the rows, each
+    // cell read as count() reads it: the header totals and the grid's footer.
+    qint64 sum(int c) const;
     void set(int r, int c, const QVariant& v) { m_rows[size_t(r)].cells[size_t(c)] = v; }
     void setText(int r, int c, const QString& t) { set(r, c, QVariant(t)); }
     bool edited(int r) const { return m_rows[size_t(r)].edited; }

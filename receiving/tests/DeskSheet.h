@@ -60,12 +60,9 @@ inline int addLine(TSheetRows& rows, int qty, int unload = 0)
 // The totals of the header from the grid (UpdateTotals).
 inline void updateTotals(Sheet& s)
 {
-    s.h.totalQuantity = s.h.totalUnloading = s.h.totalFreight = 0;
-    for (int r = 0; r < s.rows.count(); ++r) {
-        s.h.totalQuantity += s.rows.count(r, colQty);
-        s.h.totalUnloading += s.rows.count(r, colUnload);
-        s.h.totalFreight += s.rows.count(r, colFreight);
-    }
+    s.h.totalQuantity = double(s.rows.sum(colQty));
+    s.h.totalUnloading = double(s.rows.sum(colUnload));
+    s.h.totalFreight = double(s.rows.sum(colFreight));
 }
 
 // F2: the stamp first, then the header and the lines. False when the sheet is gone.

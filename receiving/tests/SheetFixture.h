@@ -70,9 +70,7 @@ protected:
         TVerifyContext ctx{defaults(), nullptr};
         const TResultVal v = VerifySheet(rows, ctx);
         EXPECT_EQ(v.Code, -1) << v.Message.toStdString();
-        h.totalQuantity = 0;
-        for (int r = 0; r < rows.count(); ++r)
-            h.totalQuantity += rows.count(r, colQty);
+        h.totalQuantity = double(rows.sum(colQty));
         TSheetSave own(desk);
         TSheetSave& s = saver ? *saver : own;
         // The sheet as this test's desk last saw it.
