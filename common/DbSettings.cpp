@@ -87,10 +87,8 @@ bool OpenLibraryDatabase(vln::db::Database& db, const QString& connStr, const QS
     try {
         OpenSystemDatabase(db, connStr, settingsError, connName, programDir, TDbOpener::Library);
         return true;
-    } catch (const vln::db::DbError& e) {
-        *error = e.message();
     } catch (const std::exception& e) {
-        *error = QString::fromUtf8(e.what());
+        *error = vln::db::errorText(e);
     }
     return false;
 }

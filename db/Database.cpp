@@ -29,17 +29,6 @@ QString errorText(const QSqlError& e)
     return DbError::fromSqlError(e).message();
 }
 
-// The libpq connection of a QPSQL connection, nullptr for other drivers.
-PGconn* pgConnection(const QSqlDatabase& db)
-{
-    if (!db.isValid() || !db.driver())
-        return nullptr;
-    const QVariant h = db.driver()->handle();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn* const*>(h.constData());
-}
-
 // "file:" URI of a database file; mode "rw" never creates it.
 QString sqliteUri(const QString& file, bool create)
 {
@@ -48,6 +37,22 @@ QString sqliteUri(const QString& file, bool create)
 }
 
 } // namespace
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant h = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+PGconn* pgHandle(const QSqlDatabase& db)
+{
+    const QVariant h = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
+}
 
 Database::~Database()
 {
@@ -65,7 +70,7 @@ bool Database::isOpen() const
         return false;
     if (m_backend != Backend::PostgreSQL)
         return true;
-    PGconn* c = pgConnection(sql());
+    PGconn* c = pgHandle(sql());
     return c && PQstatus(c) == CONNECTION_OK;
 }
 
@@ -73,7 +78,7 @@ bool Database::transactionAborted() const
 {
     if (!m_open || m_backend != Backend::PostgreSQL)
         return false;
-    PGconn* c = pgConnection(sql());
+    PGconn* c = pgHandle(sql());
     return c && PQtransactionStatus(c) == PQTRANS_INERROR;
 }
 
@@ -248,18 +253,11 @@ void Database::reopen(int settleMs)
 
 bool Database::commitRefused() const
 {
-    if (!m_open)
-        return false;
-    if (m_backend == Backend::PostgreSQL) {
-        // Connected: the server answered the COMMIT with an error, which
-        // ends the transaction as a rollback.
-        PGconn* c = pgConnection(sql());
-        return c && PQstatus(c) == CONNECTION_OK;
-    }
-    const QVariant h = sql().driver() ? sql().driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* s = *static_cast<sqlite3* const*>(h.constData());
+    // PostgreSQL, connected: the server answered the COMMIT with an error,
+    // which ends the transaction as a rollback.
+    if (m_backend == Backend::PostgreSQL)
+        return isOpen();
+    sqlite3* s = m_open ? sqliteHandle(sql()) : nullptr;
     return s && sqlite3_get_autocommit(s) == 0;  // the transaction is still open
 }
 
@@ -314,7 +312,7 @@ DbError Database::errorOf(const QSqlError& error, const QString& what) const
     QString text = error.databaseText().trimmed();
     if (text.isEmpty() && m_backend == Backend::PostgreSQL) {
         // The driver lost the server's text (connection gone): libpq keeps it.
-        if (PGconn* c = pgConnection(sql()))
+        if (PGconn* c = pgHandle(sql()))
             text = QString::fromUtf8(PQerrorMessage(c)).trimmed();
     }
     if (text.isEmpty())
@@ -331,10 +329,14 @@ DbError Database::errorOf(const QSqlError& error, const QString& what) const
     return DbError(text, error.nativeErrorCode());
 }
 
-QStringList placeholderNames(const QString& statement)
+namespace {
+
+// Calls found(from, to) for each ":NAME" placeholder of a statement (the
+// characters from..to-1), outside quoted literals (a PostgreSQL cast "::type"
+// is no placeholder).
+template <typename Found>
+void scanPlaceholders(const QString& statement, Found found)
 {
-    QStringList names;
-    QSet<QString> seen; // a statement of many rows has thousands of names
     const int n = int(statement.size());
     QChar quote;
     for (int i = 0; i < n; ++i) {
@@ -357,16 +359,39 @@ QStringList placeholderNames(const QString& statement)
         int j = i + 1;
         while (j < n && (statement[j].isLetterOrNumber() || statement[j] == QLatin1Char('_')))
             ++j;
-        if (j > i + 1) {
-            const QString name = statement.mid(i, j - i);
-            if (!seen.contains(name)) {
-                seen.insert(name);
-                names.append(name);
-            }
-        }
+        if (j > i + 1)
+            found(i, j);
         i = j - 1;
     }
+}
+
+} // namespace
+
+QStringList placeholderNames(const QString& statement)
+{
+    QStringList names;
+    QSet<QString> seen; // a statement of many rows has thousands of names
+    scanPlaceholders(statement, [&](int from, int to) {
+        const QString name = statement.mid(from, to - from);
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            names.append(name);
+        }
+    });
     return names;
+}
+
+QString replacePlaceholders(const QString& statement, const std::function<QString(const QString& name)>& replace)
+{
+    QString out;
+    int copied = 0;
+    scanPlaceholders(statement, [&](int from, int to) {
+        out += QStringView(statement).mid(copied, from - copied);
+        out += replace(statement.mid(from, to - from));
+        copied = to;
+    });
+    out += QStringView(statement).mid(copied);
+    return out;
 }
 
 bool Database::takeStatement(const QString& statement, QSqlQuery& q)

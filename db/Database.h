@@ -32,6 +32,9 @@
 #include <utility>
 #include <vector>
 
+struct sqlite3;
+struct pg_conn;
+
 namespace vln::db {
 
 struct OpenOptions {
@@ -180,5 +183,13 @@ private:
 // first appearance, outside quoted literals (a PostgreSQL cast "::type" is no
 // placeholder).
 QStringList placeholderNames(const QString& statement);
+// The statement with each of those placeholders replaced by replace(name).
+QString replacePlaceholders(const QString& statement, const std::function<QString(const QString& name)>& replace);
+
+// The native connection under a QtSql connection: SQLite's handle of a QSQLITE
+// connection, libpq's (PGconn) of a QPSQL one; nullptr for another driver or
+// none.
+sqlite3* sqliteHandle(const QSqlDatabase& db);
+pg_conn* pgHandle(const QSqlDatabase& db);
 
 } // namespace vln::db

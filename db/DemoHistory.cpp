@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -115,16 +114,9 @@ private:
     void writeHeaders(const Sheet& x);
     void writeLine(const Sheet& x, size_t j);
 
-    Query& prepared(std::unique_ptr<Query>& q, const char* sql)
-    {
-        if (!q)
-            q = std::make_unique<Query>(m_db, QString::fromUtf8(sql));
-        return *q;
-    }
     QVariant value(const char* sql, const QStringList& texts);
 
     Database& m_db;
-    std::unique_ptr<Query> m_sheet, m_line, m_flag, m_inwat, m_inwtt, m_gongje, m_rcder, m_bid, m_ledger;
     std::optional<qint64> m_nextLedger[2];
 };
 
@@ -305,12 +297,12 @@ void HistoryWriter::writeHeaders(const Sheet& x)
             .bindText(QStringLiteral(":CAR_NO"), QString::fromUtf8(x.tpl->carNo))
             .bindText(QStringLiteral(":REG_SABUN"), x.regSabun);
     };
-    Query& h = prepared(m_sheet,
+    Query h(m_db, QStringLiteral(
         "INSERT INTO SBBSHEET (SHEET_NO, PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_NO, TOT_IN_QTY, TOT_SA_QTY, TOT_SA_AMT, "
         "TOT_TR_AMT, TOT_DSTR_AMT, TOT_UNLOAD_AMT, TOT_COMP_AMT, ETC_DED, CAR_NO, DS_AUCT, DS_HOLD, DS_EXCT, DS_EXG, "
         "UPT_CNT, DT_REG, REG_SABUN) VALUES (:SHEET_NO, :PLACE_CD, :DT_IN_WARE, :IN_WARE_NO, :SHIP_NO, :TOT_IN_QTY, "
         ":TOT_SA_QTY, :TOT_SA_AMT, :TOT_TR_AMT, :TOT_DSTR_AMT, :TOT_UNLOAD_AMT, :TOT_COMP_AMT, 0, :CAR_NO, '1', NULL, "
-        "NULL, 'Y', 0, :DT_REG, :REG_SABUN)");
+        "NULL, 'Y', 0, :DT_REG, :REG_SABUN)"));
     bindArrival(h)
         .bindText(QStringLiteral(":SHEET_NO"), x.sheetNo)
         .bindText(QStringLiteral(":SHIP_NO"), x.ship)
@@ -323,9 +315,9 @@ void HistoryWriter::writeHeaders(const Sheet& x)
         .bindDateTime(QStringLiteral(":DT_REG"), at(x.date, x.regMinutes));
     h.exec();
 
-    Query& inwat = prepared(m_inwat,
+    Query inwat(m_db, QStringLiteral(
         "INSERT INTO SBBINWAT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD, TOT_IN_QTY, CAR_NO, DSTR_AMT, DT_DSTR, REG_SABUN) "
-        "VALUES (:PLACE_CD, :DT_IN_WARE, :IN_WARE_NO, :SHIP_CD, :TOT_IN_QTY, :CAR_NO, :DSTR_AMT, :DT_DSTR, :REG_SABUN)");
+        "VALUES (:PLACE_CD, :DT_IN_WARE, :IN_WARE_NO, :SHIP_CD, :TOT_IN_QTY, :CAR_NO, :DSTR_AMT, :DT_DSTR, :REG_SABUN)"));
     bindArrival(inwat)
         .bindText(QStringLiteral(":SHIP_CD"), x.ship)
         .bindDouble(QStringLiteral(":DSTR_AMT"), freight)
@@ -333,9 +325,9 @@ void HistoryWriter::writeHeaders(const Sheet& x)
     inwat.exec();
 
     if (x.totUnload > 0 || freight > 0) {
-        Query& g = prepared(m_gongje,
+        Query g(m_db, QStringLiteral(
             "INSERT INTO SHEET_GONGJE (SHEET_NO, UNL_VAL, FRE_VAL, ETC_VAL, UNL_IND, FRE_IND, ETC_IND, REG_USER) "
-            "VALUES (:SHEET_NO, :UNL_VAL, :FRE_VAL, -1, -1, -1, -1, :REG_USER)");
+            "VALUES (:SHEET_NO, :UNL_VAL, :FRE_VAL, -1, -1, -1, -1, :REG_USER)"));
         g.bindText(QStringLiteral(":SHEET_NO"), x.sheetNo)
             .bindDouble(QStringLiteral(":UNL_VAL"), x.totUnload > 0 ? x.totUnload : -1)
             .bindDouble(QStringLiteral(":FRE_VAL"), freight > 0 ? freight : -1)
@@ -363,13 +355,13 @@ void HistoryWriter::writeLine(const Sheet& x, size_t j)
             .bindDouble(QStringLiteral(":WEIGHT"), t.weight)
             .bindInt(QStringLiteral(":CART"), l.cart);
     };
-    Query& d = prepared(m_line,
+    Query d(m_db, QStringLiteral(
         "INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, SIZE_CD, QUAL_CD, "
         "PROD_PLACE, PACK_CD, YN_TESTI, YN_PALLET, WEIGHT, CART, CONTR_PR, SA_AMT, DSTR_AMT, TR_AMT, UNLOAD_AMT, "
         "COMP_AMT, ETC_DED, TR_RATE, TRUST_AMT, BRO_CD, DS_HOLD, DT_SALE, DS_AUCT, DS_SEND, KYU_CHECK, CHULHAJA_ID) "
         "VALUES (:SHEET_NO, 0, :ORDER_SEQ, :PROD_NM, :GOOD_S, :SPEC_CD, :PACG_CD, :SIZE_CD, :QUAL_CD, :PROD_PLACE, "
         "NULL, 'N', 'N', :WEIGHT, :CART, :CONTR_PR, :SA_AMT, :DSTR_AMT, :TR_AMT, :UNLOAD_AMT, :COMP_AMT, 0, "
-        ":TR_RATE, :TRUST_AMT, :BRO_CD, NULL, :DT_SALE, '1', :DS_SEND, :KYU_CHECK, :CHULHAJA_ID)");
+        ":TR_RATE, :TRUST_AMT, :BRO_CD, NULL, :DT_SALE, '1', :DS_SEND, :KYU_CHECK, :CHULHAJA_ID)"));
     bindGoods(d)
         .bindText(QStringLiteral(":SHEET_NO"), x.sheetNo)
         .bindInt(QStringLiteral(":ORDER_SEQ"), orderSeq)
@@ -388,19 +380,19 @@ void HistoryWriter::writeLine(const Sheet& x, size_t j)
         .bindText(QStringLiteral(":CHULHAJA_ID"), x.declNo);
     d.exec();
 
-    Query& f = prepared(m_flag,
-        "INSERT INTO SBBSALEFLAG (SHEET_NO, ORDER_SEQ, SECT, NOTS) VALUES (:SHEET_NO, :ORDER_SEQ, :SECT, :NOTS)");
+    Query f(m_db, QStringLiteral(
+        "INSERT INTO SBBSALEFLAG (SHEET_NO, ORDER_SEQ, SECT, NOTS) VALUES (:SHEET_NO, :ORDER_SEQ, :SECT, :NOTS)"));
     f.bindText(QStringLiteral(":SHEET_NO"), x.sheetNo)
         .bindInt(QStringLiteral(":ORDER_SEQ"), orderSeq)
         .bindText(QStringLiteral(":SECT"), x.sect)
         .bindText(QStringLiteral(":NOTS"), x.auctioned ? QStringLiteral("1") : QStringLiteral("0"));
     f.exec();
 
-    Query& a = prepared(m_inwtt,
+    Query a(m_db, QStringLiteral(
         "INSERT INTO SBBINWTT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, SIZE_CD, "
         "QUAL_CD, PROD_PLACE, WEIGHT, CART, PACK_CD, YN_TESTI, YN_PALLET) VALUES (:PLACE_CD, :DT_IN_WARE, "
         ":IN_WARE_NO, :SEQ, :PROD_NM, :GOOD_S, :SPEC_CD, :PACG_CD, :SIZE_CD, :QUAL_CD, :PROD_PLACE, :WEIGHT, "
-        ":CART, NULL, 'N', 'N')");
+        ":CART, NULL, 'N', 'N')"));
     bindGoods(a)
         .bindText(QStringLiteral(":PLACE_CD"), x.placeCd)
         .bindDate(QStringLiteral(":DT_IN_WARE"), x.date)
@@ -410,9 +402,9 @@ void HistoryWriter::writeLine(const Sheet& x, size_t j)
 
     if (x.auctioned) {
         // The winning bid of the line.
-        Query& b = prepared(m_bid,
+        Query b(m_db, QStringLiteral(
             "INSERT INTO UNGCHALDATA (KMDT, IPNO, SERL, NAKN, KMCD, JMCD1, UCHL1) "
-            "VALUES (:KMDT, :IPNO, 1, :NAKN, :KMCD, :JMCD1, :UCHL1)");
+            "VALUES (:KMDT, :IPNO, 1, :NAKN, :KMCD, :JMCD1, :UCHL1)"));
         b.bindText(QStringLiteral(":KMDT"), at(x.date, x.auctionMinutes, 20 * orderSeq))
             .bindText(QStringLiteral(":IPNO"), x.sheetNo.right(4) + QStringLiteral("%1").arg(orderSeq, 2, 10, QLatin1Char('0')))
             .bindText(QStringLiteral(":NAKN"), QString::number(l.cart))
@@ -432,8 +424,8 @@ void HistoryWriter::sheet(const QString& date, const Market& m, int n, const She
         writeLine(x, j);
 
     // The auction system's auctioneer and recorder of the sheet.
-    Query& r = prepared(m_rcder,
-        "INSERT INTO SBBRCDER (SHEET_NO, KMCD, RECORDER, EVNTDATE) VALUES (:SHEET_NO, :KMCD, :RECORDER, :EVNTDATE)");
+    Query r(m_db, QStringLiteral(
+        "INSERT INTO SBBRCDER (SHEET_NO, KMCD, RECORDER, EVNTDATE) VALUES (:SHEET_NO, :KMCD, :RECORDER, :EVNTDATE)"));
     r.bindText(QStringLiteral(":SHEET_NO"), x.sheetNo)
         .bindText(QStringLiteral(":KMCD"), x.kmcd)
         .bindText(QStringLiteral(":RECORDER"), recorderOf(x.sect))
@@ -475,9 +467,9 @@ void HistoryWriter::numberDay(const QString& date, const Market& m)
     while (rows.next())
         lines.push_back({rows.text(0).trimmed(), rows.text(1).trimmed(), rows.text(4).trimmed(), rows.text(5).trimmed(),
                          rows.text(6).trimmed(), rows.integer(2), rows.integer(3)});
-    Query& ins = prepared(m_ledger,
+    Query ins(m_db, QStringLiteral(
         "INSERT INTO SBJANGNM (NDATE, NEWSHEET_NO, PROD_PLACE, SHEET_NO, SEQ, ORDER_SEQ) "
-        "VALUES (:NDATE, :NEWSHEET_NO, :PROD_PLACE, :SHEET_NO, :SEQ, :ORDER_SEQ)");
+        "VALUES (:NDATE, :NEWSHEET_NO, :PROD_PLACE, :SHEET_NO, :SEQ, :ORDER_SEQ)"));
     // A new number with every shipper, auctioneer, recorder and sector, and
     // after 15 lines.
     std::optional<QString> shipper;

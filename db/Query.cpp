@@ -6,7 +6,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -183,12 +182,11 @@ void Query::finish()
 
 QString multiRowStatement(const QString& head, const QString& rowTemplate, int k, const QString& tail)
 {
-    static const QRegularExpression param(QStringLiteral(":([A-Z_]+)"));
     QString text = head;
     for (int j = 0; j < k; ++j) {
-        QString row = rowTemplate;
-        row.replace(param, QStringLiteral(":\\1_%1").arg(j));
-        text += (j ? QStringLiteral(", ") : QString()) + row;
+        const QString suffix = QStringLiteral("_%1").arg(j);
+        text += (j ? QStringLiteral(", ") : QString())
+            + replacePlaceholders(rowTemplate, [&](const QString& name) { return name + suffix; });
     }
     return text + tail;
 }

@@ -72,8 +72,9 @@ private:
 };
 
 // A statement that writes k rows at once: head, then rowTemplate k times
-// separated by ", " with each of its ":NAME" placeholders (upper-case names)
-// suffixed "_0", "_1", ... for its row, then tail. Row j binds ":NAME_j".
+// separated by ", " with each of its ":NAME" placeholders (placeholderNames,
+// Database.h) suffixed "_0", "_1", ... for its row, then tail. Row j binds
+// ":NAME_j".
 QString multiRowStatement(const QString& head, const QString& rowTemplate, int k, const QString& tail = {});
 
 } // namespace vln::db

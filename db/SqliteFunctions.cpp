@@ -1,5 +1,6 @@
 #include "db/SqliteFunctions.h"
 
+#include "db/Database.h"
 #include "db/DbError.h"
 #include "db/StandIns.h"
 
@@ -284,21 +285,13 @@ const std::vector<QByteArray>& standInBodies()
     return bodies;
 }
 
-sqlite3* handleOf(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
-
 } // namespace
 
 void registerSqliteFunctions(QSqlDatabase& db)
 {
     if (!db.driver() || !db.driver()->handle().isValid())
         throw DbError(QStringLiteral("The SQLite connection handle is not available."));
-    sqlite3* h = handleOf(db);
+    sqlite3* h = sqliteHandle(db);
     if (!h)
         throw DbError(QStringLiteral("The SQLite connection is not open."));
     sqlite3_extended_result_codes(h, 1);
@@ -343,7 +336,7 @@ void registerSqliteFunctions(QSqlDatabase& db)
 
 void releaseSqliteFunctions(const QSqlDatabase& db)
 {
-    sqlite3* h = handleOf(db);
+    sqlite3* h = sqliteHandle(db);
     if (!h)
         return;
     const std::lock_guard<std::mutex> lock(g_callsMutex);

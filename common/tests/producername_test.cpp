@@ -1,9 +1,10 @@
 #include "common/ProducerName.h"
+#include "platform/Utf8.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-QString u(const char* s) { return QString::fromUtf8(s); }
+using vln::u;
 } // namespace
 
 TEST(ProducerName, ANameLongerThanTheFieldIsCutToFiveCharacters)

@@ -1,12 +1,10 @@
 #include "db/testing/Faults.h"
 
-#include "db/ConnectionString.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -95,10 +93,10 @@ int commitLost(void* p)
 
 sqlite3* sqliteHandle(vln::db::Database& db)
 {
-    const QVariant h = db.sql().driver() ? db.sql().driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+    sqlite3* h = vln::db::sqliteHandle(db.sql());
+    if (!h)
         throw vln::db::DbError(QStringLiteral("Not an SQLite connection."));
-    return *static_cast<sqlite3* const*>(h.constData());
+    return h;
 }
 
 } // namespace

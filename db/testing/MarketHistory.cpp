@@ -4,7 +4,6 @@
 #include "db/DbError.h"
 
 #include <QByteArray>
-#include <QSqlDriver>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -107,18 +106,18 @@ public:
 
 sqlite3* sqliteHandle(vln::db::Database& db)
 {
-    const QVariant h = db.sql().driver() ? db.sql().driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+    sqlite3* h = vln::db::sqliteHandle(db.sql());
+    if (!h)
         throw DbError(QStringLiteral("The SQLite connection handle is not available."));
-    return *static_cast<sqlite3* const*>(h.constData());
+    return h;
 }
 
 PGconn* pgHandle(vln::db::Database& db)
 {
-    const QVariant h = db.sql().driver() ? db.sql().driver()->handle() : QVariant();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+    PGconn* c = vln::db::pgHandle(db.sql());
+    if (!c)
         throw DbError(QStringLiteral("The PostgreSQL connection handle is not available."));
-    return *static_cast<PGconn* const*>(h.constData());
+    return c;
 }
 
 class SqliteTable : public Table {

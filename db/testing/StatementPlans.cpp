@@ -6,52 +6,11 @@
 #include <QSqlField>
 #include <QSqlQuery>
 
-#include <functional>
 #include <map>
 
 namespace vln::plans {
 
 namespace {
-
-// The statement with its ":NAME" placeholders replaced by replace(name),
-// outside quoted texts (a "::" cast stays).
-QString substitute(const QString& statement, const std::function<QString(const QString&)>& replace)
-{
-    QString out;
-    QChar quote;
-    const int n = int(statement.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = statement[i];
-        if (!quote.isNull()) {
-            out += c;
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == u'\'' || c == u'"') {
-            quote = c;
-            out += c;
-            continue;
-        }
-        if (c == u':' && i + 1 < n && statement[i + 1] == u':') {
-            out += QStringLiteral("::");
-            ++i;
-            continue;
-        }
-        if (c == u':') {
-            int j = i + 1;
-            while (j < n && (statement[j].isLetterOrNumber() || statement[j] == u'_'))
-                ++j;
-            if (j > i + 1) {
-                out += replace(statement.mid(i, j - i));
-                i = j - 1;
-                continue;
-            }
-        }
-        out += c;
-    }
-    return out;
-}
 
 QStringList noPlan(const QSqlQuery& q)
 {
@@ -98,8 +57,8 @@ QStringList pgPlan(vln::db::Database& db, const Statement& s)
         return lines;
     };
     const QString name = QStringLiteral("vln_plan_%1").arg(++serial);
-    const QString positional =
-        substitute(s.text, [&](const QString& p) { return QStringLiteral("$%1").arg(names.indexOf(p) + 1); });
+    const QString positional = vln::db::replacePlaceholders(
+        s.text, [&](const QString& p) { return QStringLiteral("$%1").arg(names.indexOf(p) + 1); });
     if (q.exec(QStringLiteral("PREPARE %1 AS %2").arg(name, positional))) {
         const QString run = QStringLiteral("EXPLAIN EXECUTE %1").arg(name)
             + (literals.isEmpty() ? QString() : QStringLiteral("(%1)").arg(literals.join(QStringLiteral(", "))));
@@ -116,7 +75,7 @@ QStringList pgPlan(vln::db::Database& db, const Statement& s)
     }
     // Parameters whose type the statement alone does not tell: the values inline.
     const QString inlined =
-        substitute(s.text, [&](const QString& p) { return literals.value(int(names.indexOf(p))); });
+        vln::db::replacePlaceholders(s.text, [&](const QString& p) { return literals.value(int(names.indexOf(p))); });
     if (!q.exec(QStringLiteral("EXPLAIN ") + inlined))
         return noPlan(q);
     return read(q);
