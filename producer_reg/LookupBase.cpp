@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 #include "platform/Dialogs.h"
+#include "platform/KeyPreview.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -131,7 +132,7 @@ bool TLookupBase::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool enter = vln::isEnterKey(key);
         if (enter && watched == m_edit) {
             m_btnSearch->click();
             return true;

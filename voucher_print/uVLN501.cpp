@@ -11,6 +11,7 @@
 #include "platform/BusyWindow.h"
 #include "platform/Cp949.h"
 #include "platform/Fonts.h"
+#include "platform/KeyPreview.h"
 #include "platform/Utf8.h"
 
 #include <QApplication>
@@ -182,7 +183,7 @@ bool TfrmWPPrint::eventFilter(QObject* watched, QEvent* e)
             btnCancel->click();
             return true;
         }
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        if (vln::isEnterKey(k)) {
             // The edit sees the key as well (its exit normalisation runs).
             const bool handled = QDialog::eventFilter(watched, e);
             focusNextChild();

@@ -12,6 +12,7 @@
 #include <QToolTip>
 
 #include "receiving/forms/NumberEdit.h"
+#include "platform/KeyPreview.h"
 
 #include <algorithm>
 #include <cmath>
@@ -408,7 +409,7 @@ void TEntryGrid::keyPressEvent(QKeyEvent* event)
     if (m_keysAttached && keyHandler && keyHandler(event))
         return;
     // Enter never moves through the grid on its own.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    if (vln::isEnterKey(event))
         return;
     QTableView::keyPressEvent(event);
 }

@@ -279,7 +279,7 @@ void TLookupDialog::keyPressEvent(QKeyEvent* event)
         reject();
         return;
     }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (vln::isEnterKey(event)) {
         ClickFocusedButton(this);
         event->accept();
         return;

@@ -582,7 +582,7 @@ bool TfrmIpHa::eventFilter(QObject* watched, QEvent* event)
             return txtChul_VKeyDown(key);
         if (watched == txtCHCD)
             return txtCHCDKeyDown(key);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool enter = vln::isEnterKey(key);
         if (watched == txtCarNo && enter && txtCarNo->text().trimmed().isEmpty())
             txtCarNo->setText(QStringLiteral("0000"));
         // cmbSect: Enter goes on to the producer field, the next in tab order.

@@ -3,6 +3,7 @@
 #include "receiving/forms/LookupDialog.h"
 #include "receiving/sheet/SheetNumbers.h"
 #include "receiving/forms/uIpHa004.h"
+#include "platform/KeyPreview.h"
 
 #include <QBrush>
 #include <QColor>
@@ -230,7 +231,7 @@ bool TfrmItemHistory::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmItemHistory::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (vln::isEnterKey(event)) {
         ClickFocusedButton(this);
         event->accept();
         return;
