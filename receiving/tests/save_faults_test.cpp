@@ -279,7 +279,7 @@ TEST_P(SaveFaultTest, ASecondDeskKeepsWhatTheFirstChangedOrIsToldToReload)
     const TSaveOutcome refused = desksheet::save(*a, onA);
     EXPECT_EQ(refused.result.Code, CM_SHEET_CHANGED);
     EXPECT_EQ(refused.result.Message,
-              SaveHeadlineMaster + QString::fromUtf8("\r\n저장이 취소 되었습니다.\r\n\r\n") + QString(50, QLatin1Char('-')) +
+              QString::fromUtf8("원장을 저장하지 않았습니다.\r\n") + QString(50, QLatin1Char('-')) +
                   QString::fromUtf8("\r\n☞\r다른 자리에서 이 원장을 먼저 저장하였습니다.\r원장을 다시 조회(F2)하여 바뀐 내용을 "
                                     "확인한 뒤 고쳐서 저장하십시오.\r\n"));
     EXPECT_EQ(count("SBBSHETT", "SHEET_NO = :P1 AND ORDER_SEQ = 1 AND CART = 20", {no}), 1); // A wrote nothing
