@@ -5,6 +5,7 @@
 #include "SheetFixture.h"
 
 #include "common/GpLib.h"
+#include "db/testing/Faults.h"
 #include "platform/Cp949.h"
 #include "receiving/forms/EntryGrid.h"
 #include "receiving/forms/calldll.h"
@@ -992,6 +993,57 @@ TEST_P(FrmOps, APaymentMethodChangeIsStoredInEveryLine)
     EXPECT_TRUE(boxes[0].text.startsWith(u("원장을 저장하지 않았습니다."))) << boxes[0].text.toStdString();
     EXPECT_EQ(lines(s), 2);
     EXPECT_EQ(sends("2"), 2);
+}
+
+// The answer to F5's COMMIT is lost and the server stays away: the outcome is
+// told as unknown. Once the server answers, the next F5 settles it: a save that
+// went through shows the sheet as stored; one that did not is saved now.
+TEST_P(FrmOps, TheNextF5SettlesAnUnknownOutcome)
+{
+    if (backend() == vln::db::Backend::SQLite)
+        GTEST_SKIP() << "an SQLite file is never out of reach once open";
+    const int proxyPort = qEnvironmentVariableIntValue("VLN_TEST_PROXY_PORT");
+    for (const auto fault : {vln::dbtest::CommitFault::AnswerLost, vln::dbtest::CommitFault::CommitLost}) {
+        const bool committed = fault == vln::dbtest::CommitFault::AnswerLost;
+        SCOPED_TRACE(committed ? "committed" : "not committed");
+        vln::dbtest::PgFaultProxy proxy(vln::dbtest::PgFaultProxy::serverPortOf(connectionString()),
+                                        proxyPort > 0 ? proxyPort : 55521);
+        TdmIpHa::Options o;
+        o.iniPath = tmp.filePath(QStringLiteral("gp.ini"));
+        o.programDir = tmp.path();
+        o.commitCheckMs = 1500;
+        TdmIpHa desk(o);
+        desk.ConnStr = proxy.connectionString(connectionString());
+        desk.PlaceNo = 1;
+        desk.PlaceCode = QStringLiteral("1");
+        desk.WorkDate = kDate;
+        ASSERT_TRUE(desk.ConnectDatabase(desk.ConnStr));
+        ASSERT_TRUE(desk.LoadBaseCodes());
+        const QString s = saveSheet({QStringLiteral("5"), QStringLiteral("7")});
+        form = std::make_unique<TfrmIpHa>(desk);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        load(s);
+        form->SS->setFocus();
+        form->SS->goTo(1, colQty);
+        QTest::keyClicks(focus(), QStringLiteral("9"));
+        key(Qt::Key_Return);
+        proxy.cutNextCommit(fault, 0, true);
+        key(Qt::Key_F5);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].text.startsWith(u("원장 저장 결과를 확인하지 못했습니다.\r\n"))) << boxes[0].text.toStdString();
+        proxy.setDown(false);
+        boxes.clear();
+        key(Qt::Key_F5);
+        EXPECT_EQ(boxTexts(), QStringList{committed ? u("저장되어 있는 원장을 다시 불러왔습니다.") : u("저장하였습니다.")});
+        EXPECT_EQ(value(QStringLiteral("SELECT TOT_IN_QTY FROM SBBSHEET WHERE SHEET_NO = :P1"), {s}).toInt(), 14);
+        EXPECT_EQ(form->SS->cellText(1, colQty), QStringLiteral("9"));
+        EXPECT_EQ(form->txtWon_No->text(), s);
+        boxes.clear();
+        key(Qt::Key_F5);
+        EXPECT_EQ(boxTexts(), QStringList{u("변경된 내역이 없습니다.")});
+        form.reset();
+    }
 }
 
 // One-line mode: moving to another line of the grid with the keyboard takes
