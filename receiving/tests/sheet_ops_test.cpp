@@ -150,6 +150,29 @@ TEST_P(SheetOps, AuctionAndClosedDayAreCheckedInsideTheTransaction)
     EXPECT_EQ(state(s), before);
 }
 
+// The header changed on another desk after this desk loaded the sheet: a line
+// of several still goes (the header stays), but the last line, which takes the
+// header along, and the whole sheet are refused; nothing is deleted.
+TEST_P(SheetOps, ADeleteTakingAHeaderChangedOnAnotherDeskIsRefused)
+{
+    const QString s = saveSheet({QStringLiteral("5"), QStringLiteral("7")});
+    TSheetDelete del(*dm);
+    del.loadedStamp = ReadSheetStamp(dm->Db(), s).stamp;
+    run(QStringLiteral("UPDATE SBBSHEET SET CAR_NO = '99나9999' WHERE SHEET_NO = :P1"), {s});
+    const TDeleteOutcome line = del.DeleteLine(kDate, s, 1);
+    ASSERT_EQ(line.result.Code, CM_OK) << line.result.Message.toStdString();
+    EXPECT_TRUE(line.stamp.isEmpty()); // this desk must load the sheet again before saving
+    const auto before = state(s);
+    for (int seq : {2, 0}) {
+        const TDeleteOutcome o = seq ? del.DeleteLine(kDate, s, seq) : del.DeleteSheet(kDate, s);
+        EXPECT_EQ(o.result.Code, CM_SHEET_CHANGED) << seq;
+        EXPECT_EQ(o.result.Message, SheetChangedRefusal(RefusedHeadlineDelete));
+    }
+    EXPECT_EQ(state(s), before);
+    EXPECT_EQ(deleteSeen(del, s, 2).result.Code, CM_OK);
+    EXPECT_EQ(state(s)[0], 0);
+}
+
 TEST_P(SheetOps, AFailureAtAnyStatementLeavesNothingPartial)
 {
     const QString s = saveSheet({QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("9")});
