@@ -8,6 +8,7 @@
 #include "receiving/forms/CEdit.h"
 #include "receiving/forms/ItemInputPanel.h"
 #include "receiving/sheet/SheetRecords.h"
+#include "receiving/sheet/SheetSave.h"
 #include "receiving/sheet/SheetStamp.h"
 #include "receiving/datamodule/udmIpHa.h"
 #include "platform/Dialogs.h"
@@ -154,6 +155,7 @@ public:
     int FSaveOutcome = 0;
     TMstPart FMstPart;
     TSheetStamp FSheetStamp; // the sheet as loaded or last saved here (ReadSheetStamp)
+    TUnsettledSave FUnsettled; // the last save's outcome stayed unknown: the next save settles it
     std::vector<TRecBuff> FRowSnapshot;
     bool FLineLocked = false;
 
@@ -256,6 +258,8 @@ private:
     void shipperChosen(const TPopResult& r, bool moveOn);
     void addNew(bool fromDate);
     void searchAndLoad(const QString& sheetNo, bool trimPrev);
+    // The sheet loaded again from the database, as F2 of its number does.
+    void reloadSheet(const QString& sheetNo);
     void saveStage();
     bool readyToSave();
     bool verifyStage();

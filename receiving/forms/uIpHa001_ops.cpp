@@ -10,6 +10,8 @@
 #include "receiving/forms/EntryGrid.h"
 #include "receiving/sheet/SheetDelete.h"
 #include "receiving/sheet/SheetNavigation.h"
+#include "receiving/sheet/SheetSave.h"
+#include "receiving/sheet/SheetVerify.h"
 #include "receiving/forms/calldll.h"
 #include "receiving/forms/uIpHa002.h"
 #include "receiving/forms/uIpHa003.h"
@@ -110,8 +112,7 @@ void TfrmIpHa::cmdLastClick() { navigate(int(TNavStep::Last)); }
 void TfrmIpHa::afterDelete(bool reload, const QString& sheetNo)
 {
     if (reload) {
-        FPendingSheetNo = sheetNo;
-        cmdSearchClick();
+        reloadSheet(sheetNo);
     } else if (ItemInputPanel->isVisible()) {
         ItemInputPanel->txtITEM->setFocus();
     } else {
@@ -154,6 +155,12 @@ void TfrmIpHa::deleteFailed(const TCMResult& result, const QString& caption, con
         box(vln::MsgIcon::Error, result.Message);
         return;
     }
+    if (result.Code == CM_SHEET_CHANGED) {
+        // Nothing deleted: another desk changed what the delete would remove.
+        box(vln::MsgIcon::Warning, result.Message);
+        afterDelete(false, sheetNo);
+        return;
+    }
     box(vln::MsgIcon::Error, caption + QStringLiteral("\r") + kDashes + QStringLiteral("\r") + result.Message);
     afterDelete(result.Code == CM_AUCTION_STARTED, sheetNo);
 }
@@ -184,9 +191,13 @@ void TfrmIpHa::cmdDel_DetailClick()
         afterDelete(false, s);
         return;
     }
-    const QString q = mskDate->date().toString(QStringLiteral("yyyy-MM-dd")) + u("에 입력한") + QStringLiteral("\r") +
-                      u("원장번호 ") + s + u(" 의 내용 중") + QStringLiteral("\r") + u("순번이 ") + QString::number(n) +
-                      u(" 인 내역을 삭제하시겠습니까?");
+    QString q = mskDate->date().toString(QStringLiteral("yyyy-MM-dd")) + u("에 입력한") + QStringLiteral("\r") +
+                u("원장번호 ") + s + u(" 의 내용 중") + QStringLiteral("\r") + u("순번이 ") + QString::number(n) +
+                u(" 인 내역을 삭제하시겠습니까?");
+    // The sheet's last saved line takes the sheet along, and the form then
+    // starts a new sheet: lines typed but not saved go too.
+    if (TakesUnsavedLines(SS->rows()))
+        q += QStringLiteral("\r\r") + u("저장하지 않은 행도 함께 지워집니다.");
     if (!yesNo(this, q)) {
         afterDelete(false, s);
         return;
@@ -251,6 +262,7 @@ void TfrmIpHa::cmdDel_MasterClick()
         afterDelete(false, s);
         return;
     }
+    del.loadedStamp = FSheetStamp;
     const TDeleteOutcome o = del.DeleteSheet(arrivalDate(), s);
     switch (o.result.Code) {
     case CM_OK:

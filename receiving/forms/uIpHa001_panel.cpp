@@ -226,7 +226,7 @@ void TfrmIpHa::SaveSingleRow(int row)
     if (o.sheetFull)
         box(vln::MsgIcon::Error, u("원장을 추가하여 입력 하십시오."));
     if (!o.result.Message.isEmpty())
-        box(vln::MsgIcon::Error, o.result.Message);
+        box(o.result.Code == CM_SHEET_CHANGED ? vln::MsgIcon::Warning : vln::MsgIcon::Error, o.result.Message);
     if (o.result.Code != CM_SHEET_CHANGED && o.result.Code != CM_OUTCOME_UNKNOWN)
         btnFixNo->show();
     ItemInputPanel->txtNorm->setFocus();

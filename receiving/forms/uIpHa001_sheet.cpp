@@ -357,6 +357,7 @@ void TfrmIpHa::ClearHeader()
     setTextQuietly(txtChul, QString());
     FMstPart.ShipCode.clear();
     FSheetStamp = TSheetStamp{};
+    FUnsettled = TUnsettledSave{};
     FLocked = false;
     SS->setBatchEditing(!cbxSingle->isChecked());
     FPendingSheetNo.clear();
@@ -485,6 +486,12 @@ void TfrmIpHa::searchAndLoad(const QString& sheetNo, bool trimPrev)
     }
 }
 
+void TfrmIpHa::reloadSheet(const QString& sheetNo)
+{
+    FPendingSheetNo = sheetNo;
+    cmdSearchClick();
+}
+
 void TfrmIpHa::cmdSearchClick()
 {
     QString number = FPendingSheetNo;
@@ -560,7 +567,9 @@ void TfrmIpHa::saveStage()
     ItemInputPanel->setEnabled(false);
     TSheetSave saver(m_dm);
     saver.loadedStamp = FSheetStamp;
+    saver.unsettled = FUnsettled;
     const TSaveOutcome o = saver.run(h, lines, changes);
+    FUnsettled = o.unsettled;
     ItemInputPanel->setEnabled(true);
     FSaveOutcome = o.result.Code;
     setSaveStage(0);
@@ -648,10 +657,18 @@ void TfrmIpHa::showSaveOutcome(const TSaveOutcome& o)
         break;
     case CM_AUCTION_STARTED:
         box(vln::MsgIcon::Error, o.result.Message);
-        FPendingSheetNo = txtWon_No->text().trimmed();
-        cmdSearchClick();
+        reloadSheet(txtWon_No->text().trimmed());
         break;
     case CM_OK:
+        btnFixNo->hide();
+        if (o.merged && m_addNewTag != NewSheetTag) {
+            // Another desk's changes were kept: the screen shows the sheet as stored.
+            reloadSheet(o.sheetNo);
+            LoadLineIntoInput(-1);
+            box(vln::MsgIcon::Information, u("저장하였습니다.") + QStringLiteral("\r") +
+                                               u("다른 자리에서 바꾼 내용은 그대로 두었습니다."));
+            break;
+        }
         // Committed: now the screen takes the numbers and the saved flags.
         txtWon_No->setText(o.sheetNo);
         txtIpNo->setText(o.inWareNo);
@@ -663,11 +680,27 @@ void TfrmIpHa::showSaveOutcome(const TSaveOutcome& o)
             box(vln::MsgIcon::Information, u("저장하였습니다."));
             TakeRowSnapshot();
         }
+        break;
+    case CM_FOUND_STORED:
+        // The save whose outcome was unknown had gone through.
+        if (m_addNewTag == NewSheetTag) {
+            FSaveOutcome = 1;
+            break;
+        }
+        reloadSheet(o.sheetNo);
         btnFixNo->hide();
+        box(vln::MsgIcon::Information, u("저장되어 있는 원장을 다시 불러왔습니다."));
         break;
     case CM_SHEET_CHANGED:
-        // Nothing written; the clerk loads the sheet again (F2).
-        box(vln::MsgIcon::Error, o.result.Message);
+        // Nothing written. F1 leaves the sheet, telling so; F5 stays until the
+        // clerk loads the sheet again (F2).
+        if (m_addNewTag == NewSheetTag) {
+            box(vln::MsgIcon::Warning, u("다른 자리에서 이 원장을 먼저 저장하였습니다.") + QStringLiteral("\r") +
+                                           u("입력한 내역은 저장되지 않았습니다."));
+            FSaveOutcome = 1;
+            break;
+        }
+        box(vln::MsgIcon::Warning, o.result.Message);
         break;
     case CM_OUTCOME_UNKNOWN:
         // The sheet may be stored under these numbers: they stay, so that F5

@@ -5,6 +5,7 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "receiving/sheet/SheetLineRows.h"
+#include "receiving/sheet/SheetSave.h"
 #include "receiving/sheet/SheetStamp.h"
 #include "platform/Utf8.h"
 
@@ -63,8 +64,11 @@ TDeleteOutcome TSheetDelete::run(const QString& date, const QString& sheetNo, in
         Transaction tx(db);
         const TArrivalKey arrival = lockAndCheck(date, s);
         step(QStringLiteral("SBBSHETT"));
-        const bool current = ReadSheetStamp(db, s).stamp == loadedStamp;
+        const TSheetStamp stored = ReadSheetStamp(db, s).stamp;
+        const bool current = stored == loadedStamp;
         const bool whole = orderSeq <= 0 || linesWith(s, orderSeq) <= 1;
+        if (!current && !seen(stored, orderSeq, whole))
+            throw Refusal{CM_SHEET_CHANGED, SheetChangedRefusal(RefusedHeadlineDelete)};
         deleteRows(s, arrival, orderSeq, whole);
         TSheetStamp after;
         if (!whole && current) {
@@ -110,6 +114,19 @@ TArrivalKey TSheetDelete::lockAndCheck(const QString& date, const QString& s)
     if (auction.yes() || rev.integer(0) > 0)
         throw Refusal{CM_AUCTION_STARTED, u("경매가 진행된 원장번호 입니다.")};
     return TArrivalKey{rev.text(1), rev.date(2), rev.integer(3)};
+}
+
+// Whether what the delete removes is stored as this desk saw it: the sheet
+// (F7) as a whole; the line (F8), and the header with it when it goes too.
+bool TSheetDelete::seen(const TSheetStamp& stored, int orderSeq, bool whole) const
+{
+    if (orderSeq <= 0)
+        return stored == loadedStamp;
+    const auto line = stored.lines.find(orderSeq);
+    const auto shown = loadedStamp.lines.find(orderSeq);
+    if (line == stored.lines.end() || shown == loadedStamp.lines.end() || line->second != shown->second)
+        return false;
+    return !whole || stored.header == loadedStamp.header;
 }
 
 qint64 TSheetDelete::linesWith(const QString& s, int orderSeq)

@@ -20,7 +20,9 @@ inline constexpr int CM_DAY_CLOSED = -30;
 
 struct TDeleteOutcome {
     TCMResult result;          // 1 deleted, 0 nothing saved to delete, -1 error,
-                               // -20 auction started, CM_DAY_CLOSED
+                               // -20 auction started, CM_DAY_CLOSED, CM_SHEET_CHANGED
+                               // (it would remove what this desk has not seen: the
+                               // line or sheet changed, or lines added, on another desk)
     bool sheetDeleted = false; // the header went too (F7, or F8 of the only line)
     // After a line delete: the stored sheet's stamp when the desk's stamp
     // (TSheetDelete::loadedStamp) was still current before the delete; empty
@@ -43,7 +45,11 @@ public:
     // F7: the sheet with all its lines.
     TDeleteOutcome DeleteSheet(const QString& date, const QString& sheetNo);
 
-    // The stamp of the sheet as the desk loaded or last saved it.
+    // The stamp of the sheet as the desk loaded or last saved it. A delete
+    // of what is no longer stored as this stamp has it is refused, nothing
+    // deleted: the sheet (F7) when anything of it changed; the line (F8) when
+    // it changed or is another desk's line under the same number, and the
+    // header too when the line is the sheet's last.
     TSheetStamp loadedStamp;
 
     // Test hook: called before every statement with its running number (from 1)
@@ -52,6 +58,7 @@ public:
 
 private:
     TDeleteOutcome run(const QString& date, const QString& sheetNo, int orderSeq);
+    bool seen(const TSheetStamp& stored, int orderSeq, bool whole) const;
     // The checks under the header's lock; the sheet's arrival row.
     TArrivalKey lockAndCheck(const QString& date, const QString& sheetNo);
     // The sheet's lines, counted under the lock; 0 when line orderSeq is not there.

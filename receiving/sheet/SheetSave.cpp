@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/Query.h"
 #include "db/Transaction.h"
 #include "receiving/sheet/SheetLineRows.h"
 #include "receiving/sheet/SheetStamp.h"
@@ -15,6 +16,8 @@ using vln::db::Transaction;
 
 const QString SaveHeadlineMaster = QString::fromUtf8("원장 마스터 저장 중 에러가 발생했습니다.");
 const QString SaveHeadlineDetail = QString::fromUtf8("원장 디테일 저장 중 에러가 발생했습니다.");
+const QString RefusedHeadlineSave = QString::fromUtf8("원장을 저장하지 않았습니다.");
+const QString RefusedHeadlineDelete = QString::fromUtf8("원장을 삭제하지 않았습니다.");
 
 namespace {
 
@@ -41,6 +44,11 @@ QString SheetChangedText()
 {
     return kRefused + QStringLiteral("\r") + u("다른 자리에서 이 원장을 먼저 저장하였습니다.") + QStringLiteral("\r") +
            u("원장을 다시 조회(F2)하여 바뀐 내용을 확인한 뒤 고쳐서 저장하십시오.");
+}
+
+QString SheetChangedRefusal(const QString& headline)
+{
+    return headline + kCrLf + kDashes + kCrLf + SheetChangedText() + kCrLf;
 }
 
 QString OutcomeUnknownText(const QString& sheetNo, const QString& error)
@@ -86,6 +94,7 @@ private:
     bool reserve(TSaveOutcome& out);
     void write();
     void checkStamp();
+    void checkOnePaymentMethod();
     bool changedUnderThisSave() const;
     bool writesLine(const TRecBuff& l) const;
     void saveSheetHeader();
@@ -136,16 +145,55 @@ TSaveOutcome TSheetSave::run(const THeaderValues& h, const std::vector<TRecBuff>
 {
     stats = TSaveStats{};
     m_index = 0;
+    THeaderValues head = h;
+    if (!unsettled.isEmpty()) {
+        TSaveOutcome out;
+        if (!settle(head, out))
+            return out;
+    }
     if (changes.Code <= 0 && changes.Detail <= 0) {
         TSaveOutcome out;
         out.result = TCMResult{CM_UNCHANGED, u("변경된 내역이 없습니다.")};
         return out;
     }
     const vln::db::Database::Counts start = m_dm.Db().counts();
-    const TSaveOutcome out = Run(*this, h, lines, changes).go();
+    const TSaveOutcome out = Run(*this, head, lines, changes).go();
     const vln::db::Database::Counts sent = m_dm.Db().counts() - start;
     stats = TSaveStats{int(sent.statements), int(sent.prepared), int(sent.commits), int(sent.roundTrips())};
     return out;
+}
+
+// Did the save whose outcome stayed unknown go through? A new sheet exists
+// only if it did (nobody else can hold its reserved number); an existing one
+// then carries that save's stamp. False when the outcome is told in out.
+bool TSheetSave::settle(THeaderValues& h, TSaveOutcome& out)
+{
+    TSheetStampRead now;
+    const bool answered = m_dm.RetryReconnecting([&] { now = ReadSheetStamp(m_dm.Db(), unsettled.sheetNo); });
+    if (!answered) {
+        out.result = TCMResult{CM_OUTCOME_UNKNOWN,
+                               OutcomeUnknownText(unsettled.sheetNo, u("DB에 접속할 수 없습니다."))};
+        out.sheetNo = unsettled.sheetNo;
+        out.inWareNo = h.inWareNo;
+        out.unsettled = unsettled;
+        return false;
+    }
+    const bool stored = unsettled.isNew ? now.exists() : now.stamp == unsettled.expected;
+    m_dm.WriteLog(QStringLiteral("COMMIT_SETTLED: ") + unsettled.sheetNo +
+                  (stored ? QStringLiteral(" saved") : QStringLiteral(" not saved")));
+    if (stored) {
+        out.result = TCMResult{CM_FOUND_STORED, QString()};
+        out.sheetNo = unsettled.sheetNo;
+        unsettled = TUnsettledSave{};
+        return false;
+    }
+    if (unsettled.isNew) {
+        // Its reservation has gone back: the sheet is new again.
+        h.sheetNo.clear();
+        h.inWareNo.clear();
+    }
+    unsettled = TUnsettledSave{};
+    return true;
 }
 
 TSaveOutcome TSheetSave::Run::go()
@@ -160,6 +208,8 @@ TSaveOutcome TSheetSave::Run::go()
     try {
         write();
     } catch (const Refusal& f) {
+        if (f.code == CM_SHEET_CHANGED)
+            return failed(TCMResult{f.code, SheetChangedRefusal(RefusedHeadlineSave)});
         return failed(TCMResult{f.code, f.code == CM_ERROR && !f.detail.contains(kRefused)
                                             ? f.detail // the line-number failure stands alone
                                             : SaveFailureText(f.code == CM_AUCTION_STARTED ? SaveHeadlineDetail
@@ -227,9 +277,13 @@ void TSheetSave::Run::write()
     m_master = false;
     if (m_changes.Detail > 0)
         saveSheetLines();
-    // Lines of another desk kept: the header's totals follow the stored lines.
-    if (m_merged)
+    // Lines of another desk kept: the header's totals follow the stored lines,
+    // and the sheet still carries one payment method.
+    if (m_merged) {
+        if (m_changes.Detail > 0)
+            checkOnePaymentMethod();
         WriteTotalsFromLines(m_db, m_sheet.sheetNo, m_sheet.regSabun, stepper());
+    }
     // What the stored sheet will be once this transaction commits.
     step(QStringLiteral("SBBSHETT"));
     m_expected = ReadSheetStamp(m_db, m_sheet.sheetNo).stamp;
@@ -255,6 +309,18 @@ void TSheetSave::Run::checkStamp()
     m_before = now.stamp;
     m_merged = !(m_before == m_saver.loadedStamp);
     if (m_merged && changedUnderThisSave())
+        throw Refusal{CM_SHEET_CHANGED, SheetChangedText()};
+}
+
+// Lines this save wrote beside lines of another desk that carry another
+// payment method: one sheet has one.
+void TSheetSave::Run::checkOnePaymentMethod()
+{
+    step(QStringLiteral("SBBSHETT"));
+    vln::db::Query q(m_db, QStringLiteral("SELECT COUNT(DISTINCT DS_SEND) FROM SBBSHETT "
+                                          "WHERE SHEET_NO = :SHEET_NO AND SEQ = 0"));
+    q.bindText(QStringLiteral(":SHEET_NO"), m_sheet.sheetNo);
+    if (q.scalar().toLongLong() > 1)
         throw Refusal{CM_SHEET_CHANGED, SheetChangedText()};
 }
 
@@ -426,12 +492,13 @@ bool TSheetSave::Run::settleLostCommit(TSaveOutcome& out)
         out.result = TCMResult{CM_OUTCOME_UNKNOWN, OutcomeUnknownText(sheetNo, m_lost)};
         out.sheetNo = sheetNo;
         out.inWareNo = m_isNew ? inWareText() : m_sheet.h.inWareNo;
+        out.unsettled = TUnsettledSave{sheetNo, m_isNew, m_expected};
         return false;
     }
     if (found == Saved)
         return true;
     out = failed(found == ChangedMeanwhile
-                     ? TCMResult{CM_SHEET_CHANGED, SaveFailureText(SaveHeadlineMaster, SheetChangedText())}
+                     ? TCMResult{CM_SHEET_CHANGED, SheetChangedRefusal(RefusedHeadlineSave)}
                      : TCMResult{CM_ERROR, SaveFailureText(SaveHeadlineDetail, QStringLiteral("COMMIT \r") + m_lost)});
     return false;
 }
@@ -442,6 +509,7 @@ TSaveOutcome TSheetSave::Run::saved()
     TSaveOutcome out;
     out.result = TCMResult{CM_OK, QString()};
     out.stamp = m_expected;
+    out.merged = m_merged;
     if (m_merged) {
         // What this desk has not seen stays unseen: a line another desk
         // changed, added or deleted keeps this desk's old view in the stamp,

@@ -27,6 +27,13 @@ extern const QString SaveHeadlineDetail; // "원장 디테일 저장 중 에러�
 // The detail of the refusal: "☞", CR, "다른 자리에서 이 원장을 먼저 저장하였습니다.",
 // CR, "원장을 다시 조회(F2)하여 바뀐 내용을 확인한 뒤 고쳐서 저장하십시오.".
 QString SheetChangedText();
+// The box of a save or a delete refused because another desk changed the
+// sheet (CM_SHEET_CHANGED): the headline ("원장을 저장하지 않았습니다." or
+// "원장을 삭제하지 않았습니다."; no error: nothing went wrong), 50 '-' and
+// SheetChangedText(), each followed by CR LF.
+QString SheetChangedRefusal(const QString& headline);
+extern const QString RefusedHeadlineSave;   // "원장을 저장하지 않았습니다."
+extern const QString RefusedHeadlineDelete; // "원장을 삭제하지 않았습니다."
 // The text of CM_OUTCOME_UNKNOWN for the sheet, with the connection's error.
 QString OutcomeUnknownText(const QString& sheetNo, const QString& error);
 
@@ -38,6 +45,18 @@ inline constexpr int CM_SHEET_CHANGED = -45;
 inline constexpr int CM_OUTCOME_UNKNOWN = -50;
 // Result code of a save whose sheet no longer exists (deleted on another desk).
 inline constexpr int CM_SHEET_GONE = -40;
+// The save whose outcome was unknown had gone through: the sheet is stored as
+// that save left it (sheetNo of the outcome); nothing written now.
+inline constexpr int CM_FOUND_STORED = -55;
+
+// A save whose outcome stayed unknown (CM_OUTCOME_UNKNOWN): the next save of
+// the sheet finds out first whether it went through.
+struct TUnsettledSave {
+    QString sheetNo;
+    bool isNew = false;   // it was the sheet's first save (a reserved number)
+    TSheetStamp expected; // the stored sheet, had its COMMIT gone through
+    bool isEmpty() const { return sheetNo.isEmpty(); }
+};
 
 struct TSaveOutcome {
     TCMResult result;              // 1 saved, 0 no number, -1 error, -20 auction started, -40 sheet gone,
@@ -50,6 +69,9 @@ struct TSaveOutcome {
                                    // another desk changed that this save kept)
     bool sheetFull = false;        // no line number left for a new line: the form shows
                                    // "원장을 추가하여 입력 하십시오." before the result's text
+    bool merged = false;           // saved beside another desk's changes, which were kept:
+                                   // the screen no longer shows the stored sheet
+    TUnsettledSave unsettled;      // CM_OUTCOME_UNKNOWN: for TSheetSave::unsettled
 };
 
 // A committed save on the rows: the line numbers given, saved flag 1 on the
@@ -89,6 +111,13 @@ public:
     // totals are then written from the stored lines.
     TSheetStamp loadedStamp;
 
+    // The sheet's last save whose outcome stayed unknown (TSaveOutcome::unsettled).
+    // The run settles it first, once the database answers: it went through -
+    // CM_FOUND_STORED, nothing written; it did not - a new sheet is saved under a
+    // new reservation, an existing one as usual. While the database does not
+    // answer: CM_OUTCOME_UNKNOWN again.
+    TUnsettledSave unsettled;
+
     // Test hook: called before every statement with its running number (from 1)
     // and its table; throwing fails that statement.
     std::function<void(int index, const QString& table)> beforeStatement;
@@ -97,6 +126,7 @@ public:
 private:
     struct Run; // one run's steps and what they have found out
     void step(const QString& table);
+    bool settle(THeaderValues& h, TSaveOutcome& out);
     TdmIpHa& m_dm;
     int m_index = 0;
 };

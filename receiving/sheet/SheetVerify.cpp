@@ -159,6 +159,19 @@ TResultVal VerifySheet(TSheetRows& rows, const TVerifyContext& ctx)
     return TResultVal{-1, -1, QString()};
 }
 
+bool TakesUnsavedLines(const TSheetRows& rows)
+{
+    int saved = 0;
+    bool typed = false;
+    for (int r = 0; r < rows.count(); ++r) {
+        if (rows.trimmed(r, colSaved).toInt() != 0)
+            ++saved;
+        else if (!IsRowEmpty(rows, r))
+            typed = true;
+    }
+    return typed && saved <= 1;
+}
+
 TResultVal CountChanges(const THeaderValues& h, const TMstPart& mst, const std::vector<TRecBuff>& lines,
                         const std::vector<TRecBuff>& snapshots, bool gridMode)
 {
@@ -195,7 +208,10 @@ TResultVal CountChanges(const THeaderValues& h, const TMstPart& mst, const std::
                 r.Detail = 1;
         }
     }
-    if (h.sector != mst.Sector || h.producerName != mst.ProducerName || h.declNo != mst.DeclarationNo)
+    // The payment method is stored only in the lines: a change of it is a
+    // change of every line.
+    if (h.sector != mst.Sector || h.producerName != mst.ProducerName || h.declNo != mst.DeclarationNo ||
+        h.payIndex != mst.PayMethodIndex)
         r.Detail = 2;
     return r;
 }

@@ -12,6 +12,11 @@ bool IsRowEmpty(const TSheetRows& rows, int r);
 // The same for a record (its texts trimmed).
 bool IsLineEmpty(const TRecBuff& l);
 
+// A line delete would take typed lines that were never saved along: the grid
+// holds at most one saved line (the sheet goes with it) beside a line typed
+// and not saved.
+bool TakesUnsavedLines(const TSheetRows& rows);
+
 // Walks the list up to the first entry with an empty item code: "*", the item
 // itself or TAG1 1 denies the item.
 bool IsDeniedItem(const QString& goodS, const TDeniedInfos& list);
@@ -34,7 +39,7 @@ TResultVal VerifySheet(TSheetRows& rows, const TVerifyContext& ctx);
 // Code 1 when a header value changed (shipper, the three amounts, the payment
 // method, the vehicle number, the total quantity); Detail 0 no line changed, 1 a
 // line changed, 2 a value every line carries changed (sector, producer,
-// declaration number).
+// declaration number, payment method).
 TResultVal CountChanges(const THeaderValues& h, const TMstPart& mst, const std::vector<TRecBuff>& lines,
                         const std::vector<TRecBuff>& snapshots, bool gridMode);
 

@@ -18,6 +18,7 @@ struct Sheet {
     TMstPart mst;
     std::vector<TRecBuff> snaps;
     TSheetStamp stamp;
+    TUnsettledSave unsettled; // the last save's outcome stayed unknown
 };
 
 inline TLineDefaults lineDefaults()
@@ -96,7 +97,8 @@ inline bool load(TdmIpHa& dm, const QString& sheetNo, const QString& date, Sheet
 }
 
 // F5 after the verification: totals from the grid, the save, and on success
-// the numbers, saved flags, snapshots and stamp taken over.
+// the numbers, saved flags, snapshots and stamp taken over; a save whose
+// unknown outcome is found stored loads the sheet as stored.
 inline TSaveOutcome save(TdmIpHa& dm, Sheet& s, TSheetSave* with = nullptr)
 {
     TVerifyContext ctx{lineDefaults(), nullptr};
@@ -105,9 +107,13 @@ inline TSaveOutcome save(TdmIpHa& dm, Sheet& s, TSheetSave* with = nullptr)
     TSheetSave own(dm);
     TSheetSave& saver = with ? *with : own;
     saver.loadedStamp = s.stamp;
+    saver.unsettled = s.unsettled;
     const std::vector<TRecBuff> lines = LinesOf(s.rows);
     const TSaveOutcome o = saver.run(s.h, lines, CountChanges(s.h, s.mst, lines, s.snaps, true));
-    if (o.result.Code == CM_OK) {
+    s.unsettled = o.unsettled;
+    if (o.result.Code == CM_FOUND_STORED) {
+        load(dm, o.sheetNo, s.h.date, s);
+    } else if (o.result.Code == CM_OK) {
         s.h.sheetNo = o.sheetNo;
         s.h.inWareNo = o.inWareNo;
         s.stamp = o.stamp;

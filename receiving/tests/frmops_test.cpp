@@ -5,10 +5,12 @@
 #include "SheetFixture.h"
 
 #include "common/GpLib.h"
+#include "db/testing/Faults.h"
 #include "platform/Cp949.h"
 #include "receiving/forms/EntryGrid.h"
 #include "receiving/forms/calldll.h"
 #include "receiving/forms/uIpHa001.h"
+#include "receiving/sheet/SheetDelete.h"
 #include "receiving/forms/uIpHa005.h"
 #include "receiving/forms/uIpHa008.h"
 #include "receiving/forms/uIpHa009.h"
@@ -131,6 +133,15 @@ protected:
     qint64 lines(const QString& s) { return count(QStringLiteral("SBBSHETT"), QStringLiteral("SHEET_NO = :P1"), {s}); }
     qint64 flags(const QString& s) { return count(QStringLiteral("SBBSALEFLAG"), QStringLiteral("SHEET_NO = :P1"), {s}); }
     qint64 headers(const QString& s) { return count(QStringLiteral("SBBSHEET"), QStringLiteral("SHEET_NO = :P1"), {s}); }
+    // Another desk on this database.
+    std::unique_ptr<TdmIpHa> secondDesk()
+    {
+        auto d = makeDm();
+        EXPECT_TRUE(d->ConnectDatabase(d->ConnStr));
+        d->WorkDate = kDate;
+        EXPECT_TRUE(d->LoadBaseCodes());
+        return d;
+    }
 
     std::unique_ptr<TfrmIpHa> form;
     std::deque<int> answers;
@@ -757,6 +768,282 @@ TEST_P(FrmOps, F1LeavesASheetDeletedOnAnotherDesk)
     EXPECT_EQ(focus(), form->txtChul);
     EXPECT_EQ(headers(s), 0);
     EXPECT_EQ(count(QStringLiteral("SBBSHETT")), 0);
+}
+
+// Desk B (the form) loaded the sheet before desk A changed it: F8 of a line
+// that is now A's new line under the same number, F8 of a line A edited and F7
+// of the sheet are refused with the save's box, and nothing is deleted; after
+// F2 the delete goes through.
+TEST_P(FrmOps, F8AndF7OnAStaleScreenDeleteNothingTheDeskHasNotSeen)
+{
+    const QString s = saveSheet({QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("9")});
+    open();
+    load(s);
+    auto a = secondDesk();
+    desksheet::Sheet onA;
+    ASSERT_TRUE(desksheet::load(*a, s, kDate, onA));
+    // A deletes line 3, adds a line and saves: it takes number 3 again.
+    TSheetDelete delA(*a);
+    delA.loadedStamp = onA.stamp;
+    const TDeleteOutcome d = delA.DeleteLine(kDate, s, 3);
+    ASSERT_EQ(d.result.Code, CM_OK);
+    onA.rows.remove(2);
+    onA.stamp = d.stamp;
+    desksheet::addLine(onA.rows, 4);
+    ASSERT_EQ(desksheet::save(*a, onA).result.Code, CM_OK);
+    ASSERT_EQ(count(QStringLiteral("SBBSHETT"), QStringLiteral("SHEET_NO = :P1 AND ORDER_SEQ = 3 AND CART = 4"), {s}), 1);
+    const QString refusal = u("원장을 삭제하지 않았습니다.\r\n") + kDashes +
+                            u("\r\n☞\r다른 자리에서 이 원장을 먼저 저장하였습니다.\r원장을 다시 조회(F2)하여 바뀐 내용을 확인한 뒤 "
+                              "고쳐서 저장하십시오.\r\n");
+    auto refused = [&](int row, int k) {
+        boxes.clear();
+        answers = {vln::MsgYes};
+        form->SS->setFocus();
+        form->SS->goTo(row, colQty);
+        key(k);
+        ASSERT_EQ(boxes.size(), 2u) << boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(boxes[1].text, refusal);
+        EXPECT_EQ(boxes[1].icon, vln::MsgIcon::Warning);
+        EXPECT_EQ(lines(s), 3);
+        EXPECT_EQ(headers(s), 1);
+        EXPECT_EQ(form->SS->rowCount(), 3);
+    };
+    refused(2, Qt::Key_F8);
+    EXPECT_EQ(count(QStringLiteral("SBBSHETT"), QStringLiteral("SHEET_NO = :P1 AND ORDER_SEQ = 3 AND CART = 4"), {s}), 1);
+    // A edits line 2.
+    onA.rows.setText(1, colQty, QStringLiteral("8"));
+    onA.rows.setEdited(1, true);
+    ASSERT_EQ(desksheet::save(*a, onA).result.Code, CM_OK);
+    refused(1, Qt::Key_F8);
+    refused(0, Qt::Key_F7);
+    EXPECT_EQ(value(QStringLiteral("SELECT TOT_IN_QTY FROM SBBSHEET WHERE SHEET_NO = :P1"), {s}).toInt(), 17);
+
+    // Line 1, as B saw it, still goes; after F2 so does line 3 as it now is.
+    boxes.clear();
+    answers = {vln::MsgYes};
+    form->SS->goTo(0, colQty);
+    key(Qt::Key_F8);
+    EXPECT_EQ(boxes.size(), 1u) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines(s), 2);
+    load(s);
+    answers = {vln::MsgYes};
+    form->SS->setFocus();
+    form->SS->goTo(1, colQty);
+    key(Qt::Key_F8);
+    EXPECT_EQ(boxes.size(), 1u) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines(s), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT ORDER_SEQ FROM SBBSHETT WHERE SHEET_NO = :P1"), {s}).toInt(), 2);
+}
+
+// A save beside another desk's change (a line deleted, a line added) shows the
+// sheet as stored afterwards, and says that the other change was kept; the
+// next F5 finds the screen current.
+TEST_P(FrmOps, ASaveBesideAnotherDesksChangeShowsTheSheetAsStored)
+{
+    const QString s = saveSheet({QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("20")});
+    open();
+    load(s);
+    auto b = secondDesk();
+    desksheet::Sheet onB;
+    ASSERT_TRUE(desksheet::load(*b, s, kDate, onB));
+    TSheetDelete del(*b);
+    del.loadedStamp = onB.stamp;
+    ASSERT_EQ(del.DeleteLine(kDate, s, 2).result.Code, CM_OK);
+
+    const QString kept = u("저장하였습니다.\r다른 자리에서 바꾼 내용은 그대로 두었습니다.");
+    auto editAndSave = [&](int row, const char* qty) {
+        boxes.clear();
+        form->SS->setFocus();
+        form->SS->goTo(row, colQty);
+        QTest::keyClicks(focus(), QString::fromLatin1(qty));
+        key(Qt::Key_Return);
+        key(Qt::Key_F5);
+    };
+    editAndSave(2, "13");
+    ASSERT_EQ(boxTexts(), QStringList{kept});
+    EXPECT_EQ(value(QStringLiteral("SELECT TOT_IN_QTY FROM SBBSHEET WHERE SHEET_NO = :P1"), {s}).toInt(), 18);
+    ASSERT_EQ(form->SS->rowCount(), 2);
+    EXPECT_EQ(form->SS->cellText(1, colOrderSeq).trimmed(), QStringLiteral("3"));
+    EXPECT_EQ(form->SS->cellText(1, colQty), QStringLiteral("13"));
+    EXPECT_EQ(form->mskTotQnty->Value(), 18);
+    boxes.clear();
+    key(Qt::Key_F5);
+    EXPECT_EQ(boxTexts(), QStringList{u("변경된 내역이 없습니다.")});
+
+    // B adds a line; A edits line 1.
+    ASSERT_TRUE(desksheet::load(*b, s, kDate, onB));
+    desksheet::addLine(onB.rows, 11);
+    ASSERT_EQ(desksheet::save(*b, onB).result.Code, CM_OK);
+    editAndSave(0, "6");
+    ASSERT_EQ(boxTexts(), QStringList{kept});
+    EXPECT_EQ(value(QStringLiteral("SELECT TOT_IN_QTY FROM SBBSHEET WHERE SHEET_NO = :P1"), {s}).toInt(), 30);
+    ASSERT_EQ(form->SS->rowCount(), 3);
+    EXPECT_EQ(form->SS->cellText(2, colQty), QStringLiteral("11"));
+    EXPECT_EQ(form->mskTotQnty->Value(), 30);
+    // The line added on the other desk is edited here like any other.
+    editAndSave(2, "12");
+    EXPECT_EQ(boxTexts(), QStringList{u("저장하였습니다.")});
+    EXPECT_EQ(value(QStringLiteral("SELECT TOT_IN_QTY FROM SBBSHEET WHERE SHEET_NO = :P1"), {s}).toInt(), 31);
+}
+
+// F8 on the sheet's only saved line takes the sheet and the form along: the
+// question says that the lines typed and not saved go too.
+TEST_P(FrmOps, F8OfTheOnlySavedLineSaysThatTheTypedLinesGoToo)
+{
+    const QString s = saveSheet({QStringLiteral("5")});
+    open();
+    load(s);
+    form->SS->gridModel()->change([](TSheetRows& rows) {
+        Line l;
+        l.qty = QStringLiteral("9");
+        addLine(rows, l);
+    });
+    form->SS->setFocus();
+    form->SS->goTo(0, colQty);
+    answers = {vln::MsgNo};
+    key(Qt::Key_F8);
+    EXPECT_EQ(boxTexts(), QStringList{u("2024-01-05에 입력한\r원장번호 ") + s +
+                                      u(" 의 내용 중\r순번이 1 인 내역을 삭제하시겠습니까?\r\r저장하지 않은 행도 함께 지워집니다.")});
+    EXPECT_EQ(lines(s), 1);
+    EXPECT_EQ(form->SS->rowCount(), 2);
+}
+
+// Another desk saved the sheet first: F5 is refused with a box that is no
+// error; F1 then leaves the sheet, saying that its changes were not saved.
+TEST_P(FrmOps, AfterTheTwoDeskRefusalF1LeavesTheSheet)
+{
+    const QString s = saveSheet({QStringLiteral("5"), QStringLiteral("7")});
+    open();
+    load(s);
+    auto b = secondDesk();
+    desksheet::Sheet onB;
+    ASSERT_TRUE(desksheet::load(*b, s, kDate, onB));
+    onB.rows.setText(0, colQty, QStringLiteral("6"));
+    onB.rows.setEdited(0, true);
+    ASSERT_EQ(desksheet::save(*b, onB).result.Code, CM_OK);
+
+    form->SS->setFocus();
+    form->SS->goTo(0, colQty);
+    QTest::keyClicks(focus(), QStringLiteral("8"));
+    key(Qt::Key_Return);
+    const QString refusal = u("원장을 저장하지 않았습니다.\r\n") + kDashes +
+                            u("\r\n☞\r다른 자리에서 이 원장을 먼저 저장하였습니다.\r원장을 다시 조회(F2)하여 바뀐 내용을 확인한 뒤 "
+                              "고쳐서 저장하십시오.\r\n");
+    for (int press = 0; press < 2; ++press) {
+        boxes.clear();
+        key(Qt::Key_F5);
+        ASSERT_EQ(boxTexts(), QStringList{refusal});
+        EXPECT_EQ(boxes[0].icon, vln::MsgIcon::Warning);
+    }
+    boxes.clear();
+    key(Qt::Key_F1);
+    ASSERT_EQ(boxTexts(), QStringList{u("다른 자리에서 이 원장을 먼저 저장하였습니다.\r입력한 내역은 저장되지 않았습니다.")});
+    EXPECT_EQ(boxes[0].icon, vln::MsgIcon::Warning);
+    EXPECT_TRUE(form->txtWon_No->text().isEmpty());
+    EXPECT_EQ(focus(), form->txtChul);
+    EXPECT_EQ(value(QStringLiteral("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1"), {s}).toInt(), 6);
+}
+
+// The payment method, chosen with the keys, is stored in every line, with or
+// without a line changed as well; a sheet never carries two of them.
+TEST_P(FrmOps, APaymentMethodChangeIsStoredInEveryLine)
+{
+    const QString s = saveSheet({QStringLiteral("5"), QStringLiteral("7")});
+    open();
+    load(s);
+    auto choose = [&](const char* code) {
+        form->cmbJIBU->setFocus();
+        const int target = form->cmbJIBU->findData(QString::fromLatin1(code));
+        ASSERT_GE(target, 0);
+        while (form->cmbJIBU->currentIndex() != target)
+            key(form->cmbJIBU->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+    };
+    auto sends = [&](const char* code) {
+        return count(QStringLiteral("SBBSHETT"), QStringLiteral("SHEET_NO = :P1 AND DS_SEND = :P2"),
+                     {s, QString::fromLatin1(code)});
+    };
+    choose("3"); // 현금
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts(), QStringList{u("저장하였습니다.")});
+    EXPECT_EQ(sends("3"), 2);
+    load(s);
+    EXPECT_EQ(form->cmbJIBU->currentText(), u("현금"));
+
+    choose("1");
+    form->SS->setFocus();
+    form->SS->goTo(0, colQty);
+    QTest::keyClicks(focus(), QStringLiteral("6"));
+    key(Qt::Key_Return);
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts(), QStringList{u("저장하였습니다.")});
+    EXPECT_EQ(sends("1"), 2);
+
+    // Another desk changes the method; a line added here under the old one is refused.
+    auto b = secondDesk();
+    desksheet::Sheet onB;
+    ASSERT_TRUE(desksheet::load(*b, s, kDate, onB));
+    onB.h.payIndex = 1;
+    onB.h.payCode = QStringLiteral("2");
+    ASSERT_EQ(desksheet::save(*b, onB).result.Code, CM_OK);
+    EXPECT_EQ(sends("2"), 2);
+    boxes.clear();
+    form->SS->gridModel()->change([](TSheetRows& rows) { addLine(rows, Line{}); });
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith(u("원장을 저장하지 않았습니다."))) << boxes[0].text.toStdString();
+    EXPECT_EQ(lines(s), 2);
+    EXPECT_EQ(sends("2"), 2);
+}
+
+// The answer to F5's COMMIT is lost and the server stays away: the outcome is
+// told as unknown. Once the server answers, the next F5 settles it: a save that
+// went through shows the sheet as stored; one that did not is saved now.
+TEST_P(FrmOps, TheNextF5SettlesAnUnknownOutcome)
+{
+    if (backend() == vln::db::Backend::SQLite)
+        GTEST_SKIP() << "an SQLite file is never out of reach once open";
+    const int proxyPort = qEnvironmentVariableIntValue("VLN_TEST_PROXY_PORT");
+    for (const auto fault : {vln::dbtest::CommitFault::AnswerLost, vln::dbtest::CommitFault::CommitLost}) {
+        const bool committed = fault == vln::dbtest::CommitFault::AnswerLost;
+        SCOPED_TRACE(committed ? "committed" : "not committed");
+        vln::dbtest::PgFaultProxy proxy(vln::dbtest::PgFaultProxy::serverPortOf(connectionString()),
+                                        proxyPort > 0 ? proxyPort : 55521);
+        TdmIpHa::Options o;
+        o.iniPath = tmp.filePath(QStringLiteral("gp.ini"));
+        o.programDir = tmp.path();
+        o.commitCheckMs = 1500;
+        TdmIpHa desk(o);
+        desk.ConnStr = proxy.connectionString(connectionString());
+        desk.PlaceNo = 1;
+        desk.PlaceCode = QStringLiteral("1");
+        desk.WorkDate = kDate;
+        ASSERT_TRUE(desk.ConnectDatabase(desk.ConnStr));
+        ASSERT_TRUE(desk.LoadBaseCodes());
+        const QString s = saveSheet({QStringLiteral("5"), QStringLiteral("7")});
+        form = std::make_unique<TfrmIpHa>(desk);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        load(s);
+        form->SS->setFocus();
+        form->SS->goTo(1, colQty);
+        QTest::keyClicks(focus(), QStringLiteral("9"));
+        key(Qt::Key_Return);
+        proxy.cutNextCommit(fault, 0, true);
+        key(Qt::Key_F5);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].text.startsWith(u("원장 저장 결과를 확인하지 못했습니다.\r\n"))) << boxes[0].text.toStdString();
+        proxy.setDown(false);
+        boxes.clear();
+        key(Qt::Key_F5);
+        EXPECT_EQ(boxTexts(), QStringList{committed ? u("저장되어 있는 원장을 다시 불러왔습니다.") : u("저장하였습니다.")});
+        EXPECT_EQ(value(QStringLiteral("SELECT TOT_IN_QTY FROM SBBSHEET WHERE SHEET_NO = :P1"), {s}).toInt(), 14);
+        EXPECT_EQ(form->SS->cellText(1, colQty), QStringLiteral("9"));
+        EXPECT_EQ(form->txtWon_No->text(), s);
+        boxes.clear();
+        key(Qt::Key_F5);
+        EXPECT_EQ(boxTexts(), QStringList{u("변경된 내역이 없습니다.")});
+        form.reset();
+    }
 }
 
 // One-line mode: moving to another line of the grid with the keyboard takes

@@ -152,7 +152,9 @@ TEST_P(SaveFaultTest, ALostCommitAnswerIsFoundOutAndTheTrueOutcomeReported)
 // told as unknown, the numbers stay on the screen (never given back while a
 // sheet may hold them), and once the server answers again the reservation of a
 // sheet that was not stored is given back; the kept number never becomes a
-// second sheet.
+// second sheet. The next F5 settles the outcome first: a sheet stored is shown
+// as stored, one not stored is saved (a new sheet under a new number); while
+// the server is still away, F5 tells the outcome as unknown again.
 TEST_P(SaveFaultTest, AnOutcomeThatCannotBeFoundOutKeepsTheNumbers)
 {
     if (backend() == Backend::SQLite)
@@ -173,17 +175,54 @@ TEST_P(SaveFaultTest, AnOutcomeThatCannotBeFoundOutKeepsTheNumbers)
         EXPECT_EQ(d.PendingGiveBacks(), 1);
         EXPECT_EQ(sheetsOf(car), committed ? 1 : 0);
         EXPECT_EQ(placeholders(), committed ? 0 : 1);
+        // F5 while the server is still away: unknown, nothing else.
+        const TSaveOutcome away = desksheet::save(d, s);
+        EXPECT_EQ(away.result.Code, CM_OUTCOME_UNKNOWN) << away.result.Message.toStdString();
+        EXPECT_EQ(s.h.sheetNo, o.sheetNo);
 
         proxy->setDown(false);
         ASSERT_TRUE(d.ConnectDatabase(d.ConnStr)); // the next action connects again
         EXPECT_EQ(d.PendingGiveBacks(), 0);
         EXPECT_EQ(placeholders(), 0);
         EXPECT_EQ(sheetsOf(car), committed ? 1 : 0);
-        // F5 on the kept number: refused, never a second sheet.
+        // F5: settled first; never a second sheet.
         const TSaveOutcome next = desksheet::save(d, s);
-        EXPECT_EQ(next.result.Code, committed ? CM_SHEET_CHANGED : CM_SHEET_GONE) << next.result.Message.toStdString();
-        EXPECT_EQ(sheetsOf(car), committed ? 1 : 0);
+        EXPECT_EQ(next.result.Code, committed ? CM_FOUND_STORED : CM_OK) << next.result.Message.toStdString();
+        EXPECT_EQ(sheetsOf(car), 1);
         EXPECT_EQ(placeholders(), 0);
+        EXPECT_EQ(s.h.sheetNo, committed ? o.sheetNo : next.sheetNo);
+        EXPECT_EQ(s.stamp, ReadSheetStamp(d.Db(), s.h.sheetNo).stamp); // the screen is the stored sheet
+        EXPECT_EQ(desksheet::save(d, s).result.Code, CM_UNCHANGED);
+        EXPECT_EQ(inconsistent(), 0);
+    }
+}
+
+// A re-save whose outcome stayed unknown: once the server answers, the next F5
+// finds out whether it went through; stored, the sheet is shown as stored; not
+// stored, the change is saved now.
+TEST_P(SaveFaultTest, AnUnknownReSaveIsSettledByTheNextSave)
+{
+    if (backend() == Backend::SQLite)
+        GTEST_SKIP() << "an SQLite file is never out of reach once open";
+    for (const CommitFault fault : {CommitFault::AnswerLost, CommitFault::CommitLost}) {
+        const bool committed = fault == CommitFault::AnswerLost;
+        SCOPED_TRACE(committed ? "committed" : "not committed");
+        TdmIpHa& d = faultyDesk(1500);
+        const QString car = committed ? QStringLiteral("RESAVE-1") : QStringLiteral("RESAVE-2");
+        Sheet s = newSheet(car, {3, 4});
+        ASSERT_EQ(desksheet::save(d, s).result.Code, CM_OK);
+        s.rows.setText(1, colQty, QStringLiteral("9"));
+        s.rows.setEdited(1, true);
+        loseNextCommit(fault, 0, true);
+        ASSERT_EQ(desksheet::save(d, s).result.Code, CM_OUTCOME_UNKNOWN);
+        proxy->setDown(false);
+        ASSERT_TRUE(d.ConnectDatabase(d.ConnStr));
+        const TSaveOutcome next = desksheet::save(d, s);
+        EXPECT_EQ(next.result.Code, committed ? CM_FOUND_STORED : CM_OK) << next.result.Message.toStdString();
+        EXPECT_EQ(sheetsOf(car), 1);
+        EXPECT_EQ(count("SBBSHEET", "CAR_NO = :P1 AND TOT_IN_QTY = 12", {car}), 1);
+        EXPECT_EQ(s.stamp, ReadSheetStamp(d.Db(), s.h.sheetNo).stamp);
+        EXPECT_EQ(desksheet::save(d, s).result.Code, CM_UNCHANGED);
     }
 }
 
@@ -279,7 +318,7 @@ TEST_P(SaveFaultTest, ASecondDeskKeepsWhatTheFirstChangedOrIsToldToReload)
     const TSaveOutcome refused = desksheet::save(*a, onA);
     EXPECT_EQ(refused.result.Code, CM_SHEET_CHANGED);
     EXPECT_EQ(refused.result.Message,
-              SaveHeadlineMaster + QString::fromUtf8("\r\n저장이 취소 되었습니다.\r\n\r\n") + QString(50, QLatin1Char('-')) +
+              QString::fromUtf8("원장을 저장하지 않았습니다.\r\n") + QString(50, QLatin1Char('-')) +
                   QString::fromUtf8("\r\n☞\r다른 자리에서 이 원장을 먼저 저장하였습니다.\r원장을 다시 조회(F2)하여 바뀐 내용을 "
                                     "확인한 뒤 고쳐서 저장하십시오.\r\n"));
     EXPECT_EQ(count("SBBSHETT", "SHEET_NO = :P1 AND ORDER_SEQ = 1 AND CART = 20", {no}), 1); // A wrote nothing

@@ -28,6 +28,12 @@ protected:
                 count(QStringLiteral("SBBINWAT")),
                 value(QStringLiteral("SELECT TOT_IN_QTY FROM SBBSHEET WHERE SHEET_NO = :P1"), {s}).toLongLong()};
     }
+    // A delete on a desk that has just loaded the sheet.
+    TDeleteOutcome deleteSeen(TSheetDelete& del, const QString& s, int orderSeq)
+    {
+        del.loadedStamp = ReadSheetStamp(dm->Db(), s).stamp;
+        return orderSeq > 0 ? del.DeleteLine(kDate, s, orderSeq) : del.DeleteSheet(kDate, s);
+    }
 };
 
 TEST_P(SheetOps, StepsReachEverySheetOfTheDayInBothDirections)
@@ -74,7 +80,7 @@ TEST_P(SheetOps, LineDeleteTakesItsFlagAndArrivalLineAndRewritesTheTotals)
     TSheetDelete del(*dm);
     EXPECT_TRUE(del.LineIsSaved(s, 2));
     EXPECT_FALSE(del.LineIsSaved(s, 4));
-    const TDeleteOutcome o = del.DeleteLine(kDate, s, 2);
+    const TDeleteOutcome o = deleteSeen(del, s, 2);
     ASSERT_EQ(o.result.Code, CM_OK) << o.result.Message.toStdString();
     EXPECT_FALSE(o.sheetDeleted);
     EXPECT_EQ(state(s), (std::vector<qint64>{1, 2, 2, 1, 2, 1, 14}));
@@ -85,13 +91,13 @@ TEST_P(SheetOps, LineDeleteTakesItsFlagAndArrivalLineAndRewritesTheTotals)
     EXPECT_EQ(value(QStringLiteral("SELECT TOT_IN_QTY FROM SBBINWAT")).toInt(), 14);
 
     // A line no longer there: nothing to delete.
-    EXPECT_EQ(del.DeleteLine(kDate, s, 2).result.Code, CM_NONE);
+    EXPECT_EQ(deleteSeen(del, s, 2).result.Code, CM_NONE);
     // The line with the fee: no fee left, no deduction row.
-    EXPECT_EQ(del.DeleteLine(kDate, s, 1).result.Code, CM_OK);
+    EXPECT_EQ(deleteSeen(del, s, 1).result.Code, CM_OK);
     EXPECT_EQ(state(s), (std::vector<qint64>{1, 1, 1, 0, 1, 1, 9}));
     EXPECT_EQ(value(QStringLiteral("SELECT TOT_UNLOAD_AMT FROM SBBSHEET WHERE SHEET_NO = :P1"), {s}).toInt(), 0);
     // The last line takes the sheet along.
-    const TDeleteOutcome last = del.DeleteLine(kDate, s, 3);
+    const TDeleteOutcome last = deleteSeen(del, s, 3);
     ASSERT_EQ(last.result.Code, CM_OK);
     EXPECT_TRUE(last.sheetDeleted);
     EXPECT_EQ(state(s), (std::vector<qint64>{0, 0, 0, 0, 0, 1, 0}));
@@ -103,7 +109,7 @@ TEST_P(SheetOps, SheetDeleteTakesEverythingButTheArrivalRow)
     const QString other = saveSheet({QStringLiteral("3")});
     TSheetDelete del(*dm);
     EXPECT_TRUE(del.SheetIsSaved(s));
-    const TDeleteOutcome o = del.DeleteSheet(kDate, s);
+    const TDeleteOutcome o = deleteSeen(del, s, 0);
     ASSERT_EQ(o.result.Code, CM_OK) << o.result.Message.toStdString();
     EXPECT_TRUE(o.sheetDeleted);
     EXPECT_EQ(state(s), (std::vector<qint64>{0, 0, 0, 0, 1, 2, 0}));
@@ -144,6 +150,29 @@ TEST_P(SheetOps, AuctionAndClosedDayAreCheckedInsideTheTransaction)
     EXPECT_EQ(state(s), before);
 }
 
+// The header changed on another desk after this desk loaded the sheet: a line
+// of several still goes (the header stays), but the last line, which takes the
+// header along, and the whole sheet are refused; nothing is deleted.
+TEST_P(SheetOps, ADeleteTakingAHeaderChangedOnAnotherDeskIsRefused)
+{
+    const QString s = saveSheet({QStringLiteral("5"), QStringLiteral("7")});
+    TSheetDelete del(*dm);
+    del.loadedStamp = ReadSheetStamp(dm->Db(), s).stamp;
+    run(QStringLiteral("UPDATE SBBSHEET SET CAR_NO = '99나9999' WHERE SHEET_NO = :P1"), {s});
+    const TDeleteOutcome line = del.DeleteLine(kDate, s, 1);
+    ASSERT_EQ(line.result.Code, CM_OK) << line.result.Message.toStdString();
+    EXPECT_TRUE(line.stamp.isEmpty()); // this desk must load the sheet again before saving
+    const auto before = state(s);
+    for (int seq : {2, 0}) {
+        const TDeleteOutcome o = seq ? del.DeleteLine(kDate, s, seq) : del.DeleteSheet(kDate, s);
+        EXPECT_EQ(o.result.Code, CM_SHEET_CHANGED) << seq;
+        EXPECT_EQ(o.result.Message, SheetChangedRefusal(RefusedHeadlineDelete));
+    }
+    EXPECT_EQ(state(s), before);
+    EXPECT_EQ(deleteSeen(del, s, 2).result.Code, CM_OK);
+    EXPECT_EQ(state(s)[0], 0);
+}
+
 TEST_P(SheetOps, AFailureAtAnyStatementLeavesNothingPartial)
 {
     const QString s = saveSheet({QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("9")});
@@ -161,7 +190,7 @@ TEST_P(SheetOps, AFailureAtAnyStatementLeavesNothingPartial)
                     throw vln::db::DbError(QStringLiteral("injected at ") + table);
                 }
             };
-            const TDeleteOutcome o = kind == 1 ? del.DeleteSheet(kDate, sheet) : del.DeleteLine(kDate, sheet, kind ? 1 : 2);
+            const TDeleteOutcome o = deleteSeen(del, sheet, kind == 1 ? 0 : kind ? 1 : 2);
             if (!thrown) {
                 EXPECT_EQ(o.result.Code, CM_OK);
                 statements = failAt - 1;

@@ -215,7 +215,8 @@ TEST(CountChanges, HeaderLinesAndSharedValues)
     { THeaderValues x = h; x.carNo = QStringLiteral("1234"); EXPECT_EQ(changes(x, rows), std::make_pair(1, 0)); }
     { THeaderValues x = h; x.totalQuantity = 6; EXPECT_EQ(changes(x, rows), std::make_pair(1, 0)); }
     { THeaderValues x = h; x.otherDeduction = 0.0001; EXPECT_EQ(changes(x, rows), std::make_pair(1, 0)); }
-    { THeaderValues x = h; x.payIndex = 2; EXPECT_EQ(changes(x, rows), std::make_pair(1, 0)); }
+    // The payment method is stored in every line.
+    { THeaderValues x = h; x.payIndex = 2; EXPECT_EQ(changes(x, rows), std::make_pair(1, 2)); }
     { THeaderValues x = h; x.sector = QStringLiteral("02"); EXPECT_EQ(changes(x, rows), std::make_pair(0, 2)); }
     { THeaderValues x = h; x.producerName = u("이순희"); EXPECT_EQ(changes(x, rows), std::make_pair(0, 2)); }
     { TSheetRows r = rows; r.setText(0, colWeight, QStringLiteral("10.5")); EXPECT_EQ(changes(h, r), std::make_pair(0, 1)); }
