@@ -416,6 +416,26 @@ TEST(ArrivingText, APasteKeepsTheFieldsRules)
     }
 }
 
+// An input method's commit is typed in while it goes on composing the next
+// syllable in the field.
+TEST(ArrivingText, AnInputMethodGoesOnComposing)
+{
+    const std::unique_ptr<QLineEdit> e(kFieldKinds[5].make()); // 생산자
+    auto send = [&](const QString& commit, const QString& preedit) {
+        QInputMethodEvent im(preedit, {});
+        im.setCommitString(commit);
+        QApplication::sendEvent(e.get(), &im);
+    };
+    send(QString(), QString::fromUtf8("기"));
+    send(QString::fromUtf8("김"), QString::fromUtf8("여"));
+    EXPECT_EQ(e->text(), QString::fromUtf8("김"));
+    EXPECT_EQ(e->inputMethodQuery(Qt::ImSurroundingText).toString(), QString::fromUtf8("김"));
+    send(QString::fromUtf8("영"), QString::fromUtf8("수"));
+    send(QString::fromUtf8("수"), QString());
+    EXPECT_EQ(e->text(), QString::fromUtf8("김영수"));
+    EXPECT_EQ(e->cursorPosition(), 3);
+}
+
 // A read-only field takes nothing, however it comes (an input method does not
 // write to a read-only field).
 TEST(ArrivingText, AReadOnlyFieldTakesNothing)
