@@ -38,14 +38,13 @@ const TNumberKind kExact{64, false, true, false, 64, -1};
 
 } // namespace
 
-TCustomCEdit::TCustomCEdit(QWidget* parent) : QLineEdit(parent)
+TCustomCEdit::TCustomCEdit(QWidget* parent) : TFittingEdit(parent)
 {
     resize(100, sizeHint().height());
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_currMaxLength = 18;
-    m_naturalFont = font();
     setCurrencyEdit(true);
-    connect(this, &QLineEdit::textChanged, this, &TCustomCEdit::fitText);
+    TypeInArrivingText(this);
 }
 
 TCustomCEdit::~TCustomCEdit() = default;
@@ -373,51 +372,11 @@ void TCustomCEdit::keyPressEvent(QKeyEvent* e)
     const QChar c = txt.at(0);
     if (isNumberChar(c))
         typeNumberChar(c);
+    else if (c == u',' && m_currencyComma)
+        ; // the field puts in its own separators (a pasted "1,234" is 1234)
     else if (c.isPrint()) // every other character is dropped, and the clerk told
         NoticeRefusedKey(this, RefusalText(AmountKind(m_currencyPoint, m_currencyComma, m_currMaxLength), c));
     e->accept();
-}
-
-QSize TCustomCEdit::sizeHint() const
-{
-    return font() == m_naturalFont || !m_naturalHint.isValid() ? QLineEdit::sizeHint() : m_naturalHint;
-}
-
-QSize TCustomCEdit::minimumSizeHint() const
-{
-    return font() == m_naturalFont || !m_naturalMinimum.isValid() ? QLineEdit::minimumSizeHint() : m_naturalMinimum;
-}
-
-void TCustomCEdit::resizeEvent(QResizeEvent* e)
-{
-    QLineEdit::resizeEvent(e);
-    fitText();
-}
-
-void TCustomCEdit::changeEvent(QEvent* e)
-{
-    QLineEdit::changeEvent(e);
-    if (e->type() == QEvent::FontChange && !m_fitting) {
-        m_naturalFont = font();
-        fitText();
-    }
-}
-
-void TCustomCEdit::fitText()
-{
-    if (m_fitting)
-        return;
-    const int room = contentsRect().width() - 6; // the edit's own margins
-    const QFont f = FittedFont(m_naturalFont, text(), room, 8);
-    if (f == font())
-        return;
-    m_fitting = true;
-    if (font() == m_naturalFont) {
-        m_naturalHint = QLineEdit::sizeHint();
-        m_naturalMinimum = QLineEdit::minimumSizeHint();
-    }
-    setFont(f);
-    m_fitting = false;
 }
 
 void TCustomCEdit::focusInEvent(QFocusEvent* e)

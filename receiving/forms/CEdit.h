@@ -4,14 +4,15 @@
 // number is offered as Value. Numbers are formatted by the form's one rule
 // (SheetNumbers): half-up on the decimal digits. A point typed into a field
 // without decimals is refused with a note to the clerk, and so are the digits
-// typed after it: the number never changes its magnitude.
+// typed after it: the number never changes its magnitude. Text that arrives
+// otherwise (a paste, a drop, an input method) is typed in key by key
+// (TypeInArrivingText) and meets the same rules; a number too wide for the
+// field is shown whole in a smaller font (TFittingEdit).
 #pragma once
 
 #include "receiving/forms/NumberEdit.h"
 
-#include <QLineEdit>
-
-class TCustomCEdit : public QLineEdit {
+class TCustomCEdit : public TFittingEdit {
     Q_OBJECT
 public:
     explicit TCustomCEdit(QWidget* parent = nullptr);
@@ -31,13 +32,8 @@ public:
     int CurrLength() const;
     void Clear();
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-    void changeEvent(QEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
@@ -54,12 +50,6 @@ private:
     int selStart() const;
     int selLength() const;
     int pointPos() const; // 1-based position of '.' in the text, 0 when none
-    // A number that does not fit the field is shown whole in a smaller font.
-    void fitText();
-    QFont m_naturalFont;
-    QSize m_naturalHint, m_naturalMinimum;
-    bool m_fitting = false;
-
     mutable QString m_value = QStringLiteral("0"); // decimal text
     TPointRefusal m_point;
     bool m_currencyEdit = false;

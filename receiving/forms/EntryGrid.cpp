@@ -69,7 +69,7 @@ public:
         return QStyledItemDelegate::eventFilter(watched, event);
     }
     // Number cells get an edit of their column's kind; text cells take at most
-    // their column's width.
+    // their column's width. A paste is typed in as keys (TypeInArrivingText).
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         if (isNumberColumn(index.column())) {
@@ -78,8 +78,10 @@ public:
             return e;
         }
         QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* line = qobject_cast<QLineEdit*>(w))
+        if (auto* line = qobject_cast<QLineEdit*>(w)) {
             line->setMaxLength(GridColumns[size_t(index.column())].dataWidth);
+            TypeInArrivingText(line);
+        }
         return w;
     }
     // A text that does not fit its cell is shown whole in a smaller font.
@@ -410,6 +412,9 @@ void TEntryGrid::keyPressEvent(QKeyEvent* event)
         return;
     // Enter never moves through the grid on its own.
     if (vln::isEnterKey(event))
+        return;
+    // A paste on a cell goes into its editor, as a typed key does.
+    if (event->matches(QKeySequence::Paste) && edit(currentIndex(), AnyKeyPressed, event))
         return;
     QTableView::keyPressEvent(event);
 }

@@ -29,6 +29,16 @@ std::optional<qint32> countField(const QLineEdit* e)
     return e->text().trimmed().isEmpty() ? std::optional<qint32>(0) : CountOf(e->text());
 }
 
+// A weight text as the panel reads it: rounded to one decimal; a blank is 0,
+// anything else that is no weight nullopt.
+std::optional<TWeight> panelWeightOf(const QString& t)
+{
+    if (t.trimmed().isEmpty())
+        return TWeight{};
+    const std::optional<QString> d = ParseNumber(PanelWeightKind, t);
+    return d ? WeightOf(*d) : std::nullopt;
+}
+
 // The four code fields in their order: where Esc and a found code lead, and
 // what the clerk is told when nothing matches.
 struct TCodeField {
@@ -78,6 +88,7 @@ void TItemInputPanel::build(QWidget* form)
     auto text = [this](int column) {
         auto* e = new QLineEdit(this);
         e->setMaxLength(GridColumns[size_t(column)].dataWidth); // as wide as the grid's column
+        TypeInArrivingText(e);
         return e;
     };
     // The numbers take what their grid columns hold.
@@ -172,8 +183,7 @@ void TItemInputPanel::LoadLine(const TRecBuff& l)
     txtITEM->setText(l.ItemCode);
     txtITEM_V->setText(l.ItemName);
     txtNorm->setText(l.StdText);
-    m_panelWeight = l.Weight;
-    showPanelWeight();
+    takeWeight(l.Weight);
     txtDanWi->setText(l.UnitName);
     txtPoJa->setText(l.PackageName);
     txtSize->setText(l.SizeName);
@@ -195,8 +205,7 @@ void TItemInputPanel::TakeHistory(const THistoryPanelValues& v, const TWeight& w
 {
     txtITEM->setText(v.Item);
     txtITEM_V->setText(v.ItemName);
-    m_panelWeight = weight;
-    showPanelWeight();
+    takeWeight(weight);
     txtDanWi->setText(v.UnitName);
     txtPoJa->setText(v.PackName);
     txtSize->setText(v.SizeName);
@@ -218,14 +227,21 @@ void TItemInputPanel::showPanelWeight()
     mskWeit->setText(FormatNumber(PanelWeightKind, m_panelWeight.text()));
 }
 
+// A weight taken from a line or the history is read as if it were typed into
+// the field (one decimal): the weight the panel shows is the one it gives the line.
+void TItemInputPanel::takeWeight(const TWeight& w)
+{
+    m_panelWeight = panelWeightOf(w.text()).value_or(TWeight{});
+    showPanelWeight();
+}
+
 std::optional<TWeight> TItemInputPanel::panelWeight()
 {
     if (mskWeit->isModified()) {
-        const QString t = mskWeit->text();
-        const std::optional<QString> d = ParseNumber(PanelWeightKind, t);
-        if (!d && !t.trimmed().isEmpty())
+        const std::optional<TWeight> w = panelWeightOf(mskWeit->text());
+        if (!w)
             return std::nullopt;
-        m_panelWeight = d ? WeightOf(*d).value_or(TWeight{}) : TWeight{};
+        m_panelWeight = *w;
         mskWeit->setModified(false);
     }
     return m_panelWeight;

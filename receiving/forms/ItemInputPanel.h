@@ -110,12 +110,13 @@ private:
     void pickListChoose();
     void error(const QString& text);
     void showPanelWeight();
+    void takeWeight(const TWeight& w);
 
     TdmIpHa& m_dm;
     QWidget* m_pickArea = nullptr;
     int m_pickKind = 0; // FPickKind: 4 unit, 5 package, 6 size, 7 quality
     // The stored line the panel holds (0 for a new line), its declaration
-    // number and its weight (shown "#,##0.#", kept as the line or the clerk gave it).
+    // number and its weight (one decimal, as the field shows it "#,##0.#").
     int m_panelLine = 0;
     QString m_panelDeclNo;
     TWeight m_panelWeight;

@@ -4,9 +4,18 @@
 #include "platform/Utf8.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHelpEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QToolTip>
 #include <QValidator>
 
@@ -56,7 +65,116 @@ private:
     QLineEdit* m_field;
 };
 
+// A character that a single-line field never holds: a control character (a
+// line break, a tab), an invisible format character, a line or paragraph separator.
+bool isControl(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Types the text into the field, a key per character, through the field's key
+// handling (and the handlers watching it), as the clerk's keys would.
+void typeIn(QLineEdit* e, const QString& text)
+{
+    const QPointer<QLineEdit> field(e);
+    for (const char32_t c : text.toUcs4()) {
+        if (!field)
+            return;
+        if (isControl(c))
+            continue;
+        const QString ch = QString::fromUcs4(&c, 1);
+        // An ASCII character's key is its upper-case code (Qt::Key_A, Qt::Key_5, ...).
+        const int key = c < 0x80 ? int(QChar(c).toUpper().unicode()) : int(Qt::Key_unknown);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, ch);
+        QApplication::sendEvent(field, &press);
+    }
+}
+
+// Watches a field for text arriving other than by its keys, and types it in.
+class ArrivingText : public QObject {
+public:
+    explicit ArrivingText(QLineEdit* e) : QObject(e), m_field(e) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        QLineEdit* e = m_field;
+        if (e->isReadOnly())
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
+                return false;
+            typeIn(e, QGuiApplication::clipboard()->text());
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::MiddleButton
+                || !QGuiApplication::clipboard()->supportsSelection())
+                return false;
+            e->deselect();
+            typeIn(e, QGuiApplication::clipboard()->text(QClipboard::Selection));
+            return true;
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!drop->mimeData()->hasText())
+                return false;
+            e->setCursorPosition(e->cursorPositionAt(drop->position().toPoint()));
+            typeIn(e, drop->mimeData()->text());
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            QDragLeaveEvent leave; // the drop position's cursor goes, as after the field's own drop
+            QCoreApplication::sendEvent(e, &leave);
+            return true;
+        }
+        case QEvent::InputMethod: {
+            // The commit is typed in; what the input method is still composing
+            // stays its own.
+            auto* im = static_cast<QInputMethodEvent*>(event);
+            if (im->commitString().isEmpty())
+                return false;
+            if (im->replacementLength() > 0)
+                e->setSelection(e->cursorPosition() + im->replacementStart(), im->replacementLength());
+            typeIn(e, im->commitString());
+            im->setCommitString(QString());
+            return false;
+        }
+        case QEvent::ContextMenu: {
+            // The field's own menu, its Paste typing the clipboard in.
+            QMenu* menu = e->createStandardContextMenu();
+            for (QAction* a : menu->actions()) {
+                if (a->menu()) // inserts Unicode control characters
+                    menu->removeAction(a);
+                else if (QObject::disconnect(a, &QAction::triggered, e, &QLineEdit::paste)
+                         || QObject::disconnect(a, SIGNAL(triggered()), e, SLOT(paste())))
+                    QObject::connect(a, &QAction::triggered, e, [e] { typeIn(e, QGuiApplication::clipboard()->text()); });
+            }
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QLineEdit* m_field;
+};
+
 } // namespace
+
+void TypeInArrivingText(QLineEdit* e)
+{
+    e->installEventFilter(new ArrivingText(e));
+}
 
 void LimitCp949Bytes(QLineEdit* e, int bytes)
 {
@@ -71,6 +189,66 @@ QFont FittedFont(QFont font, const QString& text, int room, int smallest)
         font.setPixelSize(size);
     }
     return font;
+}
+
+TFittingEdit::TFittingEdit(QWidget* parent) : QLineEdit(parent), m_naturalFont(font())
+{
+    connect(this, &QLineEdit::textChanged, this, &TFittingEdit::fitText);
+}
+
+QSize TFittingEdit::sizeHint() const
+{
+    return font() == m_naturalFont || !m_naturalHint.isValid() ? QLineEdit::sizeHint() : m_naturalHint;
+}
+
+QSize TFittingEdit::minimumSizeHint() const
+{
+    return font() == m_naturalFont || !m_naturalMinimum.isValid() ? QLineEdit::minimumSizeHint() : m_naturalMinimum;
+}
+
+int TFittingEdit::room() const
+{
+    return contentsRect().width() - 6; // the edit's own margins
+}
+
+bool TFittingEdit::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip && toolTip().isEmpty() && QFontMetrics(font()).horizontalAdvance(text()) > room()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+        return true;
+    }
+    return QLineEdit::event(e);
+}
+
+void TFittingEdit::resizeEvent(QResizeEvent* e)
+{
+    QLineEdit::resizeEvent(e);
+    fitText();
+}
+
+void TFittingEdit::changeEvent(QEvent* e)
+{
+    QLineEdit::changeEvent(e);
+    if (e->type() == QEvent::FontChange && !m_fitting) {
+        m_naturalFont = font();
+        fitText();
+    }
+}
+
+void TFittingEdit::fitText()
+{
+    if (m_fitting)
+        return;
+    const QFont f = FittedFont(m_naturalFont, text(), room(), 8);
+    if (f == font())
+        return;
+    m_fitting = true;
+    if (font() == m_naturalFont) {
+        m_naturalHint = QLineEdit::sizeHint();
+        m_naturalMinimum = QLineEdit::minimumSizeHint();
+    }
+    setFont(f);
+    m_fitting = false;
 }
 
 void NoticeRefusedKey(QWidget* field, const QString& why)
@@ -110,6 +288,7 @@ bool TPointRefusal::refuses(const QKeyEvent* e, bool takesPoint)
 TNumberEdit::TNumberEdit(const TNumberKind& kind, QWidget* parent) : QLineEdit(parent), m_kind(kind)
 {
     setValidator(new KindValidator(kind, this));
+    TypeInArrivingText(this);
 }
 
 void TNumberEdit::keyPressEvent(QKeyEvent* e)

@@ -36,6 +36,37 @@ void LimitCp949Bytes(QLineEdit* e, int bytes);
 // smaller pixel by pixel where the text would not fit, down to `smallest` pixels.
 QFont FittedFont(QFont font, const QString& text, int room, int smallest);
 
+// Text that reaches the field other than by its keys (a paste by key or by its
+// menu, the middle button's selection, a drop, an input method's commit) is
+// typed into it, a character at a time, through the field's own key handling:
+// the field takes or refuses it exactly as it does typed keys. Control
+// characters (a pasted line break, a tab) are dropped: a single-line field
+// holds none.
+void TypeInArrivingText(QLineEdit* e);
+
+// A line edit that shows its whole text: where the text would not fit, in a
+// smaller font (FittedFont), and where even that is too wide, in a tooltip.
+// The size it asks of its layout stays that of its own font.
+class TFittingEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TFittingEdit(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    int room() const;
+    void fitText();
+    QFont m_naturalFont;
+    QSize m_naturalHint, m_naturalMinimum;
+    bool m_fitting = false;
+};
+
 class TNumberEdit : public QLineEdit {
     Q_OBJECT
 public:

@@ -272,6 +272,8 @@ void setUpField(const THeaderField& f, QGridLayout* g)
             LimitCp949Bytes(e, f.limit);
         else if (f.limit > 0)
             e->setMaxLength(f.limit);
+        if (!qobject_cast<TCEdit*>(e)) // the currency edit takes a paste as typed keys itself
+            TypeInArrivingText(e);
     }
     if (auto* c = qobject_cast<TCEdit*>(w)) {
         if (f.flags & Rate)
@@ -310,22 +312,22 @@ void TfrmIpHa::buildHeader()
     const THeaderField fields[] = {
         // control                              name             caption         row col flags                   limit
         {mskDate = new QDateEdit(gb),          "mskDate",       "입하일자",     0, 0, NoTab,                    0},
-        {cmbMjKb = new QLineEdit(gb),          "cmbMjKb",       "매장구분",     0, 1, ReadOnly | NoTab,         0},
-        {txtWon_No = new QLineEdit(gb),        "txtWon_No",     "원장번호",     0, 2, ReadOnly | NoTab,         0},
-        {txtIpNo = new QLineEdit(gb),          "txtIpNo",       "입하번호",     0, 3, ReadOnly | NoTab,         0},
-        {txtChul = new QLineEdit(gb),          "txtChul",       "출하처코드",   1, 0, 0,                        6},
-        {txtChul_V = new QLineEdit(gb),        "txtChul_V",     "출하처명",     1, 1, ReadOnly | NoTab,         0},
-        {txtChGb = new QLineEdit(gb),          "txtChGb",       "출하처구분",   1, 2, ReadOnly | NoTab,         0},
+        {cmbMjKb = new TFittingEdit(gb),       "cmbMjKb",       "매장구분",     0, 1, ReadOnly | NoTab,         0},
+        {txtWon_No = new TFittingEdit(gb),     "txtWon_No",     "원장번호",     0, 2, ReadOnly | NoTab,         0},
+        {txtIpNo = new TFittingEdit(gb),       "txtIpNo",       "입하번호",     0, 3, ReadOnly | NoTab,         0},
+        {txtChul = new TFittingEdit(gb),       "txtChul",       "출하처코드",   1, 0, 0,                        6},
+        {txtChul_V = new TFittingEdit(gb),     "txtChul_V",     "출하처명",     1, 1, ReadOnly | NoTab,         0},
+        {txtChGb = new TFittingEdit(gb),       "txtChGb",       "출하처구분",   1, 2, ReadOnly | NoTab,         0},
         {mskSuyl = new TCEdit(gb),             "mskSuyl",       "수수료율",     1, 3, ReadOnly | NoTab | Rate,  0},
         {mskJayl = new TCEdit(gb),             "mskJayl",       "장려금율",     1, 4, ReadOnly | NoTab | Rate,  0},
-        {txtTeln = new QLineEdit(gb),          "txtTeln",       "전화번호",     2, 2, ReadOnly,                 0},
+        {txtTeln = new TFittingEdit(gb),       "txtTeln",       "전화번호",     2, 2, ReadOnly,                 0},
         {mskTotHaca = new TCEdit(gb),          "mskTotHaca",    "총하차비",     3, 1, Amount,                   0},
         {mskTotUnim = new TCEdit(gb),          "mskTotUnim",    "총운임",       3, 2, Amount,                   0},
         {mskEtc = new TCEdit(gb),              "mskEtc",        "기타공제액",   3, 3, Amount,                   0},
-        {txtCarNo = new QLineEdit(gb),         "txtCarNo",      "차량번호",     2, 3, 0,                        20},
+        {txtCarNo = new TFittingEdit(gb),      "txtCarNo",      "차량번호",     2, 3, 0,                        20},
         {mskTotQnty = new TCEdit(gb),          "mskTotQnty",    "총출하물량",   3, 0, NoTab | Total,            0},
-        {txtCHCD = new QLineEdit(gb),          "txtCHCD",       "생산자",       2, 0, Bytes,                    ProducerNameBytes},
-        {txtChulaja_ID = new QLineEdit(gb),    "txtChulaja_ID", "출하자번호",   2, 1, ReadOnly | NoTab,         0},
+        {txtCHCD = new TFittingEdit(gb),       "txtCHCD",       "생산자",       2, 0, Bytes,                    ProducerNameBytes},
+        {txtChulaja_ID = new TFittingEdit(gb), "txtChulaja_ID", "출하자번호",   2, 1, ReadOnly | NoTab,         0},
         {cmbJIBU = new QComboBox(gb),          "cmbJIBU",       "대금지급방법", 3, 4, NoTab,                    0},
         {cmbSect = new QComboBox(gb),          "cmbSect",       "섹터구분",     2, 4, 0,                        0},
     };

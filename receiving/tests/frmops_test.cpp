@@ -642,13 +642,23 @@ TEST_P(FrmOps, OneLineModeSavesEachLineFromTypingToTheStoredRow)
 
 // The item-input panel's numbers are the grid's: the quantity takes a whole
 // number (a point is refused with the digits after it), a weight typed is
-// rounded once to one decimal, and the weight of a stored line is only shown
-// with one decimal: saving the line again keeps it.
+// rounded once to one decimal, and the weight of a stored line taken into the
+// panel is the one decimal it shows there: saving the line again, or the next
+// line that keeps it, stores what the panel showed.
 TEST_P(FrmOps, ThePanelsNumbersAreTheNumbersStored)
 {
     const QString s = saveSheet({QStringLiteral("5")});
     run(QStringLiteral("UPDATE SBBSHETT SET WEIGHT = 2.68 WHERE SHEET_NO = :P1"), {s});
     open();
+    // The quantity typed, then Enter through it, the fees and the standard: committed and saved.
+    auto commitQuantity = [&](const QString& qty) {
+        ASSERT_EQ(focus(), form->ItemInputPanel->mskQnty);
+        QTest::keyClicks(focus(), qty);
+        for (int i = 0; i < 4; ++i)
+            key(Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    };
     load(s);
     form->cbxSingle->setChecked(true);
     QApplication::processEvents();
@@ -661,34 +671,37 @@ TEST_P(FrmOps, ThePanelsNumbersAreTheNumbersStored)
     form->ItemInputPanel->mskQnty->selectAll();
     QTest::keyClicks(focus(), QStringLiteral("2.5"));
     EXPECT_EQ(form->ItemInputPanel->mskQnty->text(), QStringLiteral("2"));
-    for (int i = 0; i < 4; ++i)
-        key(Qt::Key_Return);
-    QApplication::processEvents();
-    ASSERT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    commitQuantity(QString());
     EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1", {s}).toInt(), 2);
-    EXPECT_EQ(value("SELECT WEIGHT FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1", {s}).toDouble(), 2.68);
-    EXPECT_EQ(form->SS->cellText(0, colWeight), QStringLiteral("2.68"));
+    EXPECT_EQ(value("SELECT WEIGHT FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 1", {s}).toDouble(), 2.7);
+    EXPECT_EQ(value("SELECT WEIGHT FROM SBBINWTT WHERE SEQ = 1").toDouble(), 2.7);
+    EXPECT_EQ(form->SS->cellText(0, colWeight), QStringLiteral("2.7"));
     EXPECT_EQ(form->SS->cellText(0, colQty), QStringLiteral("2"));
 
-    // A new line: the weight typed is rounded once, to one decimal, and stored so.
+    // The next line keeps the weight the panel shows.
     ASSERT_EQ(focus(), form->ItemInputPanel->txtITEM);
     key(Qt::Key_Return); // the item stays from the line before
     ASSERT_EQ(focus(), form->ItemInputPanel->mskWeit);
-    EXPECT_EQ(form->ItemInputPanel->mskWeit->text(), QStringLiteral("2.68")); // the number itself while it is edited
+    EXPECT_EQ(form->ItemInputPanel->mskWeit->text(), QStringLiteral("2.7")); // the number itself while it is edited
+    for (int i = 0; i < 5; ++i)
+        key(Qt::Key_Return);
+    commitQuantity(QStringLiteral("4"));
+    EXPECT_EQ(value("SELECT WEIGHT FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 2", {s}).toDouble(), 2.7);
+    EXPECT_EQ(form->SS->cellText(1, colWeight), QStringLiteral("2.7"));
+
+    // A new line: the weight typed is rounded once, to one decimal, and stored so.
+    ASSERT_EQ(focus(), form->ItemInputPanel->txtITEM);
+    key(Qt::Key_Return);
+    ASSERT_EQ(focus(), form->ItemInputPanel->mskWeit);
     form->ItemInputPanel->mskWeit->selectAll();
     QTest::keyClicks(focus(), QStringLiteral("12.35"));
     key(Qt::Key_Return);
     EXPECT_EQ(form->ItemInputPanel->mskWeit->text(), QStringLiteral("12.4"));
     for (int i = 0; i < 4; ++i)
         key(Qt::Key_Return);
-    ASSERT_EQ(focus(), form->ItemInputPanel->mskQnty);
-    QTest::keyClicks(focus(), QStringLiteral("3"));
-    for (int i = 0; i < 4; ++i)
-        key(Qt::Key_Return);
-    QApplication::processEvents();
-    ASSERT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(value("SELECT WEIGHT FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 2", {s}).toDouble(), 12.4);
-    EXPECT_EQ(form->SS->cellText(1, colWeight), QStringLiteral("12.4"));
+    commitQuantity(QStringLiteral("3"));
+    EXPECT_EQ(value("SELECT WEIGHT FROM SBBSHETT WHERE SHEET_NO = :P1 AND ORDER_SEQ = 3", {s}).toDouble(), 12.4);
+    EXPECT_EQ(form->SS->cellText(2, colWeight), QStringLiteral("12.4"));
 }
 
 // One-line mode while another desk writes the same sheet: a new line is

@@ -10,6 +10,7 @@
 #include "platform/Utf8.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDateEdit>
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QToolTip>
+#include <QHelpEvent>
 
 namespace {
 
@@ -126,6 +128,12 @@ protected:
         key(Qt::Key_Return); // the shipper's name is the producer
         ASSERT_TRUE(form->SS->isAncestorOf(focus()) || focus() == form->SS);
         ASSERT_EQ(at(), std::make_pair(0, int(colGoodS)));
+    }
+    // Text pasted with Ctrl+V into the focused control.
+    void paste(const QString& text)
+    {
+        QGuiApplication::clipboard()->setText(text);
+        key(Qt::Key_V, Qt::ControlModifier);
     }
     // A whole first line: item, weight, unit, package, size, grade, quantity, fees, standard.
     void firstLine(const QString& qty, const QString& unload = QString())
@@ -378,6 +386,78 @@ TEST_P(MainJob, FieldsTakeNoMoreThanTheirColumnsHold)
     EXPECT_EQ(value("SELECT CAR_NO FROM SBBSHEET WHERE SHEET_NO = :P1", {sheet}).toString(), u("12가34567890123456789"));
     EXPECT_EQ(value("SELECT ETC_DED FROM SBBSHEET WHERE SHEET_NO = :P1", {sheet}).toDouble(), 12345678901234.0);
     EXPECT_EQ(value("SELECT PROD_NM FROM SBBSHETT WHERE SHEET_NO = :P1", {sheet}).toString(), u("가나다라마"));
+}
+
+// A paste goes through the rules of typed keys, in the header and in the
+// grid's cells: the amount keeps its 14 digits, a point does not round a whole
+// number, and no line break reaches a field; the sheet is stored as shown.
+TEST_P(MainJob, APasteIsTakenAsTypedKeysAndStoredAsShown)
+{
+    open(2);
+    form->txtChul->setFocus();
+    type(QStringLiteral("100001"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(focus(), form->mskTotHaca);
+    form->mskEtc->setFocus();
+    paste(QStringLiteral("123456789012345678"));
+    EXPECT_EQ(form->mskEtc->text(), QStringLiteral("12,345,678,901,234"));
+    form->txtCarNo->setFocus();
+    paste(u("12가\n3456"));
+    EXPECT_EQ(form->txtCarNo->text(), u("12가3456"));
+    form->txtCHCD->setFocus(); // the shipper's name, selected
+    paste(u("김\n영수"));
+    EXPECT_EQ(form->txtCHCD->text(), u("김영수"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(form->txtChulaja_ID->text(), QStringLiteral("110510000001")); // the producer of the list
+    ASSERT_EQ(at(), std::make_pair(0, int(colGoodS)));
+    paste(QStringLiteral("110\n101"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(form->SS->cellText(0, colGoodName), u("사과(부사)"));
+    for (const char* t : {"10", "2", "1", "2", "1"})
+        cell(u(t));
+    ASSERT_EQ(at(), std::make_pair(0, int(colQty)));
+    paste(QStringLiteral("2.5"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(form->SS->cellText(0, colQty), QStringLiteral("2"));
+    paste(QStringLiteral("1.5"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(form->SS->cellText(0, colUnload), QStringLiteral("1"));
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts().last(), u("저장하였습니다."));
+    const QString sheet = form->txtWon_No->text();
+    EXPECT_EQ(value("SELECT ETC_DED FROM SBBSHEET WHERE SHEET_NO = :P1", {sheet}).toString(), QStringLiteral("12345678901234"));
+    EXPECT_EQ(value("SELECT CAR_NO FROM SBBSHEET WHERE SHEET_NO = :P1", {sheet}).toString(), u("12가3456"));
+    EXPECT_EQ(value("SELECT PROD_NM || '/' || CHULHAJA_ID || '/' || GOOD_S || '/' || CART FROM SBBSHETT WHERE SHEET_NO = :P1",
+                    {sheet}).toString(),
+              u("김영수/110510000001/110101/2"));
+    EXPECT_EQ(value("SELECT UNLOAD_AMT FROM SBBSHETT WHERE SHEET_NO = :P1", {sheet}).toDouble(), 1);
+}
+
+// A header field shows its whole text: in a smaller font where it would not
+// fit, as the amounts and the grid's cells do, and in a tooltip where even the
+// smallest font is too wide.
+TEST_P(MainJob, AHeaderFieldShowsItsWholeText)
+{
+    open(2);
+    QLineEdit* car = form->txtCarNo;
+    const int room = car->contentsRect().width() - 6;
+    car->setFocus();
+    type(QStringLiteral("12-3456-7890-12345")); // 18 characters
+    ASSERT_EQ(car->text().size(), 18);
+    EXPECT_LE(QFontMetrics(car->font()).horizontalAdvance(car->text()), room);
+    EXPECT_LT(QFontInfo(car->font()).pixelSize(), QFontInfo(form->txtChul->font()).pixelSize());
+    auto tooltip = [&] {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), car->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(car, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tooltip(), QString());
+    car->selectAll();
+    type(u("서울특별시12가3456-78901")); // 20 characters, too wide even in the smallest font
+    EXPECT_EQ(tooltip(), u("서울특별시12가3456-78901"));
+    car->clear();
+    EXPECT_EQ(car->font(), form->txtChul->font()); // a text that fits keeps the field's font
 }
 
 // A shipper chosen in the lookup (Enter on the empty code, or F9) moves the

@@ -2,7 +2,8 @@
 // (Xvfb and openbox in the test command): every box of the start-up road must
 // stand in front of the market-choice window, which stays on top. Offscreen
 // tests cannot see stacking. Also where the cursor stands after a lookup
-// closes. Skipped without a display.
+// closes, and the middle button's paste of the X selection. Skipped without a
+// display.
 #include "UiTestSupport.h"
 
 #include "db/testing/DbTest.h"
@@ -10,9 +11,11 @@
 #include "receiving/forms/uIpHa000.h"
 #include "receiving/forms/uIpHa001.h"
 #include "receiving/forms/uIpHa002.h"
+#include "receiving/forms/CEdit.h"
 #include "platform/Utf8.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
@@ -257,6 +260,29 @@ TEST_P(FocusOnDb, AShipperChosenInTheLookupLeavesTheCursorInTheTotalUnloadingFee
 }
 
 VLN_DB_TEST_SUITE(FocusOnDb);
+
+// The X selection pasted with the middle button is typed in as keys: the
+// amount takes no point, the text field no line break.
+TEST(MiddleButton, TheSelectionIsTypedInAsKeys)
+{
+    ASSERT_TRUE(QGuiApplication::clipboard()->supportsSelection());
+    TCEdit amount;
+    amount.setCurrencyComma(true);
+    amount.setCurrMaxLength(14);
+    QLineEdit car;
+    car.setMaxLength(20);
+    TypeInArrivingText(&car);
+    const std::pair<QLineEdit*, const char*> cases[] = {{&amount, "1.5"}, {&car, "12가\n3456"}};
+    for (const auto& [field, text] : cases) {
+        field->resize(200, 30);
+        field->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(field, 30000));
+        QGuiApplication::clipboard()->setText(u(text), QClipboard::Selection);
+        QTest::mouseClick(field, Qt::MiddleButton, {}, QPoint(195, 15));
+    }
+    EXPECT_EQ(amount.text(), QStringLiteral("1"));
+    EXPECT_EQ(car.text(), u("12가3456"));
+}
 
 } // namespace
 
