@@ -173,8 +173,8 @@ qint64 TLedgerWalker::next(const TLedgerRow& row)
 
 QString UnnumberedLineCondition(const QString& alias)
 {
-    return QStringLiteral("(%1.SHEET_NO, %1.SEQ, %1.ORDER_SEQ) NOT IN (SELECT J.SHEET_NO, J.SEQ, J.ORDER_SEQ"
-                          " FROM SBJANGNM J WHERE J.NDATE = :NDATE)")
+    return QStringLiteral("((%1.SHEET_NO, %1.SEQ, %1.ORDER_SEQ) IN (SELECT J.SHEET_NO, J.SEQ, J.ORDER_SEQ"
+                          " FROM SBJANGNM J WHERE J.NDATE = :NDATE)) IS NOT TRUE")
         .arg(alias);
 }
 

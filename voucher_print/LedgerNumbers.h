@@ -104,12 +104,15 @@ private:
 
 // SQL condition: the line of the alias (its SHEET_NO, SEQ, ORDER_SEQ) has no
 // ledger number for the date bound to :NDATE. The date's numbered lines are
-// read once (NOT IN over a subquery that does not depend on the line: a hashed
-// subplan on PostgreSQL, a list on SQLite), so the plan does not rest on what
-// the statistics know of the date; a correlated NOT EXISTS is planned as an
-// anti-join that, for a date the statistics have not seen (taken for one
-// row), compares every line with every numbered line of the date. The columns
-// are NOT NULL on both sides, so NOT IN selects exactly what NOT EXISTS would.
+// read once (IN over a subquery that does not depend on the line: a hashed
+// subplan on PostgreSQL, a list on SQLite) and every line is looked up in
+// them, so the plan does not rest on what the statistics know of the date; a
+// correlated NOT EXISTS is planned as an anti-join that, for a date the
+// statistics have not seen (taken for one row), compares every line with
+// every numbered line of the date. "IN ... IS NOT TRUE" is true exactly when
+// no numbered line equals the line, as NOT EXISTS; NOT IN would differ where
+// a NULL takes part, and SQLite checks it for those NULLs against every
+// numbered line of the date, for every line without a number.
 QString UnnumberedLineCondition(const QString& alias);
 
 // The selection statement of the job with its bound values applied by

@@ -464,7 +464,7 @@ TEST_P(LedgerTest, ASecondClickReadsTheDatesNumbersOnceWhateverTheStatistics)
     ASSERT_GT(j, 0) << text.toStdString();
     if (backend() == vln::db::Backend::PostgreSQL) {
         EXPECT_TRUE(plan[j - 1].trimmed().startsWith(QLatin1String("SubPlan"))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QLatin1String("NOT (hashed SubPlan"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("(hashed SubPlan"))) << text.toStdString();
         EXPECT_TRUE(plan.value(j + 1).contains(QRegularExpression(QStringLiteral("Index Cond: \\(ndate = [^)]*\\)$"))))
             << text.toStdString();
     } else {
