@@ -7,112 +7,88 @@
 #include <memory>
 #include <mutex>
 #include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace qel {
 namespace {
 
-// The numeric result. Results of up to kReservedSize bytes stay at one address
-// for the library's lifetime: that much address space is reserved at first use
-// (nothing committed) and pages are made writable as results need them. A
-// longer result gets a mapping of its own, replaced (moved) when a still longer
-// one comes and given back as soon as a result fits the reserved region again,
-// so the library never holds more address space than the reserved region and
-// its current result. Everything is returned when the library is unloaded.
+// The numeric result, at one address for the library's lifetime: kReservedSize
+// bytes of address space are reserved at first use (nothing committed but the
+// first pages) and further pages are made writable as results need them. The
+// address never changes, so a text handed out before always shows the latest
+// result, as callers rely on. A result that does not fit the region (as many
+// digits as kReservedSize or more), or whose pages cannot be had, is refused:
+// the empty text at that same address. Without the region (no address space
+// at first use) the call gives the library's empty text and the next call
+// tries again. Everything is returned when the library is unloaded.
 class NumericBuffer {
 public:
     static constexpr size_t kReservedSize = size_t(16) << 20;
+    static constexpr size_t kFirstCommit = size_t(64) << 10;
 
     NumericBuffer() = default;
     NumericBuffer(const NumericBuffer&) = delete;
     NumericBuffer& operator=(const NumericBuffer&) = delete;
     ~NumericBuffer()
     {
-        releaseLarge();
         if (m_base)
-            munmap(m_base, m_reserved);
+            munmap(m_base, kReservedSize);
     }
 
-    // The digits of s and a zero byte in the buffer; nullptr when no memory
-    // could be had for them.
+    // The digits of s and a zero byte at the one address (the empty text there
+    // when they do not fit); nullptr when the region cannot be reserved.
     char* storeDigits(std::string_view s)
     {
+        if (!reserve())
+            return nullptr;
         size_t digits = 0;
         for (char c : s)
             digits += c >= '0' && c <= '9';
-        char* out = bufferFor(digits + 1);
-        if (!out)
-            return nullptr;
-        char* p = out;
+        if (digits >= kReservedSize || !commit(digits + 1)) {
+            *m_base = 0;
+            return m_base;
+        }
+        char* p = m_base;
         for (char c : s)
             if (c >= '0' && c <= '9')
                 *p++ = c;
         *p = 0;
-        return out;
+        return m_base;
     }
 
 private:
-    char* bufferFor(size_t need)
+    bool reserve()
     {
-        if (!m_reserveTried) {
-            m_reserveTried = true;
-            void* p = mmap(nullptr, kReservedSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-            if (p != MAP_FAILED) {
-                m_base = static_cast<char*>(p);
-                m_reserved = kReservedSize;
-            }
+        if (m_base)
+            return true;
+        void* p = mmap(nullptr, kReservedSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED)
+            return false;
+        if (mprotect(p, kFirstCommit, PROT_READ | PROT_WRITE) != 0) {
+            munmap(p, kReservedSize);
+            return false;
         }
-        if (m_base && need <= m_reserved && commit(need)) {
-            releaseLarge();
-            return m_base;
-        }
-        if (need > m_largeSize) {
-            // Past the reserved region (or without one): a mapping of its own.
-            const size_t size = pageRounded(need);
-            void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED)
-                return nullptr;
-            releaseLarge();
-            m_large = static_cast<char*>(p);
-            m_largeSize = size;
-        }
-        return m_large;
+        m_base = static_cast<char*>(p);
+        m_committed = kFirstCommit;
+        return true;
     }
 
     bool commit(size_t need)
     {
         if (need <= m_committed)
             return true;
-        size_t size = m_committed ? m_committed : 64 * 1024;
+        size_t size = m_committed;
         while (size < need)
             size *= 2;
-        size = std::min(pageRounded(size), m_reserved);
+        size = std::min(size, kReservedSize);
         if (mprotect(m_base, size, PROT_READ | PROT_WRITE) != 0)
             return false;
         m_committed = size;
         return true;
     }
 
-    void releaseLarge()
-    {
-        if (m_large)
-            munmap(m_large, m_largeSize);
-        m_large = nullptr;
-        m_largeSize = 0;
-    }
-
-    static size_t pageRounded(size_t n)
-    {
-        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        return (n + page - 1) / page * page;
-    }
-
-    bool m_reserveTried = false;
     char* m_base = nullptr;
-    size_t m_reserved = 0, m_committed = 0;
-    char* m_large = nullptr;
-    size_t m_largeSize = 0;
+    size_t m_committed = 0;
 };
 
 // Blocks handed out by the allocating exports and the numeric result; released

@@ -24,9 +24,10 @@ int32_t LengthOf(std::string_view r);
 // The library's empty text (for failures of the allocating style).
 char* EmptyText();
 // Stores the digits of s in the one library-wide numeric result and returns
-// it. Results up to 16 MiB keep one address; a longer one may move the result
-// (the text returned before is valid until the next call). Throws
-// std::bad_alloc when no memory can be had for it.
+// it, always at the same address: a text returned before shows the latest
+// result. A result of 16 MiB or more (with its zero byte: more than 16 MiB),
+// or one whose memory cannot be had, is refused with the empty text at that
+// address. Throws std::bad_alloc when the address itself cannot be had.
 const char* StoreNumericDigits(std::string_view s);
 
 } // namespace qel

@@ -32,8 +32,9 @@ void QELWriteLog(const char* Dir, const char* FileName, const char* Msg);
 unsigned char IsValidEmail(const char* S);
 unsigned char IsCellular(const char* S);
 unsigned char IsDDD(const char* S);
-/* 7: the digits of S in the library-wide numeric result (valid until the next
- * call or the unloading of the library). */
+/* 7: the digits of S in the library-wide numeric result, always at the same
+ * address (valid until the unloading of the library; a later call changes the
+ * text). A result of 16 MiB digits or more gives "" there. */
 const char* GetNumeric(const char* S);
 /* 8: host name into HostDest, its first IPv4 address into IPDest; result host
  * bytes + 1000 * address bytes copied. */

@@ -6,6 +6,7 @@
 #include "db/Transaction.h"
 
 #include <algorithm>
+#include <iterator>
 
 using vln::db::Query;
 
@@ -170,6 +171,13 @@ qint64 TLedgerWalker::next(const TLedgerRow& row)
     return m_number;
 }
 
+QString UnnumberedLineCondition(const QString& alias)
+{
+    return QStringLiteral("((%1.SHEET_NO, %1.SEQ, %1.ORDER_SEQ) IN (SELECT J.SHEET_NO, J.SEQ, J.ORDER_SEQ"
+                          " FROM SBJANGNM J WHERE J.NDATE = :NDATE)) IS NOT TRUE")
+        .arg(alias);
+}
+
 QString LedgerSelectionSql(const TLedgerRequest& r)
 {
     // One row per current line: a line is the key of SBBSHETT, so the lines
@@ -192,9 +200,7 @@ QString LedgerSelectionSql(const TLedgerRequest& r)
     sql += QStringLiteral(" WHERE A.DT_IN_WARE = :DT_IN_WARE AND A.PLACE_CD = :PLACE_CD");
     sql += fixed ? QStringLiteral(" AND A.DS_AUCT = '2'") : QStringLiteral(" AND NVL(A.DS_AUCT, '0') <> '2'");
     // A line that has a row for the date is never selected again for it.
-    sql += QStringLiteral(
-        " AND NOT EXISTS (SELECT 1 FROM SBJANGNM C WHERE C.NDATE = :NDATE"
-        " AND C.SHEET_NO = B.SHEET_NO AND C.SEQ = B.SEQ AND C.ORDER_SEQ = B.ORDER_SEQ)");
+    sql += QStringLiteral(" AND ") + UnnumberedLineCondition(QStringLiteral("B"));
     if (!r.firstSheet.trimmed().isEmpty())
         sql += QStringLiteral(" AND A.SHEET_NO >= :FIRST_SHEET");
     if (!r.lastSheet.trimmed().isEmpty())
@@ -347,5 +353,6 @@ TLedgerOutcome TLedgerAssignment::run(const TLedgerRequest& r)
     out.numbers = walker.count();
     out.first = numbers.empty() ? start : numbers.front();
     out.last = walker.current();
+    std::unique_copy(numbers.begin(), numbers.end(), std::back_inserter(out.given));
     return out;
 }

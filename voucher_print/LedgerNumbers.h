@@ -102,6 +102,19 @@ private:
     int m_count = 0;
 };
 
+// SQL condition: the line of the alias (its SHEET_NO, SEQ, ORDER_SEQ) has no
+// ledger number for the date bound to :NDATE. The date's numbered lines are
+// read once (IN over a subquery that does not depend on the line: a hashed
+// subplan on PostgreSQL, a list on SQLite) and every line is looked up in
+// them, so the plan does not rest on what the statistics know of the date; a
+// correlated NOT EXISTS is planned as an anti-join that, for a date the
+// statistics have not seen (taken for one row), compares every line with
+// every numbered line of the date. "IN ... IS NOT TRUE" is true exactly when
+// no numbered line equals the line, as NOT EXISTS; NOT IN would differ where
+// a NULL takes part, and SQLite checks it for those NULLs against every
+// numbered line of the date, for every line without a number.
+QString UnnumberedLineCondition(const QString& alias);
+
 // The selection statement of the job with its bound values applied by
 // SelectLedgerRows. Job 2 numbers nothing and has none.
 QString LedgerSelectionSql(const TLedgerRequest& r);
@@ -120,6 +133,9 @@ struct TLedgerOutcome {
     qint64 first = 0;  // first number given: the start number, or the first
                        // number after it that held no lines
     qint64 last = 0;   // last number given
+    // Every number given, ascending: first to last without the numbers of
+    // earlier runs that a typed start's walk passed.
+    std::vector<qint64> given;
 };
 
 class TLedgerAssignment {

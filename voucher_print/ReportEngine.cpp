@@ -49,8 +49,14 @@ int flagsOf(const TField& f)
     case VAlign::Bottom: flags |= Qt::AlignBottom; break;
     }
     if (f.wordWrap)
-        flags |= Qt::TextWordWrap;
+        flags |= f.breakWords ? Qt::TextWordWrap | Qt::TextWrapAnywhere : Qt::TextWordWrap;
     return flags;
+}
+
+// A field that breaks its words: its lines never run past its width.
+bool breaksWords(int flags)
+{
+    return (flags & Qt::TextWordWrap) && (flags & Qt::TextWrapAnywhere);
 }
 
 QString groupThousands(const QString& digits)
@@ -73,7 +79,9 @@ bool hasLineBreak(const QString& text)
 
 // A field's text laid out in a box line by line the way QPainter::drawText
 // lays it out (alignment, word wrap, CR and LF as line breaks), so that the
-// same layout measures, places and paints it.
+// same layout measures, places and paints it. A field that breaks its words
+// wraps at the blanks and, where a word alone is wider than the line, inside
+// the word.
 //
 // It paints every glyph but the blanks: a blank has no ink, and
 // the PDF engine names each glyph by the first character that maps to it in
@@ -86,7 +94,9 @@ public:
         : m_layout(lineBreaks(text), font, device), m_flags(flags)
     {
         QTextOption option(Qt::Alignment(flags & Qt::AlignHorizontal_Mask));
-        option.setWrapMode(flags & Qt::TextWordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+        option.setWrapMode(breaksWords(flags)            ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                           : flags & Qt::TextWordWrap ? QTextOption::WordWrap
+                                                      : QTextOption::NoWrap);
         m_layout.setTextOption(option);
         double leading = -1;
         m_layout.beginLayout();
@@ -224,7 +234,7 @@ bool HasInk(QStringView text)
 
 int TextFlags(const TField& f, bool oneLine)
 {
-    return oneLine ? flagsOf(f) & ~Qt::TextWordWrap : flagsOf(f);
+    return oneLine ? flagsOf(f) & ~(Qt::TextWordWrap | Qt::TextWrapAnywhere) : flagsOf(f);
 }
 
 QString FormatNumber(double v, const QString& format)
@@ -484,12 +494,12 @@ void PaintPage(QPainter& p, const TPage& page, TFontCache& fonts)
             emboldened = f->emboldened;
         }
         const bool oneLine = !hasLineBreak(it.text);
-        // A line without blanks is drawn as it is; blanks and engine-made bold
-        // need the block (see TextBlock).
-        const bool plain = oneLine && !emboldened && std::none_of(it.text.begin(), it.text.end(), [](QChar c) {
-            return c.isSpace();
-        });
-        if (oneLine) {
+        const bool breaking = !it.oneLine && breaksWords(flagsOf(*it.field));
+        // A line without blanks is drawn as it is; blanks, engine-made bold
+        // and words broken at the field's width need the block (see TextBlock).
+        const bool plain = oneLine && !emboldened && !breaking
+            && std::none_of(it.text.begin(), it.text.end(), [](QChar c) { return c.isSpace(); });
+        if (oneLine && !breaking) {
             // The pre-printed forms were laid out for narrower fonts than the
             // ones at hand: a text that does not fit its box even when wrapped
             // (a declaration number has no place to break) is squeezed

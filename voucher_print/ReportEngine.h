@@ -42,6 +42,9 @@ struct TField {
     VAlign v = VAlign::Top;
     QString format;        // "#,##0", "#,##0.##" or empty
     bool wordWrap = false;
+    // With wordWrap: a word wider than the field is broken where the line
+    // ends, so that the text wraps within the field's width whatever it holds.
+    bool breakWords = false;
     bool stretch = false;  // grows downwards with its text
     bool whiteBackground = false;
     bool trailingEmptyLine = false; // the text followed by an empty line

@@ -34,6 +34,14 @@ QString LedgerFilterText(const QString& edit, quint16 placeNo, const QString& pl
     return LedgerText(LedgerStartNumber(s, placeNo, placeCode));
 }
 
+std::optional<QSet<QString>> NumbersShown(const std::optional<TAssignedRun>& run, const QString& workDate,
+                                          const QString& startEdit, const QString& endEdit)
+{
+    if (!run || run->workDate != workDate || run->startEdit != startEdit || run->endEdit != endEdit)
+        return std::nullopt;
+    return run->numbers;
+}
+
 void PrintVouchers(TfrmWPPrint& w, TdmVLN501& dm)
 {
     TReportFilter f;
@@ -43,6 +51,7 @@ void PrintVouchers(TfrmWPPrint& w, TdmVLN501& dm)
     f.job = w.cbJob->currentIndex();
     f.firstLedger = LedgerFilterText(w.txtSNumsk->text(), dm.PlaceNo, dm.PlaceCode);
     f.lastLedger = LedgerFilterText(w.txtENumsk->text(), dm.PlaceNo, dm.PlaceCode);
+    f.ledgerNumbers = NumbersShown(w.LastAssignment(), f.workDate, w.txtSNumsk->text(), w.txtENumsk->text());
     if (w.cbSector->currentIndex() > 0)
         f.sector = w.cbSector->currentText().left(2);
     f.firstSheet = w.txtSShtNoMSK->text().trimmed();

@@ -3,11 +3,28 @@
 // the preview window.
 #pragma once
 #include <QPointF>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class TfrmWPPrint;
 class TdmVLN501;
+
+// The window's last assignment: the ledger numbers it gave (12 digits) and the
+// date and ledger-number edits it left. While the window still shows them,
+// "출력" prints exactly these numbers: a typed start that lay among numbers of
+// an earlier run of the day leaves those numbers inside the range shown, and
+// they are not this run's vouchers.
+struct TAssignedRun {
+    QString workDate, startEdit, endEdit;
+    QSet<QString> numbers;
+};
+
+// The run's numbers when the date and the edits still show its range.
+std::optional<QSet<QString>> NumbersShown(const std::optional<TAssignedRun>& run, const QString& workDate,
+                                          const QString& startEdit, const QString& endEdit);
 
 // Prints the vouchers of the window's date, range, sector and corrected sheets.
 void PrintVouchers(TfrmWPPrint& form, TdmVLN501& dm);

@@ -1,5 +1,7 @@
 #include "voucher_print/VoucherQuery.h"
 
+#include "voucher_print/LedgerNumbers.h"
+
 #include "db/Database.h"
 #include "db/Query.h"
 
@@ -88,10 +90,9 @@ QString numberedSql(const TReportFilter& f)
 QString unnumberedSql(const TReportFilter& f)
 {
     QString s = kOuterColumns + QStringLiteral(" FROM (SELECT :NNO NNO, B.SHIP_NO PLCE,") + kLineSums;
+    s += QStringLiteral(", MAX(D.SECT) SECT, C.SEQ, C.ORDER_SEQ FROM SBBSHEET B, SBBSHETT C, SBBSALEFLAG D WHERE ")
+        + UnnumberedLineCondition(QStringLiteral("C"));
     s += QStringLiteral(
-        ", MAX(D.SECT) SECT, C.SEQ, C.ORDER_SEQ FROM SBBSHEET B, SBBSHETT C, SBBSALEFLAG D"
-        " WHERE NOT EXISTS (SELECT 1 FROM SBJANGNM J WHERE J.NDATE = :NDATE AND J.SHEET_NO = C.SHEET_NO"
-        " AND J.SEQ = C.SEQ AND J.ORDER_SEQ = C.ORDER_SEQ)"
         " AND C.DT_SALE = :DT_SALE AND B.PLACE_CD = :PLACE_CD AND B.SHEET_NO = C.SHEET_NO AND B.UPT_CNT = C.SEQ"
         " AND C.SHEET_NO = D.SHEET_NO AND C.ORDER_SEQ = D.ORDER_SEQ");
     if (!f.sector.isEmpty())
@@ -159,6 +160,8 @@ std::optional<std::vector<TReportRow>> OpenReportQuery(vln::db::Database& db, co
         while (q.next()) {
             TReportRow r;
             const QString nno = q.text(0);
+            if (numbered(f.job) && f.ledgerNumbers && !f.ledgerNumbers->contains(nno.trimmed()))
+                continue;
             r.MNGNO = nno;
             r.SHIP_NM = q.text(1);
             r.PLCE = q.text(2);

@@ -4,6 +4,7 @@
 // job 2 the lines sold on the date that have no ledger number yet (one
 // voucher per sheet).
 #pragma once
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,10 @@ struct TReportFilter {
     QString sector;                   // "01".."20" or empty: sectors up to it
     QString firstSheet, lastSheet;    // sheet range or empty
     QStringList sheetList;            // corrected sheets; the range decides when both are given
+    // Numbered jobs: when set, only these ledger numbers (12 digits) of the
+    // range, e.g. those one assignment gave, which need not be every number
+    // between its first and last.
+    std::optional<QSet<QString>> ledgerNumbers;
     int job = 0;                      // 0..3
     quint16 placeNo = 1;
     QString placeCode;                // place digit

@@ -80,6 +80,7 @@ rpt::TTemplate makeTemplate(bool withPrices)
     f.push_back(withPrices ? field("M_REMK1", 60, 0, 648, 32, kGulim, 10) : field("M_REMK1", 60, 0, 650, 33, kGulim, 10));
     f.back().whiteBackground = true;
     f.back().wordWrap = true;
+    f.back().breakWords = true; // a remark without blanks wraps like any other
     f.back().stretch = true;
     f.back().trailingEmptyLine = !withPrices;
     f.push_back(field("COMMNT", 207, 2, 318, 30, kGungsuh, 20, HAlign::Center));

@@ -80,6 +80,9 @@ TfrmWPPrint::TfrmWPPrint(TdmVLN501& dm, QWidget* parent) : QDialog(parent), m_dm
     connect(txtSShtNoMSK, &QLineEdit::editingFinished, this, [this] { txtSShtNoMSKExit(txtSShtNoMSK); });
     connect(txtEShtNoMSK, &QLineEdit::editingFinished, this, [this] { txtSShtNoMSKExit(txtEShtNoMSK); });
     connect(mskDat1, &QDateEdit::dateChanged, this, [this] { mskDat1Change(); });
+    // The clerk's own range replaces the last assignment's.
+    connect(txtSNumsk, &QLineEdit::textEdited, this, [this] { m_lastRun.reset(); });
+    connect(txtENumsk, &QLineEdit::textEdited, this, [this] { m_lastRun.reset(); });
     connect(btnM, &QToolButton::clicked, this, [this] { btnMClick(); });
     connect(btnAll_Modified_Sheet_nos, &QToolButton::clicked, this, [this] { tickAll(Qt::Checked); });
     connect(btnNone_Modified_Sheet_nos, &QToolButton::clicked, this, [this] { tickAll(Qt::Unchecked); });
@@ -215,6 +218,7 @@ void TfrmWPPrint::txtSShtNoMSKExit(QLineEdit* edit)
 
 void TfrmWPPrint::mskDat1Change()
 {
+    m_lastRun.reset();
     // The corrected-sheet list belongs to the date it was read for.
     if (pnlModified_Sheet_nos->isVisible())
         btnM->click();
@@ -396,6 +400,7 @@ void TfrmWPPrint::MakeNumbers()
         ShowBox(vln::MsgIcon::Information, AssignedText(0));
         ProgressBar1->hide();
         txtSNumsk->clear();
+        m_lastRun.reset();
         return;
     }
     ProgressBar1->setValue(ProgressBar1->maximum());
@@ -404,6 +409,10 @@ void TfrmWPPrint::MakeNumbers()
     if (s <= 0 || out.first != LedgerStartNumber(s, r.placeNo, r.placeCode))
         txtSNumsk->setText(LedgerText(out.first).mid(1));
     txtENumsk->setText(LedgerText(out.last).mid(1));
+    // The range may hold numbers of an earlier run: "출력" prints this run's.
+    m_lastRun = TAssignedRun{workDate, txtSNumsk->text(), txtENumsk->text(), {}};
+    for (const qint64 n : out.given)
+        m_lastRun->numbers.insert(LedgerText(n));
     ShowBox(vln::MsgIcon::Information, AssignedText(out.numbers));
     ProgressBar1->hide();
 }

@@ -4,9 +4,12 @@
 // uVLN501Rules, the database work in udmVLN501 and LedgerNumbers.
 #pragma once
 #include "platform/Dialogs.h"
+#include "voucher_print/VoucherPrint.h"
 #include "ui_uVLN501.h" // uic, from uVLN501.ui
 
 #include <QDialog>
+
+#include <optional>
 
 class QLabel;
 class TdmVLN501;
@@ -22,6 +25,9 @@ public:
 
     // The work date of the date field as "YYYYMMDD".
     QString WorkDate() const;
+    // The last assignment of the window, until the clerk changes the date or
+    // a ledger-number edit.
+    const std::optional<TAssignedRun>& LastAssignment() const { return m_lastRun; }
 
     // The status bar's panels: "메시지", the message, the version.
     QLabel* StatusPanels[3] = {};
@@ -55,6 +61,7 @@ private:
 
     TdmVLN501& m_dm;
     bool m_shown = false;
+    std::optional<TAssignedRun> m_lastRun;
 };
 
 // The instance of the running call (set by the library entry).

@@ -40,6 +40,7 @@ struct HistoryAction {
     std::function<void()> run;     // one timed run
     std::function<void()> bare;    // the bare statements for the same rows (timed alike), or none
     std::function<void()> reset;   // after every run and bare run, not timed
+    std::function<void()> prepare; // once before the first run, not timed, or none
     vln::db::Database* db = nullptr; // the connection whose statements the plans show
 };
 

@@ -94,6 +94,8 @@ void runActions(HistoryActions actions, const QString& column, const QString& co
             continue;
         if (std::find(g_actionOrder.begin(), g_actionOrder.end(), a.name) == g_actionOrder.end())
             g_actionOrder.push_back(a.name);
+        if (a.prepare)
+            a.prepare();
         // One traced run: the statements and the values of their first run.
         std::vector<vln::plans::Statement> traced;
         {

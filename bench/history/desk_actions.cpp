@@ -102,6 +102,41 @@ void readAll(QSqlQuery& q)
     check(rows >= 0, "read");
 }
 
+// The bare statements of a numbering: the same rows by multi-row inserts of
+// 500 rows, prepared once, in one transaction.
+void bareLedgerInsert(vln::db::Database& db, const std::vector<TLedgerRow>& rows, const std::vector<qint64>& numbers)
+{
+    const bool pg = db.backend() == vln::db::Backend::PostgreSQL;
+    QSqlQuery tx(db.sql());
+    check(tx.exec(pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")), "begin");
+    constexpr size_t kBatch = 500;
+    QSqlQuery full(db.sql()), last(db.sql());
+    auto text = [](size_t k) {
+        QString s = QStringLiteral("INSERT INTO SBJANGNM (NDATE, NEWSHEET_NO, PROD_PLACE, SHEET_NO, SEQ, ORDER_SEQ) VALUES ");
+        for (size_t j = 0; j < k; ++j)
+            s += j ? QStringLiteral(",(?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?)");
+        return s;
+    };
+    check(full.prepare(text(kBatch)), "prepare");
+    for (size_t i = 0; i < rows.size(); i += kBatch) {
+        const size_t k = std::min(kBatch, rows.size() - i);
+        QSqlQuery& q = k == kBatch ? full : last;
+        if (k != kBatch)
+            check(q.prepare(text(k)), "prepare");
+        for (size_t j = i; j < i + k; ++j) {
+            q.addBindValue(rows[j].date);
+            q.addBindValue(LedgerText(numbers[j]));
+            q.addBindValue(rows[j].shipNo);
+            q.addBindValue(rows[j].sheetNo);
+            q.addBindValue(rows[j].seq);
+            q.addBindValue(rows[j].orderSeq);
+        }
+        if (!q.exec())
+            throw vln::db::DbError(q.lastError().text());
+    }
+    check(tx.exec(QStringLiteral("COMMIT")), "commit");
+}
+
 } // namespace
 
 HistoryActions deskHistoryActions(const HistoryContext& ctx)
@@ -126,6 +161,13 @@ HistoryActions deskHistoryActions(const HistoryContext& ctx)
     print.ConnStr = ctx.conn;
     print.PlaceNo = 1;
     print.PlaceCode = QStringLiteral("1");
+    {
+        // The work day is generated without ledger numbers; numbers a run of
+        // the actions left behind go.
+        Query q(print.Db(), QStringLiteral("DELETE FROM SBJANGNM WHERE NDATE = :D"));
+        q.bindText(QStringLiteral(":D"), day);
+        q.exec();
+    }
 
     desk->order = std::make_unique<TdmVLN550>(TdmVLN550::Options{iniPath, ctx.folder});
     TdmVLN550& order = *desk->order;
@@ -231,45 +273,43 @@ HistoryActions deskHistoryActions(const HistoryContext& ctx)
         a->detail = QStringLiteral("%1 lines").arg(desk->ledgerRows.size());
         a->goalMs = 0;
         a->goalRatio = 1.5;
-        // The bare statements: the same rows by multi-row inserts of 500 rows,
-        // prepared once, in one transaction.
-        a->bare = [desk, printDb] {
-            const auto& rows = desk->ledgerRows;
-            const bool pg = printDb->backend() == vln::db::Backend::PostgreSQL;
-            QSqlQuery tx(printDb->sql());
-            check(tx.exec(pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")), "begin");
-            constexpr size_t kBatch = 500;
-            QSqlQuery full(printDb->sql()), last(printDb->sql());
-            auto text = [](size_t k) {
-                QString s = QStringLiteral("INSERT INTO SBJANGNM (NDATE, NEWSHEET_NO, PROD_PLACE, SHEET_NO, SEQ, ORDER_SEQ) VALUES ");
-                for (size_t j = 0; j < k; ++j)
-                    s += j ? QStringLiteral(",(?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?)");
-                return s;
-            };
-            check(full.prepare(text(kBatch)), "prepare");
-            for (size_t i = 0; i < rows.size(); i += kBatch) {
-                const size_t k = std::min(kBatch, rows.size() - i);
-                QSqlQuery& q = k == kBatch ? full : last;
-                if (k != kBatch)
-                    check(q.prepare(text(k)), "prepare");
-                for (size_t j = i; j < i + k; ++j) {
-                    q.addBindValue(rows[j].date);
-                    q.addBindValue(LedgerText(desk->ledgerNumbers[j]));
-                    q.addBindValue(rows[j].shipNo);
-                    q.addBindValue(rows[j].sheetNo);
-                    q.addBindValue(rows[j].seq);
-                    q.addBindValue(rows[j].orderSeq);
-                }
-                if (!q.exec())
-                    throw vln::db::DbError(q.lastError().text());
-            }
-            check(tx.exec(QStringLiteral("COMMIT")), "commit");
-        };
+        // The bare statements: the same rows by multi-row inserts.
+        a->bare = [desk, printDb] { bareLedgerInsert(*printDb, desk->ledgerRows, desk->ledgerNumbers); };
         a->reset = [printDb, day] {
             Query q(*printDb, QStringLiteral("DELETE FROM SBJANGNM WHERE NDATE = :D"));
             q.bindText(QStringLiteral(":D"), day);
             q.exec();
         };
+
+        // A second click of the day after its first half is numbered: the
+        // statistics were taken before the day had any number, as on a served
+        // database during the day.
+        TLedgerRequest firstHalf = r;
+        firstHalf.lastSheet = day + QStringLiteral("1%1").arg(mid, 3, 10, QLatin1Char('0'));
+        std::vector<TLedgerRow> rest;
+        std::vector<qint64> restNumbers;
+        for (size_t i = 0; i < desk->ledgerRows.size(); ++i) {
+            if (desk->ledgerRows[i].sheetNo > firstHalf.lastSheet) {
+                rest.push_back(desk->ledgerRows[i]);
+                restNumbers.push_back(desk->ledgerNumbers[i]);
+            }
+        }
+        auto halfNumbered = [printDb, day, firstHalf] {
+            Query q(*printDb, QStringLiteral("DELETE FROM SBJANGNM WHERE NDATE = :D"));
+            q.bindText(QStringLiteral(":D"), day);
+            q.exec();
+            check(TLedgerAssignment(*printDb).run(firstHalf).rows > 0, "first half");
+        };
+        HistoryAction* second = add(u("ledger numbering: a second click after half the day"), printDb, [&print, r] {
+            TLedgerAssignment a(print.Db());
+            check(a.run(r).rows > 0, "numbering");
+        });
+        second->detail = QStringLiteral("%1 of %2 lines").arg(rest.size()).arg(desk->ledgerRows.size());
+        second->goalMs = 0;
+        second->goalRatio = 1.5;
+        second->bare = [printDb, rest, restNumbers] { bareLedgerInsert(*printDb, rest, restNumbers); };
+        second->prepare = halfNumbered;
+        second->reset = halfNumbered; // the day's numbers go when the actions are built again
     }
     if (spec.days >= 2) {
         TReportFilter f;

@@ -6,9 +6,10 @@
      mem_probe <QELUtils.so> numeric <MiB>
    runs GetNumeric under an address-space limit of L = what the process has
    plus 4 x <MiB> + 64 MiB: after a first call the host can still allocate
-   more than half of L, a result of <MiB> digits comes back whole, a short
-   result is at the first result's address again and the long one's memory is
-   given back. Exit 0 when all holds, a message on stderr otherwise. */
+   more than half of L; a result of <MiB> digits, more than the one address
+   holds, comes back as the empty text at the first result's address and
+   takes no memory; a short result is there again. Exit 0 when all holds, a
+   message on stderr otherwise. */
 #include <dlfcn.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -62,7 +63,8 @@ static int NumericUnderLimit(Numeric numeric, size_t mib)
         return 1;
     }
     free(host);
-    /* A long result comes back whole: "x0x1x2..." with <MiB> digits. */
+    /* A result longer than the one address holds ("x0x1x2..." with <MiB>
+       digits) is the empty text there. */
     char* text = malloc(2 * size + 1);
     if (!text)
         return 2;
@@ -72,24 +74,21 @@ static int NumericUnderLimit(Numeric numeric, size_t mib)
     }
     text[2 * size] = 0;
     const char* all = numeric(text);
-    size_t n = all ? strlen(all) : 0;
-    int whole = n == size;
-    for (size_t i = 0; whole && i < size; i += 4099)
-        whole = all[i] == (char)('0' + i % 10);
     free(text);
-    if (!whole) {
-        fprintf(stderr, "a result of %zu MiB came back with %zu digits\n", mib, n);
+    if (all != first || *first != 0) {
+        fprintf(stderr, "a result of %zu MiB came back at %p (first %p) with %zu digits\n", mib, (const void*)all,
+                (const void*)first, all ? strlen(all) : 0);
         return 1;
     }
     /* Short results are at the first address again, and the host has its
-       address space back. */
+       address space. */
     if (numeric("b2c3") != first || strcmp(first, "23") != 0) {
         fprintf(stderr, "a short result left the first address\n");
         return 1;
     }
     host = malloc(room - size / 2 - (32 << 20));
     if (!host) {
-        fprintf(stderr, "the long result's memory was not given back\n");
+        fprintf(stderr, "the host cannot allocate after a long result\n");
         return 1;
     }
     free(host);

@@ -322,6 +322,33 @@ TEST_F(QelText, GetNumericKeepsItsResultAtOneAddressUpTo16MiB)
     }
 }
 
+// Past the size its one address can hold, a result is refused with the empty
+// text at that address; a text returned before, long or short, always shows
+// the latest result and never points to memory the library has given back.
+TEST_F(QelText, GetNumericRefusesWhatItsOneAddressCannotHold)
+{
+    constexpr size_t kLimit = size_t(16) << 20; // digits and the zero byte
+    const char* first = lib->GetNumeric("a1");
+    const char* previous = first;
+    struct {
+        size_t digits;
+        bool whole;
+    } cases[] = {{kLimit - 1, true}, {kLimit, false}, {kLimit + 4096, false}, {3 * kLimit, false}, {2, true},
+                 {kLimit + 1, false}, {kLimit - 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.digits);
+        const std::string digits(c.digits, '7');
+        const char* p = lib->GetNumeric(digits.c_str());
+        EXPECT_EQ(p, first);
+        // The text of the call before shows this result.
+        const size_t shown = std::strlen(previous);
+        EXPECT_EQ(shown, c.whole ? c.digits : 0u);
+        previous = p;
+    }
+    EXPECT_STREQ(lib->GetNumeric("x4y2"), "42");
+    EXPECT_STREQ(first, "42");
+}
+
 TEST_F(QelText, DateValueFormatting)
 {
     const double jan5 = 45296.75; // 2024-01-05 18:00
@@ -395,8 +422,9 @@ TEST(QelMemory, ReplaceTakesASmallConstantFactorOfItsInput)
 }
 
 // GetNumeric under an address-space limit (ulimit -v), in a process of its
-// own: the host keeps its address space, a 64 MiB result comes back whole
-// (moved past the reserved region) and a short one is at the first address again.
+// own: the host keeps its address space, a 64 MiB result (more than the one
+// address holds) is the empty text at that address, and a short one is there
+// again.
 TEST(QelMemory, GetNumericLeavesTheHostItsAddressSpace)
 {
     const std::string command = std::string(QEL_MEM_PROBE) + " '" + QelLibrary::DefaultPath() + "' numeric 64";

@@ -414,6 +414,65 @@ TEST_P(LedgerTest, ManyLinesAreWrittenByFewStatements)
         EXPECT_EQ(w.number, (expected[{w.sheetNo, w.orderSeq}])) << w.sheetNo.toStdString() << " " << w.orderSeq;
 }
 
+// A second click of a day numbers the lines not yet numbered, reading the
+// date's numbered lines once (a hashed subplan on PostgreSQL, a list on
+// SQLite) whatever the statistics know of the date: here they were taken
+// before the date had a single number, as on a served database in the
+// morning. A plan that probed the date's numbers per line (an anti-join, a
+// correlated subquery) grows with the square of the day's lines.
+TEST_P(LedgerTest, ASecondClickReadsTheDatesNumbersOnceWhateverTheStatistics)
+{
+    const QString yesterday = QStringLiteral("20261209");
+    for (int i = 1; i <= 20; ++i)
+        add(i, sheetOf(QStringLiteral("1000%1").arg(i % 4), 10), yesterday);
+    TLedgerRequest y = request();
+    y.workDate = yesterday;
+    assign(y);
+    for (int i = 1; i <= 40; ++i)
+        add(i, sheetOf(QStringLiteral("1000%1").arg(i % 5), 10));
+    for (const char* table : {"SBJANGNM", "SBBSHEET", "SBBSHETT", "SBBSALEFLAG", "SBBRCDER"})
+        exec(QStringLiteral("ANALYZE %1").arg(QLatin1String(table)));
+    TLedgerRequest half = request();
+    half.lastSheet = D + "1020";
+    EXPECT_EQ(assign(half).rows, 200);
+
+    std::vector<vln::plans::Statement> statements;
+    TLedgerOutcome second;
+    {
+        vln::plans::StatementLog log(db());
+        second = assign(request());
+        statements = log.statements();
+    }
+    EXPECT_EQ(second.rows, 200);
+    std::set<std::pair<QString, int>> lines;
+    for (const LedgerRow& row : ledger())
+        lines.insert({row.sheetNo, row.orderSeq});
+    EXPECT_EQ(lines.size(), 400u); // every line once
+    EXPECT_EQ(ledger().size(), 400u);
+
+    const vln::plans::Statement* selection = nullptr;
+    for (const vln::plans::Statement& st : statements)
+        if (st.text.startsWith(QLatin1String("SELECT A.SHIP_NO")))
+            selection = &st;
+    ASSERT_NE(selection, nullptr);
+    // The date's numbered lines: searched by the date alone, once, as a list
+    // (SQLite) or a hashed subplan (PostgreSQL) that every line is looked up in.
+    const QStringList plan = vln::plans::planOf(db(), *selection);
+    const QString text = plan.join(QLatin1Char('\n'));
+    const qsizetype j = plan.indexOf(
+        QRegularExpression(QStringLiteral("\\s*(SEARCH J |->.* on sbjangnm j ).*"), QRegularExpression::CaseInsensitiveOption));
+    ASSERT_GT(j, 0) << text.toStdString();
+    if (backend() == vln::db::Backend::PostgreSQL) {
+        EXPECT_TRUE(plan[j - 1].trimmed().startsWith(QLatin1String("SubPlan"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("(hashed SubPlan"))) << text.toStdString();
+        EXPECT_TRUE(plan.value(j + 1).contains(QRegularExpression(QStringLiteral("Index Cond: \\(ndate = [^)]*\\)$"))))
+            << text.toStdString();
+    } else {
+        EXPECT_TRUE(plan[j - 1].trimmed().startsWith(QLatin1String("LIST SUBQUERY"))) << text.toStdString();
+        EXPECT_TRUE(plan[j].endsWith(QLatin1String("(NDATE=?)"))) << text.toStdString();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // A failure at any statement leaves nothing of the assignment.
 

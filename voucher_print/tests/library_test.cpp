@@ -732,6 +732,40 @@ TEST_P(Vln501Library, UnnumberedAndFixedPriceVouchers)
     EXPECT_TRUE(t3.contains(QString::fromUtf8("정가수의 매매"))) << t3.toStdString();
 }
 
+// A typed start among the numbers of an earlier run of the day: the run skips
+// the number that holds the earlier lines, and "출력" right afterwards prints
+// exactly the numbers it gave, not the earlier run's voucher between them.
+// Once the clerk types a range, the range is printed as typed.
+TEST_P(Vln501Library, PrintAfterAnAssignmentPrintsExactlyItsNumbers)
+{
+    seed(1, sheetOf("100001", 1));
+    const QString pdf = tmp.filePath("run.pdf"), typed = tmp.filePath("typed.pdf");
+    Seen after;
+    int pages = 0, typedPages = 0;
+    run(1, "1", [&](QWidget* w) {
+        type(w, "txtSNumsk", "2");
+        child<QPushButton>(w, "cmdMakeNum")->click();
+        seed(2, sheetOf("100002", 1));
+        seed(3, sheetOf("100003", 1));
+        type(w, "txtSNumsk", "1");
+        child<QPushButton>(w, "cmdMakeNum")->click();
+        after = look(w);
+        pages = printToPdf(w, pdf).second;
+        type(w, "txtENumsk", "3");
+        typedPages = printToPdf(w, typed).second;
+    });
+    EXPECT_EQ(after.start, "100000000001");
+    EXPECT_EQ(after.end, "00000000003");
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT NEWSHEET_NO) FROM SBJANGNM").toInt(), 3);
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(typedPages, 3);
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        return;
+    const QString text = pdfText(pdf).remove(QLatin1Char(' ')).remove(QChar(1));
+    EXPECT_TRUE(text.contains("1-No.1") && text.contains("1-No.3")) << text.toStdString();
+    EXPECT_FALSE(text.contains("1-No.2")) << text.toStdString();
+}
+
 TEST_P(Vln501Library, NothingToPrint)
 {
     run(2, "2", [&](QWidget* w) { child<QPushButton>(w, "cmdPrint")->click(); });

@@ -14,6 +14,7 @@
 #include "db/testing/StatementPlans.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
@@ -719,6 +720,96 @@ TEST(VoucherLayout, NoPrintedTextIsCoveredByAnotherField)
             EXPECT_TRUE(lines.contains(QString::fromUtf8("정가수의 매매"))) << lines.toStdString();
         // The page totals still print on the page.
         EXPECT_TRUE(lines.contains("3,705")) << lines.toStdString();
+    }
+}
+
+// A remark word wider than the remarks field (a remark typed without blanks)
+// wraps inside the word, at the field's width and in the field's own font
+// size, and the field stretches: nothing is squeezed, nothing runs past the
+// field, and every character is printed, on both templates.
+TEST(VoucherLayout, ARemarkWordWiderThanTheFieldWrapsInsideTheWord)
+{
+    if (!hasPoppler())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    const QString syllables = QString::fromUtf8("농산물가락시장출하청과");
+    auto word = [&](int n) {
+        QString w;
+        for (int i = 0; i < n; ++i)
+            w += syllables[i % syllables.size()];
+        return w;
+    };
+    QStringList oneLong{QStringLiteral("1001:") + word(50)};
+    for (int i = 0; i < 5; ++i)
+        oneLong << QStringLiteral("%1:").arg(1002 + i) + QString::fromUtf8("냉장 보관");
+    QStringList fifteen;
+    for (int i = 0; i < 15; ++i)
+        fifteen << QStringLiteral("%1:").arg(1001 + i) + word(100);
+    struct Case {
+        const char* name;
+        bool withPrices;
+        QStringList remarks;
+    } cases[] = {
+        {"OneLongWordAndFiveShortRemarks", true, oneLong},
+        {"FifteenRemarksOfOneLongWord", true, fifteen},
+        {"UnnumberedVoucherWithALongWord", false, {QStringLiteral("1001:") + word(50)}},
+        {"UnnumberedVoucherWithFifteenLongWords", false, fifteen},
+    };
+    QTemporaryDir dir;
+    const double pt = 0.75;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TReportRow> rows{row("1 - No. 5", "100001", QString::fromUtf8("홍길동"), 3)};
+        THeaderSum g{"1 - No. 5", "100001", 3, {}, {}, c.remarks};
+        const TVoucherSource src(rows, {g}, TVoucherVariables{"2026", "12", "10", {}});
+        const QString remark = GroupValues(g).remarks;
+        const auto pages = rpt::TReportLayout(VoucherTemplate(c.withPrices)).run(src);
+        ASSERT_EQ(pages.size(), 1u);
+        const rpt::TPlacedItem* field = nullptr;
+        for (const rpt::TPlacedItem& it : pages[0].items)
+            if (it.field->name == "M_REMK1")
+                field = &it;
+        ASSERT_NE(field, nullptr);
+        // The page totals below it (a remark that reaches them pushes them
+        // down), on the page.
+        double totalsTop = 1123;
+        for (const rpt::TPlacedItem& it : pages[0].items) {
+            EXPECT_LE(it.rect.bottom(), 1123.0) << it.field->name.toStdString();
+            if (it.field->kind == rpt::TField::Kind::PageSum)
+                totalsTop = std::min(totalsTop, it.rect.top());
+        }
+        const Rendered r = render(pages, dir, QString::fromLatin1(c.name));
+        ASSERT_FALSE(r.words.empty());
+        EXPECT_EQ(coveredWords(r), QStringList());
+
+        // The remark's words: inside the field, each as wide as its text is in
+        // the field's font, read back whole in their order.
+        const QFont font = rpt::FieldFont(*field->field);
+        QImage device(1, 1, QImage::Format_ARGB32);
+        device.setDotsPerMeterX(3780);
+        device.setDotsPerMeterY(3780);
+        const QFontMetricsF fm(font, &device);
+        const QRectF box(field->rect.left() * pt, field->rect.top() * pt, field->rect.width() * pt,
+                         field->rect.height() * pt);
+        QString read;
+        int lines = 0;
+        double lastY = -1;
+        for (const Word& w : r.words) {
+            const double cy = (w.yMin + w.yMax) / 2;
+            if (cy < box.top() || cy > std::min(box.bottom(), totalsTop * pt))
+                continue;
+            SCOPED_TRACE(w.text.toStdString());
+            EXPECT_GE(w.xMin, box.left() - 1.0);
+            EXPECT_LE(w.xMax, box.right() + 1.0);
+            EXPECT_LE(w.yMax, 1123 * pt);
+            EXPECT_GE(w.xMax - w.xMin, fm.horizontalAdvance(w.text) * pt * 0.9) << "squeezed";
+            if (std::abs(w.yMin - lastY) > 1.0) {
+                ++lines;
+                lastY = w.yMin;
+            }
+            read += w.text;
+        }
+        EXPECT_EQ(read, QString(remark).remove(QLatin1Char(' ')));
+        EXPECT_GE(lines, int(fm.horizontalAdvance(remark) / field->rect.width()));
     }
 }
 
