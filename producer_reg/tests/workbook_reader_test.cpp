@@ -25,6 +25,15 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace {
 
+// " a0=\"\" a1=\"\" ..." : n attributes of distinct names.
+QByteArray attributes(int n)
+{
+    QByteArray a;
+    for (int i = 0; i < n; ++i)
+        a += " a" + QByteArray::number(i) + "=\"\"";
+    return a;
+}
+
 TWorkbookRequest bulkRequest(const QString& path)
 {
     TWorkbookRequest r;
@@ -136,6 +145,13 @@ TEST_F(WorkbookReading, HostileWorkbooksStayInsideTheLimits)
              return p;
          },
          small, TWorkbookFault::TooLarge, "글자 수가 한도 5,000자를 넘습니다.", 0},
+        {"10,000 rows of 256 attributes, the most an element may have",
+         [&] {
+             const QString p = book("attributes.xlsx");
+             PutParts(p, {SheetPart({}, "<row" + attributes(256) + "/>", 10000)});
+             return p;
+         },
+         {}, TWorkbookFault::None, "", 0},
         {"a file past the size limit", [&] { return file("big.xls", QByteArray(3 << 19, '\0')); }, small,
          TWorkbookFault::TooLarge, "파일 크기(2MB)가 한도 1MB를 넘습니다.", 0},
     };
@@ -245,6 +261,22 @@ TEST_F(WorkbookReading, DamagedWorkbooksGetTheirTrueReason)
              return p;
          },
          "sheet Sheet1: elements nested deeper than 64"},
+        {"a row of 1,000,000 attributes",
+         [&] {
+             const QString p = book("attributes.xlsx");
+             PutParts(p, {SheetPart("<row" + attributes(1000000) + "/>")});
+             return p;
+         },
+         "xl/worksheets/sheet1.xml: an element with more than 256 attributes"},
+        {"a document type declaration, whose entities could bring in markup",
+         [&] {
+             const QString p = book("dtd.xlsx");
+             const Part sheet = SheetPart({});
+             PutParts(p, {{sheet.name, QByteArray(sheet.head).replace("<worksheet", "<!DOCTYPE worksheet [<!ENTITY e \"&#60;row/>\">]><worksheet"),
+                           {}, 0, "&e;" + sheet.tail}});
+             return p;
+         },
+         "sheet Sheet1: a document type declaration"},
         {"a cell past column XFD",
          [&] {
              const QString p = book("xfe.xlsx");
