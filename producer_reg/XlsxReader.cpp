@@ -8,7 +8,11 @@
 
 #include <zip.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <limits>
 
 namespace {
@@ -309,20 +313,36 @@ bool TXlsxReader::fail(TWorkbookFault fault, const QString& reason)
 
 bool TXlsxReader::open(const QString& path)
 {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(TWorkbookFault::Damaged, QStringLiteral("%1: %2").arg(path, f.errorString()));
+    return open(f.handle(), path);
+}
+
+bool TXlsxReader::open(int fd, const QString& name)
+{
     d = std::make_unique<Impl>();
     d->unpackedLeft = m_limits.unpackedBytes;
     d->textLeft = m_limits.textChars;
     m_fault = TWorkbookFault::None;
     m_error.clear();
+    // libzip takes over the descriptor it is given: it gets a copy.
+    const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0 || lseek(own, 0, SEEK_SET) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        if (own >= 0)
+            ::close(own);
+        return fail(TWorkbookFault::Damaged, QStringLiteral("%1: %2").arg(name, why));
+    }
     int err = 0;
-    const QByteArray file = QFile::encodeName(path);
-    d->zip = zip_open(file.constData(), ZIP_RDONLY, &err);
+    d->zip = zip_fdopen(own, 0, &err);
     if (!d->zip) {
+        ::close(own);
         zip_error_t ze;
         zip_error_init_with_code(&ze, err);
         const QString why = QString::fromUtf8(zip_error_strerror(&ze));
         zip_error_fini(&ze);
-        return fail(TWorkbookFault::Damaged, QStringLiteral("%1: %2").arg(path, why));
+        return fail(TWorkbookFault::Damaged, QStringLiteral("%1: %2").arg(name, why));
     }
     return loadWorkbook() && loadSharedStrings();
 }

@@ -3,6 +3,7 @@
 // hangs or answers garbage leaves a damaged-workbook reason and no process
 // behind, and the fuzzing corpus and its crash files read without harm.
 #include "HostileWorkbooks.h"
+#include "XlsFixture.h"
 
 #include "producer_reg/BulkImport.h"
 #include "producer_reg/WorkbookProcess.h"
@@ -293,6 +294,31 @@ TEST_F(WorkbookReading, DamagedWorkbooksGetTheirTrueReason)
         EXPECT_FALSE(tooLarge) << c.what;
         EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.reason))) << c.what << ": " << error.toStdString();
         EXPECT_TRUE(rows.empty()) << c.what;
+    }
+}
+
+// A workbook that takes the reader's parser over (played by a library
+// preloaded into the reader) can read no other file (a password file here),
+// open no socket and start no program: the reader holds its workbook open
+// and has given up every other right before it parses. It then reads on.
+TEST_F(WorkbookReading, AReaderTakenOverByItsWorkbookCanOpenNothingElse)
+{
+    const QString secret = file("pgpass", "127.0.0.1:5432:*:clerk:secret\n");
+    QStringList row;
+    for (int c = 0; c < BulkColumns().size(); ++c)
+        row << QStringLiteral("v%1").arg(c);
+    const QString xls = file("book.xls", MakeXls(QStringLiteral("Sheet1"), {BulkColumns(), row}));
+    for (const QString& path : {book("book.xlsx"), xls}) {
+        qputenv("LD_PRELOAD", VLN_ESCAPE_HOOK);
+        qputenv("VLN_ESCAPE_SECRET", QFile::encodeName(secret));
+        std::vector<QStringList> rows;
+        QString reason;
+        const TWorkbookFault fault = ReadWorkbookInReader(WorkbookReaderPath(), bulkRequest(path), rows, &reason);
+        qunsetenv("LD_PRELOAD");
+        qunsetenv("VLN_ESCAPE_SECRET");
+        EXPECT_EQ(int(fault), int(TWorkbookFault::None)) << path.toStdString() << ": " << reason.toStdString();
+        ASSERT_EQ(rows.size(), 1u) << path.toStdString();
+        EXPECT_EQ(rows[0], row);
     }
 }
 
