@@ -279,6 +279,7 @@ TSaveOutcome SaveProducerEntry(TdmVLN008& dm, TProducerEntry& e, const TLoadedSt
 {
     TSaveOutcome out;
     try {
+        dm.ReconnectIfLost();
         if (auto refused = EntryRefusal(dm, e, st, askAutoCode))
             return *refused;
         WriteEntry(dm, e, st, regSabun, out);

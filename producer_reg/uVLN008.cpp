@@ -569,7 +569,10 @@ void TfrmReg::Delete()
         return;
     if (!askYesNo(QString::fromUtf8("삭제하시겠습니까?"), true))
         return;
-    if (!dbCall([this] { m_dm.DeleteProducer(edtPROD_CD->text()); }))
+    if (!dbCall([this] {
+            m_dm.ReconnectIfLost();
+            m_dm.DeleteProducer(edtPROD_CD->text());
+        }))
         return;
     infoBox(QString::fromUtf8("삭제되었습니다."));
     ClearEntry();

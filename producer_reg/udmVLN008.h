@@ -34,6 +34,13 @@ public:
     explicit TCodesExhausted(const QString& shipCd);
 };
 
+// A save whose COMMIT answer was lost, and the database could not be asked
+// in time whether it was stored; message() tells the clerk.
+class TSaveOutcomeUnknown : public vln::db::DbError {
+public:
+    TSaveOutcomeUnknown(const QString& prodCd, const QString& lost);
+};
+
 struct TShipperRow {
     QString ShipCd, ShipNm;
 };
@@ -57,6 +64,8 @@ public:
     struct Options {
         QString iniPath;        // default: gp.ini beside the host program
         QString programDir;     // default: the host program's folder
+        int commitCheckMs = 15000; // a save whose COMMIT answer was lost: how long to
+                                   // keep trying to connect again and find out its outcome
     };
     TdmVLN008();
     explicit TdmVLN008(const Options& options);
@@ -74,6 +83,10 @@ public:
     // (caption "FAX전송") and gives false.
     bool ConnectDatabase(const QString& s, QWidget* parent = nullptr);
     bool IsConnected() const { return m_db.isOpen(); }
+    // Before a write: a connection the server has dropped meanwhile (a
+    // restart, an ended session) is found out and made again, once. Throws
+    // DbError when it cannot be made.
+    void ReconnectIfLost();
     vln::db::Database& Db() { return m_db; }
 
     // Exactly one live shipper whose code or name contains the text: its code
@@ -122,6 +135,10 @@ public:
     // pass. A new producer's code is issued inside the transaction, so two
     // desks never take the same one; *issuedCode gets it as soon as it is
     // issued, also when the write then fails.
+    // When the COMMIT's answer is lost the data module connects again and
+    // compares the stored row with what it wrote: stored, the save counts as
+    // done; not stored, DbError with the lost answer's text; not found out
+    // within commitCheckMs, TSaveOutcomeUnknown.
     QString SaveProducer(const TSaveRequest& request, const std::function<bool(TSaveRequest&)>& checkUnderLock = {},
                          QString* issuedCode = nullptr);
     // Marks the producer deleted with today's date.
@@ -134,12 +151,14 @@ public:
 
 private:
     static TProducer readProducer(vln::db::Query& q);
+    bool storedAsWritten(const TProducer& row, const QString& lost);
     QString nextProdCode(const QString& shipCd);
     void step(const char* statement);
 
     QString m_iniPath;
     QString m_programDir;
     QString m_connName;
+    int m_commitCheckMs;
     QString m_settingsError;  // gp.ini could not be read
     vln::db::Database m_db;
 };
