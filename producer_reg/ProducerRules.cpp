@@ -280,6 +280,16 @@ TSaveOutcome SaveProducerEntry(TdmVLN008& dm, TProducerEntry& e, const TLoadedSt
     TSaveOutcome out;
     try {
         dm.ReconnectIfLost();
+        // A save whose outcome was not known: stored, it is what this F5
+        // saves (the window then shows the stored producer); not stored, the
+        // entry is saved now.
+        if (const auto earlier = dm.SettleUnknownSave()) {
+            out.saved = true;
+            out.prodCd = (*earlier)[PC_PROD_CD];
+            out.resultProdNm = (*earlier)[PC_PROD_NM];
+            out.resultDeclNo = (*earlier)[PC_CHULHAJA_ID];
+            return out;
+        }
         if (auto refused = EntryRefusal(dm, e, st, askAutoCode))
             return *refused;
         WriteEntry(dm, e, st, regSabun, out);

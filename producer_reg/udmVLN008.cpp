@@ -583,6 +583,18 @@ QString TdmVLN008::SaveProducer(const TSaveRequest& request, const std::function
     return row[PC_PROD_CD];
 }
 
+std::optional<TProducer> TdmVLN008::SettleUnknownSave()
+{
+    if (!m_unsettled)
+        return std::nullopt;
+    const TProducer row = *m_unsettled;
+    const bool stored = storedAsWritten(row, m_unsettledError);
+    m_unsettled.reset();
+    if (!stored)
+        return std::nullopt;
+    return row;
+}
+
 // Did the COMMIT whose answer was lost go through? Connects again (which, on
 // PostgreSQL, waits until the lost session has ended, a COMMIT in flight
 // included) and compares the stored row with the one written: every column
@@ -620,8 +632,11 @@ bool TdmVLN008::storedAsWritten(const TProducer& row, const QString& lost)
                 }
             }
         }
-        if (t.elapsed() >= m_commitCheckMs)
+        if (t.elapsed() >= m_commitCheckMs) {
+            m_unsettled = row;
+            m_unsettledError = lost;
             throw TSaveOutcomeUnknown(row[PC_PROD_CD], lost);
+        }
         QThread::msleep(200);
     }
 }

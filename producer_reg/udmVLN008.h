@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -141,6 +142,11 @@ public:
     // within commitCheckMs, TSaveOutcomeUnknown.
     QString SaveProducer(const TSaveRequest& request, const std::function<bool(TSaveRequest&)>& checkUnderLock = {},
                          QString* issuedCode = nullptr);
+    // A save whose outcome could not be found out (TSaveOutcomeUnknown) is
+    // settled before anything else is saved: the row it wrote when it turned
+    // out stored, nothing when it did not (or when there is none). Throws
+    // TSaveOutcomeUnknown while the database still cannot tell.
+    std::optional<TProducer> SettleUnknownSave();
     // Marks the producer deleted with today's date.
     void DeleteProducer(const QString& prodCd);
 
@@ -159,6 +165,8 @@ private:
     QString m_programDir;
     QString m_connName;
     int m_commitCheckMs;
+    std::optional<TProducer> m_unsettled; // written by a save of unknown outcome
+    QString m_unsettledError;
     QString m_settingsError;  // gp.ini could not be read
     vln::db::Database m_db;
 };

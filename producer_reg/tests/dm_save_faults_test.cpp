@@ -142,8 +142,10 @@ TEST_P(ProducerSaveFaultTest, ALostCommitAnswerIsFoundOutAndTheTrueOutcomeReport
 }
 
 // The database stays out of reach after the answer was lost: the clerk is
-// told that the outcome is not known, with the producer code to look for.
-TEST_P(ProducerSaveFaultTest, AnOutcomeThatCannotBeFoundOutIsToldAsSuch)
+// told that the outcome is not known, with the producer code to look for;
+// once the database answers, the next F5 finds the producer stored and shows
+// it, registering nobody a second time.
+TEST_P(ProducerSaveFaultTest, AnOutcomeThatCannotBeFoundOutIsSettledByTheNextSave)
 {
     if (!proxy)
         GTEST_SKIP() << "an embedded database is never out of reach";
@@ -155,6 +157,10 @@ TEST_P(ProducerSaveFaultTest, AnOutcomeThatCannotBeFoundOutIsToldAsSuch)
     EXPECT_FALSE(r.saved);
     EXPECT_TRUE(r.error.startsWith(QString::fromUtf8("생산자 저장 결과를 확인하지 못했습니다.\r\n저장하는 중에 서버와의 연결이 끊어져 생산자코드 200001")))
         << r.error.toStdString();
+    const TSaveOutcome again = save(e, st);
+    EXPECT_TRUE(again.saved) << again.error.toStdString();
+    EXPECT_TRUE(again.prodCd.startsWith(QStringLiteral("200001")));
+    EXPECT_EQ(again.resultProdNm, e.prodNm);
     EXPECT_EQ(named(e), 1);
 }
 
