@@ -46,6 +46,11 @@ QString isoDigits(const QString& text)
 
 QVariant textValue(const QString& text)
 {
+    // Neither server stores a NUL inside a text (PostgreSQL's driver even
+    // sends the values inside the statement's text, which a NUL would cut
+    // short), so such a value is refused here, where every bound text passes.
+    if (text.contains(QChar(0)))
+        throw DbError(QStringLiteral("A text value holds a NUL character, which the database cannot store."));
     return text.isEmpty() ? nullText() : QVariant(text);
 }
 

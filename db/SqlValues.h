@@ -13,7 +13,8 @@
 
 namespace vln::db {
 
-// A text value for binding: NULL when empty.
+// A text value for binding: NULL when empty. Throws DbError when the text
+// holds a NUL character.
 QVariant textValue(const QString& text);
 
 // "YYYYMMDD" -> 'YYYY-MM-DD' for binding; NULL when empty.

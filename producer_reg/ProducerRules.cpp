@@ -279,6 +279,19 @@ TSaveOutcome SaveProducerEntry(TdmVLN008& dm, TProducerEntry& e, const TLoadedSt
 {
     TSaveOutcome out;
     try {
+        dm.ReconnectIfLost();
+        // A save whose outcome was not known: stored, and of the producer on
+        // the screen, it is what this F5 saves (the window then shows the
+        // stored producer); otherwise the entry is saved now.
+        const auto earlier = dm.SettleUnknownSave();
+        if (earlier && (*earlier)[PC_SHIP_CD] == e.shipCd.trimmed() && (*earlier)[PC_PROD_NM] == e.prodNm.trimmed()
+            && (!st.editMode || (*earlier)[PC_PROD_CD] == e.prodCd.trimmed())) {
+            out.saved = true;
+            out.prodCd = (*earlier)[PC_PROD_CD];
+            out.resultProdNm = (*earlier)[PC_PROD_NM];
+            out.resultDeclNo = (*earlier)[PC_CHULHAJA_ID];
+            return out;
+        }
         if (auto refused = EntryRefusal(dm, e, st, askAutoCode))
             return *refused;
         WriteEntry(dm, e, st, regSabun, out);

@@ -68,7 +68,8 @@ struct TSaveOutcome {
     QString resultProdNm;
 };
 
-// The save of the window: checks, then the write in one transaction.
+// The save of the window: a connection lost meanwhile made again, checks,
+// then the write in one transaction.
 // entry.declNo is reduced to its digits as the window shows it.
 // askAutoCode answers "생산자코드가 비어있습니다 ... 자동으로 부여하겠습니까?".
 TSaveOutcome SaveProducerEntry(TdmVLN008& dm, TProducerEntry& entry, const TLoadedState& state,

@@ -4,11 +4,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -32,13 +34,21 @@ TWorkbookFault ReadWorkbookInReader(const QString& readerPath, const TWorkbookRe
     if (!QFileInfo(readerPath).isExecutable())
         return damaged(QString::fromUtf8("읽기 프로그램이 없습니다: %1").arg(readerPath));
 
+    // The reader gets the workbook open, as the one descriptor it keeps (it
+    // can open nothing itself); its number is the reader's argument.
+    QFile workbook(request.path);
+    if (!workbook.open(QIODevice::ReadOnly))
+        return damaged(QStringLiteral("%1: %2").arg(request.path, workbook.errorString()));
+    const int fd = workbook.handle();
     QProcess reader;
     reader.setProgram(readerPath);
+    reader.setArguments({QString::number(fd)});
     reader.setStandardErrorFile(QProcess::nullDevice());
     const pid_t parent = getpid();
     const rlim_t memory = rlim_t(limits.memoryBytes), cpu = rlim_t(limits.cpuSeconds);
     // Runs in the child between fork and exec: system calls only.
-    reader.setChildProcessModifier([parent, memory, cpu] {
+    reader.setChildProcessModifier([parent, memory, cpu, fd] {
+        fcntl(fd, F_SETFD, 0); // the workbook stays open across exec, in this child only
         const rlimit as{memory, memory};
         const rlimit time{cpu, cpu + 1}; // SIGXCPU first, then SIGKILL
         const rlimit core{0, 0};
@@ -52,6 +62,7 @@ TWorkbookFault ReadWorkbookInReader(const QString& readerPath, const TWorkbookRe
     reader.start(QIODevice::ReadWrite);
     if (!reader.waitForStarted(10000))
         return damaged(QString::fromUtf8("읽기 프로그램을 시작할 수 없습니다: %1").arg(reader.errorString()));
+    workbook.close(); // the reader holds its own
     reader.write(EncodeWorkbookRequest(request));
     reader.closeWriteChannel();
 

@@ -2,12 +2,13 @@
 
 #include "producer_reg/XlsxReader.h"
 
-#include <QFile>
 #include <QHash>
 
 #include <freexl.h>
 
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -75,10 +76,11 @@ private:
     qint64 m_chars = 0;
 };
 
-TWorkbookFault readXlsx(const TWorkbookRequest& req, const std::function<void(const QStringList&)>& row, QString* reason)
+TWorkbookFault readXlsx(const TWorkbookRequest& req, int fd, const std::function<void(const QStringList&)>& row,
+                        QString* reason)
 {
     TXlsxReader x(req.limits);
-    if (!x.open(req.path)) {
+    if (!x.open(fd, req.path)) {
         *reason = x.error();
         return x.fault();
     }
@@ -139,9 +141,10 @@ QString xlsCell(const void* handle, unsigned row, unsigned short col)
     }
 }
 
-TWorkbookFault readXls(const TWorkbookRequest& req, const std::function<void(const QStringList&)>& row, QString* reason)
+TWorkbookFault readXls(const TWorkbookRequest& req, int fd, const std::function<void(const QStringList&)>& row,
+                       QString* reason)
 {
-    const QByteArray file = QFile::encodeName(req.path);
+    const QByteArray file = WorkbookDescriptorPath(fd);
     const void* handle = nullptr;
     const int rc = freexl_open(file.constData(), &handle);
     std::unique_ptr<const void, void (*)(const void*)> guard(handle, [](const void* h) {
@@ -202,21 +205,26 @@ TWorkbookFault readXls(const TWorkbookRequest& req, const std::function<void(con
 
 } // namespace
 
-TWorkbookFault ReadWorkbookColumns(const TWorkbookRequest& req, const std::function<void(const QStringList&)>& row,
-                                   QString* reason)
+QByteArray WorkbookDescriptorPath(int fd)
+{
+    return "/proc/self/fd/" + QByteArray::number(fd);
+}
+
+TWorkbookFault ReadWorkbookColumns(const TWorkbookRequest& req, int fd,
+                                   const std::function<void(const QStringList&)>& row, QString* reason)
 {
     reason->clear();
-    QFile f(req.path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *reason = QStringLiteral("%1: %2").arg(req.path, f.errorString());
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *reason = QStringLiteral("%1: not a readable file").arg(req.path);
         return TWorkbookFault::Damaged;
     }
-    if (f.size() > req.limits.fileBytes) {
+    if (st.st_size > req.limits.fileBytes) {
         *reason = QString::fromUtf8("파일 크기(%1MB)가 한도 %2MB를 넘습니다.")
-                      .arg(GroupedMegabytes(f.size()), GroupedNumber(req.limits.fileBytes >> 20));
+                      .arg(GroupedMegabytes(st.st_size), GroupedNumber(req.limits.fileBytes >> 20));
         return TWorkbookFault::TooLarge;
     }
-    const QByteArray magic = f.read(4);
-    f.close();
-    return magic.startsWith("PK") ? readXlsx(req, row, reason) : readXls(req, row, reason);
+    char magic[2] = {};
+    const bool zip = pread(fd, magic, 2, 0) == 2 && magic[0] == 'P' && magic[1] == 'K';
+    return zip ? readXlsx(req, fd, row, reason) : readXls(req, fd, row, reason);
 }

@@ -9,11 +9,16 @@
 
 #include <functional>
 
-// Finds the request's columns by their title in the sheet's first row (the
+// Reads the workbook open on descriptor fd (request.path names it in the
+// reasons; it is never opened). Finds the request's columns by their title in the sheet's first row (the
 // first column of each title; titles compared trimmed) and hands every
 // later row that holds something in them to row(), cells in the order of
 // the request. Stops at the first fault: Damaged for an unreadable file, a
 // missing sheet or column and damaged contents, TooLarge beyond the
 // request's limits; *reason says which.
-TWorkbookFault ReadWorkbookColumns(const TWorkbookRequest& request, const std::function<void(const QStringList&)>& row,
-                                   QString* reason);
+TWorkbookFault ReadWorkbookColumns(const TWorkbookRequest& request, int fd,
+                                   const std::function<void(const QStringList&)>& row, QString* reason);
+
+// The path that names descriptor fd ("/proc/self/fd/<fd>"), as FreeXL is
+// given it.
+QByteArray WorkbookDescriptorPath(int fd);

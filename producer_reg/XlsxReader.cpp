@@ -8,7 +8,11 @@
 
 #include <zip.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <limits>
 
 namespace {
@@ -17,6 +21,47 @@ QString unpackedTooLarge(qint64 limit, const QString& part)
 {
     return QString::fromUtf8("압축을 푼 자료가 한도 %1MB를 넘습니다(%2).").arg(GroupedMegabytes(limit), part);
 }
+
+// Counts the attributes of each element in the bytes of a part before the
+// XML parser sees them: QXmlStreamReader compares every attribute of an
+// element with all before it, so one element of many attributes would cost
+// time in the square of their number. An attribute needs an '=' outside
+// quotes between the '<' that opens its element and the '>' that ends it,
+// and no '<' can stand inside an element, so counting those marks from
+// every '<' bounds every element's attributes, whatever state the markup
+// is in. Spreadsheet elements carry a few dozen at most.
+class AttributeCount {
+public:
+    static constexpr int kMaxAttributes = 256;
+    // False once an element has more than kMaxAttributes.
+    bool scan(const char* data, qint64 n)
+    {
+        for (qint64 i = 0; i < n; ++i) {
+            const char c = data[i];
+            if (c == '<') {
+                m_state = InMarkup;
+                m_count = 0;
+            } else if (m_state == InMarkup) {
+                if (c == '>')
+                    m_state = InText;
+                else if (c == '"' || c == '\'') {
+                    m_state = InValue;
+                    m_quote = c;
+                } else if (c == '=' && ++m_count > kMaxAttributes)
+                    return false;
+            } else if (m_state == InValue && c == m_quote) {
+                m_state = InMarkup;
+            }
+        }
+        return true;
+    }
+
+private:
+    enum State { InText, InMarkup, InValue };
+    State m_state = InText;
+    char m_quote = 0;
+    int m_count = 0;
+};
 
 // One part of the container, inflated as it is read. Every byte read counts
 // against the workbook's budget of unpacked bytes; a part that inflates to
@@ -52,6 +97,10 @@ protected:
             return failed(TWorkbookFault::TooLarge, unpackedTooLarge(m_limit, m_name));
         if (n == 0 && m_read < m_stated)
             return failed(TWorkbookFault::Damaged, QStringLiteral("%1: cut short").arg(m_name));
+        if (!m_attributes.scan(data, n))
+            return failed(TWorkbookFault::Damaged, QStringLiteral("%1: an element with more than %2 attributes")
+                                                       .arg(m_name)
+                                                       .arg(AttributeCount::kMaxAttributes));
         return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
@@ -69,6 +118,7 @@ private:
     qint64* m_budget;
     qint64 m_limit;
     qint64 m_read = 0;
+    AttributeCount m_attributes;
     TWorkbookFault m_fault = TWorkbookFault::None;
     QString m_reason;
 };
@@ -82,9 +132,15 @@ public:
     static constexpr int kMaxDepth = 64;
     bool next()
     {
-        if (m_tooDeep || x.atEnd())
+        if (m_tooDeep || m_dtd || x.atEnd())
             return false;
         x.readNext();
+        // Workbook parts never declare a document type; its entities could
+        // bring in markup that the count of attributes above never saw.
+        if (x.isDTD()) {
+            m_dtd = true;
+            return false;
+        }
         if (x.isStartElement() && ++m_depth > kMaxDepth) {
             m_tooDeep = true;
             return false;
@@ -132,6 +188,8 @@ public:
     {
         if (m_tooDeep)
             return QStringLiteral("elements nested deeper than %1").arg(kMaxDepth);
+        if (m_dtd)
+            return QStringLiteral("a document type declaration");
         if (x.hasError())
             return QStringLiteral("%1 (line %2)").arg(x.errorString()).arg(x.lineNumber());
         return {};
@@ -141,6 +199,7 @@ public:
 private:
     int m_depth = 0;
     bool m_tooDeep = false;
+    bool m_dtd = false;
 };
 
 QString numberText(const QString& v)
@@ -254,20 +313,36 @@ bool TXlsxReader::fail(TWorkbookFault fault, const QString& reason)
 
 bool TXlsxReader::open(const QString& path)
 {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return fail(TWorkbookFault::Damaged, QStringLiteral("%1: %2").arg(path, f.errorString()));
+    return open(f.handle(), path);
+}
+
+bool TXlsxReader::open(int fd, const QString& name)
+{
     d = std::make_unique<Impl>();
     d->unpackedLeft = m_limits.unpackedBytes;
     d->textLeft = m_limits.textChars;
     m_fault = TWorkbookFault::None;
     m_error.clear();
+    // libzip takes over the descriptor it is given: it gets a copy.
+    const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0 || lseek(own, 0, SEEK_SET) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        if (own >= 0)
+            ::close(own);
+        return fail(TWorkbookFault::Damaged, QStringLiteral("%1: %2").arg(name, why));
+    }
     int err = 0;
-    const QByteArray file = QFile::encodeName(path);
-    d->zip = zip_open(file.constData(), ZIP_RDONLY, &err);
+    d->zip = zip_fdopen(own, 0, &err);
     if (!d->zip) {
+        ::close(own);
         zip_error_t ze;
         zip_error_init_with_code(&ze, err);
         const QString why = QString::fromUtf8(zip_error_strerror(&ze));
         zip_error_fini(&ze);
-        return fail(TWorkbookFault::Damaged, QStringLiteral("%1: %2").arg(path, why));
+        return fail(TWorkbookFault::Damaged, QStringLiteral("%1: %2").arg(name, why));
     }
     return loadWorkbook() && loadSharedStrings();
 }

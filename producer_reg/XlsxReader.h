@@ -31,6 +31,9 @@ public:
     // and the reason in error() for a missing file, a damaged container or
     // damaged parts.
     bool open(const QString& path);
+    // The same for a workbook open on descriptor fd (read from its start;
+    // the descriptor stays the caller's); name names it in the reasons.
+    bool open(int fd, const QString& name);
     QString error() const { return m_error; }
     TWorkbookFault fault() const { return m_fault; }
 

@@ -21,6 +21,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,6 +43,39 @@ void selectText(QComboBox* c, const QString& text)
     const int i = c->findText(text);
     c->setCurrentIndex(i >= 0 ? i : 0);
 }
+
+// The workbook's file dialog. QFileDialog reads a name holding a double
+// quote as a list of quoted names ("a" "b"), so a file named so could not be
+// chosen ("File not found"); a name that, as it stands, is an existing file
+// is taken as it is.
+class TWorkbookFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    QString chosenFile() const
+    {
+        if (!m_chosen.isEmpty())
+            return m_chosen;
+        const QStringList files = selectedFiles();
+        return files.isEmpty() ? QString() : files.first();
+    }
+    void accept() override
+    {
+        const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = edit ? edit->text() : QString();
+        if (typed.contains(QLatin1Char('"'))) {
+            const QFileInfo file(directory().absoluteFilePath(typed));
+            if (file.isFile()) {
+                m_chosen = file.absoluteFilePath();
+                QDialog::accept();
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString m_chosen;
+};
 
 } // namespace
 
@@ -535,7 +569,10 @@ void TfrmReg::Delete()
         return;
     if (!askYesNo(QString::fromUtf8("삭제하시겠습니까?"), true))
         return;
-    if (!dbCall([this] { m_dm.DeleteProducer(edtPROD_CD->text()); }))
+    if (!dbCall([this] {
+            m_dm.ReconnectIfLost();
+            m_dm.DeleteProducer(edtPROD_CD->text());
+        }))
         return;
     infoBox(QString::fromUtf8("삭제되었습니다."));
     ClearEntry();
@@ -639,15 +676,15 @@ void TfrmReg::BulkImport()
 {
     if (!FShipCd.isEmpty())
         return;
-    QFileDialog dialog(this, QString::fromUtf8("일괄등록"));
+    TWorkbookFileDialog dialog(this, QString::fromUtf8("일괄등록"));
     dialog.setObjectName(QStringLiteral("dlgBulkFile"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("*.xls *.xlsx"), QStringLiteral("*.*")});
     dialog.selectFile(QStringLiteral("*.xls"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.chosenFile().isEmpty())
         return;
-    const QString path = dialog.selectedFiles().first();
+    const QString path = dialog.chosenFile();
 
     auto endProgress = [this] {
         ProgressBar1->setValue(0);

@@ -11,6 +11,9 @@
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <algorithm>
 
 using vln::db::Query;
@@ -124,6 +127,14 @@ QString NextProdSuffix(const QString& s)
     return head + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
+TSaveOutcomeUnknown::TSaveOutcomeUnknown(const QString& prodCd, const QString& lost)
+    : DbError(QString::fromUtf8("생산자 저장 결과를 확인하지 못했습니다.") + CRLF
+              + QString::fromUtf8("저장하는 중에 서버와의 연결이 끊어져 생산자코드 %1 이(가) 저장되었는지 알 수 없습니다.").arg(prodCd)
+              + CRLF + QString::fromUtf8("서버에 다시 연결되면 생산자 목록에서 저장 여부를 확인하십시오.") + CRLF + kDashes50 + CRLF
+              + lost)
+{
+}
+
 TCodesExhausted::TCodesExhausted(const QString& shipCd)
     : vln::db::DbError(QString::fromUtf8("출하처(%1)의 생산자코드가 모두 사용되었습니다.").arg(shipCd) + CRLF
                        + QString::fromUtf8("(%1%2까지 부여됨)").arg(shipCd, kHighSuffix))
@@ -135,7 +146,8 @@ TdmVLN008::TdmVLN008() : TdmVLN008(Options{}) {}
 TdmVLN008::TdmVLN008(const Options& options)
     : m_iniPath(options.iniPath.isEmpty() ? vln::gpIniPath() : options.iniPath),
       m_programDir(options.programDir.isEmpty() ? vln::hostProgramDir() : options.programDir),
-      m_connName(vln::db::Database::uniqueConnectionName(QStringLiteral("dmVLN008")))
+      m_connName(vln::db::Database::uniqueConnectionName(QStringLiteral("dmVLN008"))),
+      m_commitCheckMs(options.commitCheckMs)
 {
 }
 
@@ -152,6 +164,21 @@ QString TdmVLN008::GetConnectionString()
 bool TdmVLN008::ConnectDatabase(const QString& s, QWidget* parent)
 {
     return ConnectLibraryDatabase(m_db, s, m_settingsError, m_connName, m_programDir, parent, 30);
+}
+
+void TdmVLN008::ReconnectIfLost()
+{
+    // The client learns that the server went away only from a statement.
+    if (m_db.isOpen() && !m_db.inTransaction()) {
+        try {
+            m_db.exec(QStringLiteral("SELECT 1"));
+        } catch (const std::exception&) {
+            // Gone (isOpen() says so now), or a failure of its own that the
+            // write will meet and report.
+        }
+    }
+    if (!m_db.isOpen())
+        m_db.reopen();
 }
 
 void TdmVLN008::FindShipper(const QString& text, QString& code, QString& name)
@@ -547,8 +574,71 @@ QString TdmVLN008::SaveProducer(const TSaveRequest& request, const std::function
         q.exec();
     }
     step("commit");
-    tx.commit();
+    try {
+        tx.commit();
+    } catch (const vln::db::CommitUnknown& e) {
+        if (!storedAsWritten(row, vln::db::errorText(e)))
+            throw vln::db::DbError(e.message(), e.nativeCode());
+    }
     return row[PC_PROD_CD];
+}
+
+std::optional<TProducer> TdmVLN008::SettleUnknownSave()
+{
+    if (!m_unsettled)
+        return std::nullopt;
+    const TProducer row = *m_unsettled;
+    const bool stored = storedAsWritten(row, m_unsettledError);
+    m_unsettled.reset();
+    if (!stored)
+        return std::nullopt;
+    return row;
+}
+
+// Did the COMMIT whose answer was lost go through? Connects again (which, on
+// PostgreSQL, waits until the lost session has ended, a COMMIT in flight
+// included) and compares the stored row with the one written: every column
+// the save wrote holds what it wrote only if the transaction committed (a
+// new producer's code was issued under the shipper's lock, an update wrote
+// the whole row). Throws TSaveOutcomeUnknown when the database does not
+// answer within the time allowed.
+bool TdmVLN008::storedAsWritten(const TProducer& row, const QString& lost)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        try {
+            if (!m_db.isOpen())
+                m_db.reopen(std::max(m_commitCheckMs - int(t.elapsed()), 0));
+            Query q(m_db, QStringLiteral("SELECT ") + selectProducerColumns(QStringLiteral("A"))
+                              + QStringLiteral(" FROM SAASHITT A WHERE A.PROD_CD = :PROD_CD"));
+            q.bindText(QStringLiteral(":PROD_CD"), row[PC_PROD_CD]);
+            q.exec();
+            if (!q.next())
+                return false;
+            const TProducer stored = readProducer(q);
+            for (int c = 0; c <= PC_REG_SABUN; ++c)
+                if (stored[c].trimmed() != row[c].trimmed())
+                    return false;
+            return true;
+        } catch (const std::exception&) {
+            if (m_db.isOpen() && !m_db.inTransaction()) {
+                // A failure of the statement on a connection that seemed good:
+                // the connection is checked again before the next try.
+                try {
+                    m_db.exec(QStringLiteral("SELECT 1"));
+                } catch (const std::exception&) {
+                    m_db.close();
+                }
+            }
+        }
+        if (t.elapsed() >= m_commitCheckMs) {
+            m_unsettled = row;
+            m_unsettledError = lost;
+            throw TSaveOutcomeUnknown(row[PC_PROD_CD], lost);
+        }
+        QThread::msleep(200);
+    }
 }
 
 void TdmVLN008::DeleteProducer(const QString& prodCd)

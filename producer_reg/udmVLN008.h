@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -32,6 +33,13 @@ QString NextProdSuffix(const QString& s);
 class TCodesExhausted : public vln::db::DbError {
 public:
     explicit TCodesExhausted(const QString& shipCd);
+};
+
+// A save whose COMMIT answer was lost, and the database could not be asked
+// in time whether it was stored; message() tells the clerk.
+class TSaveOutcomeUnknown : public vln::db::DbError {
+public:
+    TSaveOutcomeUnknown(const QString& prodCd, const QString& lost);
 };
 
 struct TShipperRow {
@@ -57,6 +65,8 @@ public:
     struct Options {
         QString iniPath;        // default: gp.ini beside the host program
         QString programDir;     // default: the host program's folder
+        int commitCheckMs = 15000; // a save whose COMMIT answer was lost: how long to
+                                   // keep trying to connect again and find out its outcome
     };
     TdmVLN008();
     explicit TdmVLN008(const Options& options);
@@ -74,6 +84,10 @@ public:
     // (caption "FAX전송") and gives false.
     bool ConnectDatabase(const QString& s, QWidget* parent = nullptr);
     bool IsConnected() const { return m_db.isOpen(); }
+    // Before a write: a connection the server has dropped meanwhile (a
+    // restart, an ended session) is found out and made again, once. Throws
+    // DbError when it cannot be made.
+    void ReconnectIfLost();
     vln::db::Database& Db() { return m_db; }
 
     // Exactly one live shipper whose code or name contains the text: its code
@@ -122,8 +136,17 @@ public:
     // pass. A new producer's code is issued inside the transaction, so two
     // desks never take the same one; *issuedCode gets it as soon as it is
     // issued, also when the write then fails.
+    // When the COMMIT's answer is lost the data module connects again and
+    // compares the stored row with what it wrote: stored, the save counts as
+    // done; not stored, DbError with the lost answer's text; not found out
+    // within commitCheckMs, TSaveOutcomeUnknown.
     QString SaveProducer(const TSaveRequest& request, const std::function<bool(TSaveRequest&)>& checkUnderLock = {},
                          QString* issuedCode = nullptr);
+    // A save whose outcome could not be found out (TSaveOutcomeUnknown) is
+    // settled before anything else is saved: the row it wrote when it turned
+    // out stored, nothing when it did not (or when there is none). Throws
+    // TSaveOutcomeUnknown while the database still cannot tell.
+    std::optional<TProducer> SettleUnknownSave();
     // Marks the producer deleted with today's date.
     void DeleteProducer(const QString& prodCd);
 
@@ -134,12 +157,16 @@ public:
 
 private:
     static TProducer readProducer(vln::db::Query& q);
+    bool storedAsWritten(const TProducer& row, const QString& lost);
     QString nextProdCode(const QString& shipCd);
     void step(const char* statement);
 
     QString m_iniPath;
     QString m_programDir;
     QString m_connName;
+    int m_commitCheckMs;
+    std::optional<TProducer> m_unsettled; // written by a save of unknown outcome
+    QString m_unsettledError;
     QString m_settingsError;  // gp.ini could not be read
     vln::db::Database m_db;
 };

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   nettle-dev zlib1g-dev libjpeg-dev libsqlite3-dev
-  libxlsxwriter-dev libfreexl-dev libzip-dev
+  libxlsxwriter-dev libfreexl-dev libzip-dev libseccomp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   postgresql-15 postgresql-client-15

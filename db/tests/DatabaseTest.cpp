@@ -55,6 +55,31 @@ TEST_P(DatabaseTest, EmptyTextIsStoredAsNull)
     EXPECT_THROW(insertSheet(QString()), DbError);
 }
 
+// A NUL character cannot be stored as text by either server (PostgreSQL
+// rejects it, SQLite would cut the text there on the way out): a value that
+// holds one is refused before the statement runs, with a text that says so,
+// and the connection serves the next statement as before.
+TEST_P(DatabaseTest, TextWithANulCharacterIsRefusedBeforeItReachesTheServer)
+{
+    insertSheet(QStringLiteral("202403151001"));
+    const QString lookup = QStringLiteral("SELECT COUNT(*) FROM SBBSHEET WHERE SHEET_NO = :S");
+    for (const QString& bad : {QStringLiteral("2024") + QChar(0) + QStringLiteral("0315"), QString(QChar(0))}) {
+        try {
+            Query q(db(), lookup);
+            q.bindText(QStringLiteral(":S"), bad);
+            q.scalar();
+            ADD_FAILURE() << "a text with NUL was bound";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("NUL"))) << e.message().toStdString();
+        }
+        EXPECT_THROW(insertSheet(QStringLiteral("202403151002"), bad), DbError);
+    }
+    Query q(db(), lookup);
+    q.bindText(QStringLiteral(":S"), QStringLiteral("202403151001"));
+    EXPECT_EQ(q.scalar().toInt(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SBBSHEET")), 1);
+}
+
 TEST_P(DatabaseTest, TextLongerThanItsColumnIsRefused)
 {
     EXPECT_THROW(insertSheet(QStringLiteral("2024031510011")), DbError);  // 13 characters

@@ -40,20 +40,20 @@ TWorkbookRequest request(const QString& path)
     return r;
 }
 
-QByteArray readHere(const TWorkbookRequest& r)
+QByteArray readHere(const TWorkbookRequest& r, int fd)
 {
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     TWorkbookAnswerWriter answer(&out);
     QString reason;
-    const TWorkbookFault fault = ReadWorkbookColumns(r, [&](const QStringList& row) { answer.row(row); }, &reason);
+    const TWorkbookFault fault = ReadWorkbookColumns(r, fd, [&](const QStringList& row) { answer.row(row); }, &reason);
     answer.end(fault, reason);
     return out.data();
 }
 
 // The read in a child process with a CPU limit; *crashed when it did not
 // end normally.
-QByteArray readInChild(const TWorkbookRequest& r, bool* crashed)
+QByteArray readInChild(const TWorkbookRequest& r, int fd, bool* crashed)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -70,7 +70,7 @@ QByteArray readInChild(const TWorkbookRequest& r, bool* crashed)
         dup2(null, 2);
         const rlimit cpu{5, 6};
         setrlimit(RLIMIT_CPU, &cpu);
-        const QByteArray a = readHere(r);
+        const QByteArray a = readHere(r, fd);
         for (qsizetype at = 0; at < a.size();) {
             const ssize_t n = write(fds[1], a.constData() + at, size_t(a.size() - at));
             if (n <= 0)
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TWorkbookRequest r = request(path);
     const bool xlsx = size >= 2 && data[0] == 'P' && data[1] == 'K';
     bool crashed = false;
-    const QByteArray answer = xlsx || xlsHere ? readHere(r) : readInChild(r, &crashed);
+    const QByteArray answer = xlsx || xlsHere ? readHere(r, fd) : readInChild(r, fd, &crashed);
 
     std::vector<QStringList> rows;
     QString reason;

@@ -374,7 +374,8 @@ TEST_P(VLN008Entries, BulkImportFromTheWindow)
         row[3] = QString::fromUtf8(name);
         return row;
     };
-    const QString valid = book("valid.xlsx", {bulkRow("200001", "대성상회", "일괄하나"), bulkRow("200001", "대성상회", "일괄둘")});
+    // A name with quotes of both kinds can be chosen like any other.
+    const QString valid = book("it's \"quoted\".xlsx", {bulkRow("200001", "대성상회", "일괄하나"), bulkRow("200001", "대성상회", "일괄둘")});
     const QString faulty = book("faulty.xlsx", {bulkRow("20001", "대성상회", "틀림"), bulkRow("400001", "천안배영농조합", "일괄셋")});
     const QString damaged = dir.filePath(QStringLiteral("damaged.xlsx"));
     {

@@ -3,6 +3,7 @@
 // hangs or answers garbage leaves a damaged-workbook reason and no process
 // behind, and the fuzzing corpus and its crash files read without harm.
 #include "HostileWorkbooks.h"
+#include "XlsFixture.h"
 
 #include "producer_reg/BulkImport.h"
 #include "producer_reg/WorkbookProcess.h"
@@ -24,6 +25,15 @@ inline void PrintTo(const QString& s, std::ostream* os)
 }
 
 namespace {
+
+// " a0=\"\" a1=\"\" ..." : n attributes of distinct names.
+QByteArray attributes(int n)
+{
+    QByteArray a;
+    for (int i = 0; i < n; ++i)
+        a += " a" + QByteArray::number(i) + "=\"\"";
+    return a;
+}
 
 TWorkbookRequest bulkRequest(const QString& path)
 {
@@ -136,6 +146,13 @@ TEST_F(WorkbookReading, HostileWorkbooksStayInsideTheLimits)
              return p;
          },
          small, TWorkbookFault::TooLarge, "글자 수가 한도 5,000자를 넘습니다.", 0},
+        {"10,000 rows of 256 attributes, the most an element may have",
+         [&] {
+             const QString p = book("attributes.xlsx");
+             PutParts(p, {SheetPart({}, "<row" + attributes(256) + "/>", 10000)});
+             return p;
+         },
+         {}, TWorkbookFault::None, "", 0},
         {"a file past the size limit", [&] { return file("big.xls", QByteArray(3 << 19, '\0')); }, small,
          TWorkbookFault::TooLarge, "파일 크기(2MB)가 한도 1MB를 넘습니다.", 0},
     };
@@ -245,6 +262,22 @@ TEST_F(WorkbookReading, DamagedWorkbooksGetTheirTrueReason)
              return p;
          },
          "sheet Sheet1: elements nested deeper than 64"},
+        {"a row of 1,000,000 attributes",
+         [&] {
+             const QString p = book("attributes.xlsx");
+             PutParts(p, {SheetPart("<row" + attributes(1000000) + "/>")});
+             return p;
+         },
+         "xl/worksheets/sheet1.xml: an element with more than 256 attributes"},
+        {"a document type declaration, whose entities could bring in markup",
+         [&] {
+             const QString p = book("dtd.xlsx");
+             const Part sheet = SheetPart({});
+             PutParts(p, {{sheet.name, QByteArray(sheet.head).replace("<worksheet", "<!DOCTYPE worksheet [<!ENTITY e \"&#60;row/>\">]><worksheet"),
+                           {}, 0, "&e;" + sheet.tail}});
+             return p;
+         },
+         "sheet Sheet1: a document type declaration"},
         {"a cell past column XFD",
          [&] {
              const QString p = book("xfe.xlsx");
@@ -261,6 +294,31 @@ TEST_F(WorkbookReading, DamagedWorkbooksGetTheirTrueReason)
         EXPECT_FALSE(tooLarge) << c.what;
         EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.reason))) << c.what << ": " << error.toStdString();
         EXPECT_TRUE(rows.empty()) << c.what;
+    }
+}
+
+// A workbook that takes the reader's parser over (played by a library
+// preloaded into the reader) can read no other file (a password file here),
+// open no socket and start no program: the reader holds its workbook open
+// and has given up every other right before it parses. It then reads on.
+TEST_F(WorkbookReading, AReaderTakenOverByItsWorkbookCanOpenNothingElse)
+{
+    const QString secret = file("pgpass", "127.0.0.1:5432:*:clerk:secret\n");
+    QStringList row;
+    for (int c = 0; c < BulkColumns().size(); ++c)
+        row << QStringLiteral("v%1").arg(c);
+    const QString xls = file("book.xls", MakeXls(QStringLiteral("Sheet1"), {BulkColumns(), row}));
+    for (const QString& path : {book("book.xlsx"), xls}) {
+        qputenv("LD_PRELOAD", VLN_ESCAPE_HOOK);
+        qputenv("VLN_ESCAPE_SECRET", QFile::encodeName(secret));
+        std::vector<QStringList> rows;
+        QString reason;
+        const TWorkbookFault fault = ReadWorkbookInReader(WorkbookReaderPath(), bulkRequest(path), rows, &reason);
+        qunsetenv("LD_PRELOAD");
+        qunsetenv("VLN_ESCAPE_SECRET");
+        EXPECT_EQ(int(fault), int(TWorkbookFault::None)) << path.toStdString() << ": " << reason.toStdString();
+        ASSERT_EQ(rows.size(), 1u) << path.toStdString();
+        EXPECT_EQ(rows[0], row);
     }
 }
 

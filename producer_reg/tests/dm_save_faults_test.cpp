@@ -1,0 +1,167 @@
+// The producer save under real faults, on both backends: a connection the
+// server dropped before the save (PostgreSQL: a proxy closing every
+// connection, as a server restart does; SQLite: the connection closed), and a
+// COMMIT whose answer is lost (PostgreSQL: the proxy cutting the connection
+// around the COMMIT; SQLite: its commit hooks).
+#include "ProducerFixture.h"
+
+#include "producer_reg/ProducerRules.h"
+
+#include "db/testing/Faults.h"
+
+#include <gtest/gtest.h>
+
+namespace vt = vln::dbtest;
+
+namespace {
+
+TProducerEntry newEntry(const char* name)
+{
+    TProducerEntry e;
+    e.shipCd = QStringLiteral("200001");
+    e.shipNm = QString::fromUtf8("대성상회");
+    e.prodNm = QString::fromUtf8(name);
+    e.tel2Prefix = kNoneItem;
+    for (auto& b : e.bank)
+        b = kNoneItem;
+    return e;
+}
+
+} // namespace
+
+class ProducerSaveFaultTest : public ProducerDbTest {
+protected:
+    void SetUp() override
+    {
+        ProducerDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (backend() == vln::db::Backend::PostgreSQL) {
+            // The proxy's first port to try: VLN_TEST_PROXY_PORT, else this test's own.
+            const int port = qEnvironmentVariableIntValue("VLN_TEST_PROXY_PORT");
+            proxy = std::make_unique<vt::PgFaultProxy>(vt::PgFaultProxy::serverPortOf(connectionString()),
+                                                       port > 0 ? port : 55541);
+        }
+        TdmVLN008::Options o;
+        o.commitCheckMs = 5000;
+        desk = std::make_unique<TdmVLN008>(o);
+        ASSERT_TRUE(desk->ConnectDatabase(proxy ? proxy->connectionString(connectionString()) : connectionString()));
+    }
+    void TearDown() override
+    {
+        desk.reset();
+        proxy.reset();
+        ProducerDbTest::TearDown();
+    }
+    TSaveOutcome save(TProducerEntry& e, const TLoadedState& st)
+    {
+        return SaveProducerEntry(*desk, e, st, QStringLiteral("S001"), [] { return true; });
+    }
+    qint64 named(const TProducerEntry& e)
+    {
+        vln::db::Query q(db(), QStringLiteral("SELECT COUNT(*) FROM SAASHITT WHERE PROD_NM = :N"));
+        q.bindText(QStringLiteral(":N"), e.prodNm);
+        return q.scalar().toLongLong();
+    }
+    // What the window does after a save: a saved producer is shown again, in
+    // edit mode.
+    void showSaved(TProducerEntry& e, TLoadedState& st, const TSaveOutcome& r)
+    {
+        e.prodCd = r.prodCd;
+        st.editMode = true;
+        st.oldProdNm = e.prodNm;
+        st.oldDeclNo = r.resultDeclNo;
+    }
+
+    std::unique_ptr<vt::PgFaultProxy> proxy;
+    std::unique_ptr<TdmVLN008> desk;
+};
+
+// The server dropped the connection while the window stood open (restarted,
+// say): F5 connects again and saves, the first time.
+TEST_P(ProducerSaveFaultTest, TheFirstSaveAfterALostConnectionConnectsAgainAndSaves)
+{
+    TProducerEntry e = newEntry("재접속");
+    TLoadedState st;
+    ASSERT_TRUE(save(e, st).saved);
+    if (proxy)
+        proxy->dropAll();
+    else
+        desk->Db().close();
+    TProducerEntry other = newEntry("재접속둘");
+    const TSaveOutcome r = save(other, st);
+    EXPECT_TRUE(r.saved) << r.error.toStdString();
+    EXPECT_EQ(named(other), 1);
+}
+
+// The answer to the save's COMMIT is lost, the COMMIT having gone through or
+// not, for a new producer and for an edit: the save reports what really
+// happened, and the clerk's next F5 never registers the person twice.
+TEST_P(ProducerSaveFaultTest, ALostCommitAnswerIsFoundOutAndTheTrueOutcomeReported)
+{
+    const struct {
+        const char* name;
+        bool edit;
+        vt::CommitFault fault;
+    } cases[] = {
+        {"새생산자저장", false, vt::CommitFault::AnswerLost},
+        {"새생산자유실", false, vt::CommitFault::CommitLost},
+        {"수정저장", true, vt::CommitFault::AnswerLost},
+        {"수정유실", true, vt::CommitFault::CommitLost},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProducerEntry e = newEntry(c.name);
+        TLoadedState st;
+        if (c.edit) {
+            const TSaveOutcome first = save(e, st);
+            ASSERT_TRUE(first.saved) << first.error.toStdString();
+            showSaved(e, st, first);
+        }
+        e.tel1 = QStringLiteral("02-123-4567");
+        if (proxy)
+            proxy->cutNextCommit(c.fault);
+        else
+            vln::dbtest::failNextCommit(desk->Db(), c.fault);
+        TSaveOutcome r = save(e, st);
+        const bool stored = c.fault == vt::CommitFault::AnswerLost;
+        EXPECT_EQ(r.saved, stored) << r.error.toStdString();
+        EXPECT_EQ(r.error.isEmpty(), stored) << r.error.toStdString();
+        // F5 again until saved, then once more after it was saved.
+        if (r.saved)
+            showSaved(e, st, r);
+        r = save(e, st);
+        ASSERT_TRUE(r.saved) << r.error.toStdString();
+        showSaved(e, st, r);
+        EXPECT_TRUE(save(e, st).saved);
+        EXPECT_EQ(named(e), 1);
+        vln::db::Query q(db(), QStringLiteral("SELECT TEL1 FROM SAASHITT WHERE PROD_CD = :C"));
+        q.bindText(QStringLiteral(":C"), r.prodCd);
+        EXPECT_EQ(q.scalar().toString(), e.tel1);
+    }
+}
+
+// The database stays out of reach after the answer was lost: the clerk is
+// told that the outcome is not known, with the producer code to look for;
+// once the database answers, the next F5 finds the producer stored and shows
+// it, registering nobody a second time.
+TEST_P(ProducerSaveFaultTest, AnOutcomeThatCannotBeFoundOutIsSettledByTheNextSave)
+{
+    if (!proxy)
+        GTEST_SKIP() << "an embedded database is never out of reach";
+    TProducerEntry e = newEntry("확인불가");
+    TLoadedState st;
+    proxy->cutNextCommit(vt::CommitFault::AnswerLost, 0, true);
+    const TSaveOutcome r = save(e, st);
+    proxy->setDown(false);
+    EXPECT_FALSE(r.saved);
+    EXPECT_TRUE(r.error.startsWith(QString::fromUtf8("생산자 저장 결과를 확인하지 못했습니다.\r\n저장하는 중에 서버와의 연결이 끊어져 생산자코드 200001")))
+        << r.error.toStdString();
+    const TSaveOutcome again = save(e, st);
+    EXPECT_TRUE(again.saved) << again.error.toStdString();
+    EXPECT_TRUE(again.prodCd.startsWith(QStringLiteral("200001")));
+    EXPECT_EQ(again.resultProdNm, e.prodNm);
+    EXPECT_EQ(named(e), 1);
+}
+
+VLN_DB_TEST_SUITE(ProducerSaveFaultTest);
