@@ -7,6 +7,7 @@
 #include "missing_records/uImg.h"
 #include "missing_records/udmKW70RT.h"
 #include "platform/BusyWindow.h"
+#include "platform/KeyPreview.h"
 #include "platform/Utf8.h"
 
 #include <QApplication>
@@ -188,8 +189,7 @@ void TfrmKW70RT01::FormResize()
 bool TfrmKW70RT01::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == edtYM && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (vln::isEnterKey(static_cast<QKeyEvent*>(event))) {
             btnSearch->click();
             return true;
         }

@@ -89,14 +89,12 @@ TfrmWPPrint::TfrmWPPrint(TdmVLN501& dm, QWidget* parent) : QDialog(parent), m_dm
     connect(btnCancel, &QPushButton::clicked, this, [this] { close(); });
 
     // Key preview: every control's keys pass the window first.
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    m_keyPreview = new vln::KeyPreview(this, [this](QWidget* w, QKeyEvent* k) { return previewKey(w, k); });
 }
 
 TfrmWPPrint::~TfrmWPPrint()
 {
-    for (QWidget* w : findChildren<QWidget*>())
-        w->removeEventFilter(this);
+    delete m_keyPreview;
 }
 
 QString TfrmWPPrint::WorkDate() const
@@ -175,22 +173,19 @@ void TfrmWPPrint::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
-bool TfrmWPPrint::eventFilter(QObject* watched, QEvent* e)
+bool TfrmWPPrint::previewKey(QWidget* control, QKeyEvent* k)
 {
-    if (e->type() == QEvent::KeyPress) {
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            btnCancel->click();
-            return true;
-        }
-        if (vln::isEnterKey(k)) {
-            // The edit sees the key as well (its exit normalisation runs).
-            const bool handled = QDialog::eventFilter(watched, e);
-            focusNextChild();
-            return handled;
-        }
+    if (k->key() == Qt::Key_Escape) {
+        btnCancel->click();
+        return true;
     }
-    return QDialog::eventFilter(watched, e);
+    if (vln::isEnterKey(k)) {
+        // The edit sees the key as well (its exit normalisation runs).
+        focusNextChild();
+        m_keyPreview->deliver(control, *k);
+        return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QDialog>
 
 class QLabel;
+namespace vln { class KeyPreview; }
 class TdmVLN501;
 struct TLedgerRequest;
 
@@ -30,9 +31,9 @@ protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    bool previewKey(QWidget* control, QKeyEvent* k); // true: key consumed
     void FormShow();
     void FormClose();
     void LoadSectors();
@@ -55,6 +56,7 @@ private:
 
     TdmVLN501& m_dm;
     bool m_shown = false;
+    vln::KeyPreview* m_keyPreview = nullptr;
 };
 
 // The instance of the running call (set by the library entry).
