@@ -8,6 +8,7 @@
 #include "common/GpLib.h"
 #include "common/uDLLib.h"
 #include "db/Database.h"
+#include "db/DbError.h"
 #include "platform/BusyWindow.h"
 #include "platform/Cp949.h"
 #include "platform/Fonts.h"
@@ -251,7 +252,7 @@ void TfrmWPPrint::btnMClick()
     try {
         m_dm.LoadModifiedSheets(WorkDate(), m_dm.PlaceCode, items);
     } catch (const std::exception& e) {
-        ShowBox(vln::MsgIcon::Error, QString::fromUtf8(e.what()));
+        ShowBox(vln::MsgIcon::Error, vln::db::errorText(e));
         return;
     }
     clModified_Sheet_nos->clear();
@@ -273,7 +274,7 @@ void TfrmWPPrint::cmdPrintClick()
     try {
         PrintVouchers(*this, m_dm);
     } catch (const std::exception& e) {
-        ShowBox(vln::MsgIcon::Error, QString::fromUtf8(e.what()));
+        ShowBox(vln::MsgIcon::Error, vln::db::errorText(e));
     }
 }
 
@@ -301,7 +302,7 @@ void TfrmWPPrint::cmdMakeNumClick()
         MakeNumbers();
     } catch (const std::exception& e) {
         // A failed check or read before the transaction.
-        ShowBox(vln::MsgIcon::Error, QString::fromUtf8(e.what()));
+        ShowBox(vln::MsgIcon::Error, vln::db::errorText(e));
     }
 }
 
@@ -384,7 +385,7 @@ void TfrmWPPrint::MakeNumbers()
         return;
     } catch (const std::exception& e) {
         ProgressBar1->hide();
-        ShowBox(vln::MsgIcon::Error, AssignFailureText(QString::fromUtf8(e.what())));
+        ShowBox(vln::MsgIcon::Error, AssignFailureText(vln::db::errorText(e)));
         return;
     }
     if (out.rows == 0) {

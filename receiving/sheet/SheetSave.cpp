@@ -6,6 +6,7 @@
 #include "receiving/sheet/SheetLineRows.h"
 #include "receiving/sheet/SheetStamp.h"
 #include "platform/Utf8.h"
+#include "common/FailureText.h"
 
 #include <set>
 
@@ -18,8 +19,8 @@ const QString SaveHeadlineDetail = QString::fromUtf8("원장 디테일 저장 �
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-const QString kDashes = QString(50, QLatin1Char('-'));
+using vln::kCrLf;
+const QString& kDashes = vln::kDashes50;
 const QString kRefused = QString::fromUtf8("☞");
 
 using vln::u;
