@@ -542,8 +542,9 @@ TEST(VoucherLayout, PrintedPdfPutsEveryFieldAtItsTemplatePlace)
         case rpt::HAlign::Right: EXPECT_NEAR(w->xMax, right, 1.0); break;
         case rpt::HAlign::Center: EXPECT_NEAR((w->xMin + w->xMax) / 2, (left + right) / 2, 1.0); break;
         }
-        if (f.v == rpt::VAlign::Top)
+        if (f.v == rpt::VAlign::Top) {
             EXPECT_NEAR(w->yMin, item.rect.top() * pt, 1.0);
+        }
         EXPECT_GE(w->yMin, item.rect.top() * pt - 1.0);
         EXPECT_LE(w->yMax, item.rect.bottom() * pt + 1.0);
         ++checked;
@@ -715,8 +716,9 @@ TEST(VoucherLayout, NoPrintedTextIsCoveredByAnotherField)
         const QString lines = pageLines(r, 0).join(' ');
         for (const QString& w : c.remark.split(' ', Qt::SkipEmptyParts))
             EXPECT_TRUE(lines.contains(w)) << w.toStdString();
-        if (!c.comment.isEmpty())
+        if (!c.comment.isEmpty()) {
             EXPECT_TRUE(lines.contains(QString::fromUtf8("정가수의 매매"))) << lines.toStdString();
+        }
         // The page totals still print on the page.
         EXPECT_TRUE(lines.contains("3,705")) << lines.toStdString();
     }
