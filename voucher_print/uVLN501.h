@@ -13,7 +13,7 @@ namespace vln { class KeyPreview; }
 class TdmVLN501;
 struct TLedgerRequest;
 
-// The controls, named as the design names them, are laid out in uVLN501.ui.
+// The controls, under the names their key handling and the tests use, are laid out in uVLN501.ui.
 class TfrmWPPrint : public QDialog, public Ui::TfrmWPPrint {
     Q_OBJECT
 public:

@@ -241,10 +241,10 @@ TEST_P(VoucherTest, GroupsBlankRepeatedValuesAndCarryStaffAndRemarks)
     (void)s3;
 }
 
-// The design's statements for one voucher: its ledger number's auctioneer and
+// The reference statements for one voucher: its ledger number's auctioneer and
 // recorder pairs, and the remarks of its ledger number's sheets (or of its
 // own sheet without a ledger number).
-THeaderSum designLists(vln::db::Database& db, const QString& date, const QString& ledgerNo, const QString& sheetNo)
+THeaderSum referenceLists(vln::db::Database& db, const QString& date, const QString& ledgerNo, const QString& sheetNo)
 {
     THeaderSum g;
     if (ledgerNo.size() > 7) {
@@ -280,7 +280,7 @@ THeaderSum designLists(vln::db::Database& db, const QString& date, const QString
 }
 
 // The lists of all the groups of a print come from one statement each, not two
-// per voucher, and are those that the design's statements give per voucher.
+// per voucher, and are those that the reference statements give per voucher.
 TEST_P(VoucherTest, GroupListsAreReadOnceForAllVouchers)
 {
     exec("INSERT INTO SAAKEMET (KEMECODE, KEMENAME) VALUES ('K2', '박경매')");
@@ -308,7 +308,7 @@ TEST_P(VoucherTest, GroupListsAreReadOnceForAllVouchers)
         std::map<QString, THeaderSum> expected; // by voucher label
         for (const TReportRow& r : rs)
             if (!expected.count(r.MNO.trimmed()))
-                expected[r.MNO.trimmed()] = designLists(db(), D, r.MNGNO.trimmed(), r.SHEET.trimmed());
+                expected[r.MNO.trimmed()] = referenceLists(db(), D, r.MNGNO.trimmed(), r.SHEET.trimmed());
         std::vector<THeaderSum> groups;
         {
             vln::plans::StatementLog log(db());
