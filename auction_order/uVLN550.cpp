@@ -101,10 +101,8 @@ TfrmOrder::TfrmOrder(TdmVLN550& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     connectHandlers();
 
     // Key preview: the window sees the keys of its controls first.
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        if (w->focusPolicy() != Qt::NoFocus)
-            w->installEventFilter(this);
+    m_keyPreview = new vln::KeyPreview(this, [this](QWidget* w, QKeyEvent* k) { return FormKeyDown(w, k); },
+                                       [this](QWidget* w, QEvent* e) { return previewEvent(w, e); });
 
     setStatusText(2, QStringLiteral("Ver %1").arg(GetFileVersionText(HostFolder() + QStringLiteral("VLN550.so"))));
 }
@@ -113,8 +111,7 @@ TfrmOrder::~TfrmOrder()
 {
     // The controls go after this body: no focus handling reaches the window while
     // they are deleted.
-    for (QWidget* w : findChildren<QWidget*>())
-        w->removeEventFilter(this);
+    delete m_keyPreview;
 }
 
 void TfrmOrder::buildCriteria()
@@ -300,17 +297,9 @@ void TfrmOrder::keyPressEvent(QKeyEvent* event)
     event->ignore();
 }
 
-bool TfrmOrder::eventFilter(QObject* watched, QEvent* event)
+bool TfrmOrder::previewEvent(QWidget* watched, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        // A key goes to the focused control and then to its parents: preview it
-        // once, at the first receiver.
-        QWidget* focus = QApplication::focusWidget();
-        if (watched != (focus && focus->window() == this ? static_cast<QObject*>(focus) : this))
-            return false;
-        return FormKeyDown(watched, static_cast<QKeyEvent*>(event));
-    }
     case QEvent::FocusIn:
         if (isWindowFocusChange(event))
             break;
@@ -326,7 +315,7 @@ bool TfrmOrder::eventFilter(QObject* watched, QEvent* event)
     default:
         break;
     }
-    return QDialog::eventFilter(watched, event);
+    return false;
 }
 
 bool TfrmOrder::FormKeyDown(QObject* receiver, QKeyEvent* event)

@@ -21,6 +21,8 @@ class QToolButton;
 class TdmVLN550;
 class TOrderGridModel;
 
+namespace vln { class KeyPreview; }
+
 class TfrmOrder : public QDialog {
     Q_OBJECT
 public:
@@ -69,7 +71,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override; // FormShow
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildCriteria();
@@ -78,6 +79,7 @@ private:
     void connectHandlers();
 
     bool FormKeyDown(QObject* receiver, QKeyEvent* event); // true: key consumed
+    bool previewEvent(QWidget* watched, QEvent* event);    // focus of the grids
     void criteriaChange();
     void grdMlistOrderedEnter();
     void grdMlistOrderedExit();
@@ -107,4 +109,5 @@ private:
     std::array<QString, 3> m_statusTexts;
     int m_initTag = 0;
     bool m_criteriaDetached = false;
+    vln::KeyPreview* m_keyPreview = nullptr;
 };

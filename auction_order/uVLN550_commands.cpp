@@ -8,6 +8,7 @@
 #include "db/DbError.h"
 #include "platform/BusyWindow.h"
 #include "platform/Utf8.h"
+#include "common/FailureText.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -23,7 +24,6 @@ namespace {
 
 using vln::u;
 
-const QString kDashes50(50, QLatin1Char('-'));
 
 } // namespace
 
@@ -200,8 +200,7 @@ void TfrmOrder::Apply(bool reset)
             refreshLists(currentRow(grdMlist), currentRow(grdMlistOrdered));
         }
     } else if (!result.Message.isEmpty()) {
-        box(vln::MsgIcon::Error, u("처리중 장애가발생하였습니다.") + QStringLiteral("\r") + kDashes50
-                                     + QStringLiteral("\r") + result.Message);
+        box(vln::MsgIcon::Error, vln::failureText(u("처리중 장애가발생하였습니다."), result.Message, vln::kCr));
     }
 }
 

@@ -113,8 +113,7 @@ void TdmVLN550::SaveAuctionOrder(const std::vector<TSaveOrderRow>& rows, bool re
         r.Success = true;
     } catch (const std::exception& e) {
         // The guard has rolled back whatever the transaction wrote.
-        const auto* dbError = dynamic_cast<const vln::db::DbError*>(&e);
-        r.Message = dbError ? dbError->message() : QString::fromUtf8(e.what());
+        r.Message = vln::db::errorText(e);
         if (r.Message.isEmpty())
             r.Message = QStringLiteral("database error");
     }

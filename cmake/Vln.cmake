@@ -87,23 +87,48 @@ function(vln_deliverable target)
     LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR})
 endfunction()
 
-# vln_test(<name> SOURCES ... LIBS ... [LABELS ...]) : a GoogleTest program run by CTest.
-# Widgets run offscreen; every test program gets one QApplication (tests/vln_test_main.cpp).
+# vln_test(<name> SOURCES <file>... LIBS <lib>... [LABELS <label>...] [ON_DISPLAY])
+#   A GoogleTest program built from the sources and run by CTest. Widgets run
+#   offscreen; every test program gets one QApplication (platform/testing/
+#   vln_test_main.cpp). ON_DISPLAY: a program with its own main that needs the
+#   display of the test run (Xvfb with a window manager), skipped (77) without one.
+# vln_test(<name> COMMAND <program> [<arg>...] [LABELS <label>...] [ENVIRONMENT <var=value>...]
+#          [PASS_REGULAR_EXPRESSION <re>] [TIMEOUT <seconds>])
+#   A program of the build (a host without an application, a checker, a script)
+#   run with its arguments.
 function(vln_test name)
   if(NOT VLN_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} vln_testmain GTest::gtest)
-  vln_top(${name})
-  # Each test program in a folder of its own: it is the "host program folder"
-  # (gp.ini, libraries beside it), which no other test program may share.
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${name})
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VLN_BIN_DIR=${VLN_OUTPUT_DIR};VLN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    LABELS "${ARG_LABELS}")
+  cmake_parse_arguments(ARG "ON_DISPLAY" "PASS_REGULAR_EXPRESSION;TIMEOUT"
+                        "SOURCES;LIBS;LABELS;COMMAND;ENVIRONMENT" ${ARGN})
+  set(env "VLN_BIN_DIR=${VLN_OUTPUT_DIR}" "VLN_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${ARG_ENVIRONMENT})
+  if(ARG_COMMAND)
+    add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+  else()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    if(NOT ARG_ON_DISPLAY)
+      target_link_libraries(${name} PRIVATE vln_testmain)
+      list(PREPEND env "QT_QPA_PLATFORM=offscreen")
+    endif()
+    target_link_libraries(${name} PRIVATE GTest::gtest)
+    vln_top(${name})
+    # Each test program in a folder of its own: it is the "host program folder"
+    # (gp.ini, libraries beside it), which no other test program may share.
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${name})
+    add_test(NAME ${name} COMMAND ${name})
+    if(ARG_ON_DISPLAY)
+      set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+    endif()
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
+  if(ARG_PASS_REGULAR_EXPRESSION)
+    set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION "${ARG_PASS_REGULAR_EXPRESSION}")
+  endif()
+  if(ARG_TIMEOUT)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  endif()
 endfunction()
 
 # vln_unloadable(<target>...) : compiles the targets without unique symbols
@@ -116,4 +141,16 @@ function(vln_unloadable)
       target_compile_options(${t} PRIVATE -fno-gnu-unique)
     endforeach()
   endif()
+endfunction()
+
+# vln_library(<target> MAP <version script> [UNLOADABLE <static library>...]) :
+# a shared object loaded with dlopen. It exports only what its version script
+# names, leaves no symbol unresolved, is relinked when the script changes, and
+# is unloaded by dlclose: it and the static libraries it is built from are
+# compiled without unique symbols.
+function(vln_library target)
+  cmake_parse_arguments(ARG "" "MAP" "UNLOADABLE" ${ARGN})
+  target_link_options(${target} PRIVATE -Wl,--version-script=${ARG_MAP} -Wl,--no-undefined)
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS ${ARG_MAP})
+  vln_unloadable(${target} ${ARG_UNLOADABLE})
 endfunction()

@@ -1,5 +1,4 @@
-// Constant code tables, the blank remover and the binding of the
-// missing-record library.
+// Constant code tables and the binding of the missing-record library.
 #pragma once
 #include "common/uTypes.h"
 

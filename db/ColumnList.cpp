@@ -4,11 +4,28 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
 namespace vln::db {
 
 ColumnList::ColumnList(QString table, std::vector<Column> columns)
     : m_table(std::move(table)), m_columns(std::move(columns))
 {
+}
+
+ColumnList ColumnList::with(std::initializer_list<std::pair<const char*, const char*>> values) const
+{
+    ColumnList copy = *this;
+    for (const auto& [name, value] : values) {
+        const auto c = std::find_if(copy.m_columns.begin(), copy.m_columns.end(),
+                                    [&](const Column& col) { return col.name == QLatin1String(name); });
+        if (c == copy.m_columns.end())
+            throw std::logic_error(std::string("no column ") + name + " in " + m_table.toStdString());
+        c->value = QString::fromLatin1(value);
+    }
+    return copy;
 }
 
 // k 0: one row with the placeholders as they are.

@@ -6,6 +6,8 @@
 #pragma once
 #include <QString>
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace vln::db {
@@ -31,6 +33,9 @@ public:
 
     const QString& table() const { return m_table; }
     const std::vector<Column>& columns() const { return m_columns; }
+    // A copy in which the columns named take the values given (name, value);
+    // a name that is not in the list throws std::logic_error.
+    ColumnList with(std::initializer_list<std::pair<const char*, const char*>> values) const;
 
     // "INSERT INTO t (c1, c2) VALUES (v1, v2)".
     QString insert() const { return insertRows(0); }

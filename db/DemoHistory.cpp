@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/Query.h"
+#include "db/SheetColumns.h"
 
 #include <QDate>
 
@@ -297,12 +298,11 @@ void HistoryWriter::writeHeaders(const Sheet& x)
             .bindText(QStringLiteral(":CAR_NO"), QString::fromUtf8(x.tpl->carNo))
             .bindText(QStringLiteral(":REG_SABUN"), x.regSabun);
     };
-    Query h(m_db, QStringLiteral(
-        "INSERT INTO SBBSHEET (SHEET_NO, PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_NO, TOT_IN_QTY, TOT_SA_QTY, TOT_SA_AMT, "
-        "TOT_TR_AMT, TOT_DSTR_AMT, TOT_UNLOAD_AMT, TOT_COMP_AMT, ETC_DED, CAR_NO, DS_AUCT, DS_HOLD, DS_EXCT, DS_EXG, "
-        "UPT_CNT, DT_REG, REG_SABUN) VALUES (:SHEET_NO, :PLACE_CD, :DT_IN_WARE, :IN_WARE_NO, :SHIP_NO, :TOT_IN_QTY, "
-        ":TOT_SA_QTY, :TOT_SA_AMT, :TOT_TR_AMT, :TOT_DSTR_AMT, :TOT_UNLOAD_AMT, :TOT_COMP_AMT, 0, :CAR_NO, '1', NULL, "
-        "NULL, 'Y', 0, :DT_REG, :REG_SABUN)"));
+    // A sold sheet: its sale's totals and the time it was registered.
+    Query h(m_db, sheetcolumns::sheetHeader()
+                      .with({{"TOT_SA_QTY", ":TOT_SA_QTY"}, {"TOT_SA_AMT", ":TOT_SA_AMT"}, {"TOT_TR_AMT", ":TOT_TR_AMT"},
+                             {"TOT_COMP_AMT", ":TOT_COMP_AMT"}, {"DT_REG", ":DT_REG"}})
+                      .insert());
     bindArrival(h)
         .bindText(QStringLiteral(":SHEET_NO"), x.sheetNo)
         .bindText(QStringLiteral(":SHIP_NO"), x.ship)
@@ -312,12 +312,12 @@ void HistoryWriter::writeHeaders(const Sheet& x)
         .bindDouble(QStringLiteral(":TOT_DSTR_AMT"), freight)
         .bindDouble(QStringLiteral(":TOT_UNLOAD_AMT"), x.totUnload)
         .bindDouble(QStringLiteral(":TOT_COMP_AMT"), x.totComp)
+        .bindDouble(QStringLiteral(":ETC_DED"), 0)
+        .bindText(QStringLiteral(":DS_AUCT"), QStringLiteral("1"))
         .bindDateTime(QStringLiteral(":DT_REG"), at(x.date, x.regMinutes));
     h.exec();
 
-    Query inwat(m_db, QStringLiteral(
-        "INSERT INTO SBBINWAT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD, TOT_IN_QTY, CAR_NO, DSTR_AMT, DT_DSTR, REG_SABUN) "
-        "VALUES (:PLACE_CD, :DT_IN_WARE, :IN_WARE_NO, :SHIP_CD, :TOT_IN_QTY, :CAR_NO, :DSTR_AMT, :DT_DSTR, :REG_SABUN)"));
+    Query inwat(m_db, sheetcolumns::arrival().insert());
     bindArrival(inwat)
         .bindText(QStringLiteral(":SHIP_CD"), x.ship)
         .bindDouble(QStringLiteral(":DSTR_AMT"), freight)
@@ -355,13 +355,12 @@ void HistoryWriter::writeLine(const Sheet& x, size_t j)
             .bindDouble(QStringLiteral(":WEIGHT"), t.weight)
             .bindInt(QStringLiteral(":CART"), l.cart);
     };
-    Query d(m_db, QStringLiteral(
-        "INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, SIZE_CD, QUAL_CD, "
-        "PROD_PLACE, PACK_CD, YN_TESTI, YN_PALLET, WEIGHT, CART, CONTR_PR, SA_AMT, DSTR_AMT, TR_AMT, UNLOAD_AMT, "
-        "COMP_AMT, ETC_DED, TR_RATE, TRUST_AMT, BRO_CD, DS_HOLD, DT_SALE, DS_AUCT, DS_SEND, KYU_CHECK, CHULHAJA_ID) "
-        "VALUES (:SHEET_NO, 0, :ORDER_SEQ, :PROD_NM, :GOOD_S, :SPEC_CD, :PACG_CD, :SIZE_CD, :QUAL_CD, :PROD_PLACE, "
-        "NULL, 'N', 'N', :WEIGHT, :CART, :CONTR_PR, :SA_AMT, :DSTR_AMT, :TR_AMT, :UNLOAD_AMT, :COMP_AMT, 0, "
-        ":TR_RATE, :TRUST_AMT, :BRO_CD, NULL, :DT_SALE, '1', :DS_SEND, :KYU_CHECK, :CHULHAJA_ID)"));
+    // A sold line: its price, amounts, fee rate and buyer.
+    Query d(m_db, sheetcolumns::sheetLine()
+                      .with({{"CONTR_PR", ":CONTR_PR"}, {"SA_AMT", ":SA_AMT"}, {"TR_AMT", ":TR_AMT"},
+                             {"COMP_AMT", ":COMP_AMT"}, {"TR_RATE", ":TR_RATE"}, {"TRUST_AMT", ":TRUST_AMT"},
+                             {"BRO_CD", ":BRO_CD"}})
+                      .insert());
     bindGoods(d)
         .bindText(QStringLiteral(":SHEET_NO"), x.sheetNo)
         .bindInt(QStringLiteral(":ORDER_SEQ"), orderSeq)
@@ -375,24 +374,20 @@ void HistoryWriter::writeLine(const Sheet& x, size_t j)
         .bindValue(QStringLiteral(":TRUST_AMT"), x.auctioned ? QVariant(l.sa) : QVariant(QMetaType::fromType<double>()))
         .bindText(QStringLiteral(":BRO_CD"), l.buyer)
         .bindDate(QStringLiteral(":DT_SALE"), x.date)
+        .bindText(QStringLiteral(":DS_AUCT"), QStringLiteral("1"))
         .bindText(QStringLiteral(":DS_SEND"), QString::fromLatin1(x.tpl->send))
         .bindText(QStringLiteral(":KYU_CHECK"), l.kyu)
         .bindText(QStringLiteral(":CHULHAJA_ID"), x.declNo);
     d.exec();
 
-    Query f(m_db, QStringLiteral(
-        "INSERT INTO SBBSALEFLAG (SHEET_NO, ORDER_SEQ, SECT, NOTS) VALUES (:SHEET_NO, :ORDER_SEQ, :SECT, :NOTS)"));
+    Query f(m_db, sheetcolumns::saleFlag().with({{"NOTS", ":NOTS"}}).insert());
     f.bindText(QStringLiteral(":SHEET_NO"), x.sheetNo)
         .bindInt(QStringLiteral(":ORDER_SEQ"), orderSeq)
         .bindText(QStringLiteral(":SECT"), x.sect)
         .bindText(QStringLiteral(":NOTS"), x.auctioned ? QStringLiteral("1") : QStringLiteral("0"));
     f.exec();
 
-    Query a(m_db, QStringLiteral(
-        "INSERT INTO SBBINWTT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, SIZE_CD, "
-        "QUAL_CD, PROD_PLACE, WEIGHT, CART, PACK_CD, YN_TESTI, YN_PALLET) VALUES (:PLACE_CD, :DT_IN_WARE, "
-        ":IN_WARE_NO, :SEQ, :PROD_NM, :GOOD_S, :SPEC_CD, :PACG_CD, :SIZE_CD, :QUAL_CD, :PROD_PLACE, :WEIGHT, "
-        ":CART, NULL, 'N', 'N')"));
+    Query a(m_db, sheetcolumns::arrivalLine().insert());
     bindGoods(a)
         .bindText(QStringLiteral(":PLACE_CD"), x.placeCd)
         .bindDate(QStringLiteral(":DT_IN_WARE"), x.date)

@@ -1,5 +1,6 @@
 #include "missing_records/uKW70RT.h"
 
+#include "common/FailureText.h"
 #include "common/GpLib.h"
 #include "common/uDLLib.h"
 #include "common/uStatusMessage.h"
@@ -7,6 +8,7 @@
 #include "missing_records/uImg.h"
 #include "missing_records/udmKW70RT.h"
 #include "platform/BusyWindow.h"
+#include "platform/KeyPreview.h"
 #include "platform/Utf8.h"
 
 #include <QApplication>
@@ -102,10 +104,8 @@ void reported(Fn&& fn)
 {
     try {
         fn();
-    } catch (const vln::db::DbError& e) {
-        ShowError(e.message());
     } catch (const std::exception& e) {
-        ShowError(QString::fromLocal8Bit(e.what()));
+        ShowError(vln::db::errorText(e));
     }
 }
 
@@ -188,8 +188,7 @@ void TfrmKW70RT01::FormResize()
 bool TfrmKW70RT01::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == edtYM && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (vln::isEnterKey(static_cast<QKeyEvent*>(event))) {
             btnSearch->click();
             return true;
         }
@@ -361,8 +360,7 @@ void TfrmKW70RT01::btnSaveClick()
     } else if (result.Code != -1) {
         QString text = result.Message;
         if (result.Detail == 1)
-            text = u("처리 중 장애가 발생하였습니다.") + QStringLiteral("\r\n") + QString(50, u'-') + QStringLiteral("\r\n")
-                   + result.Message;
+            text = vln::failureText(u("처리 중 장애가 발생하였습니다."), result.Message);
         ShowError(text);
     }
 }

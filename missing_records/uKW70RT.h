@@ -14,7 +14,7 @@ namespace vln {
 class BusyWindow;
 }
 
-// The controls, named as the design names them, are laid out in uKW70RT.ui.
+// The controls, under the names their key handling and the tests use, are laid out in uKW70RT.ui.
 class TfrmKW70RT01 : public QDialog, public Ui::TfrmKW70RT01 {
     Q_OBJECT
 public:

@@ -127,11 +127,8 @@ void TdmKW70RT::InsertRecorderRecord(const QString& SheetNo, const QString& Kmcd
             .bindDateTime(QStringLiteral(":evntdate"), digits);
         q.exec();
         Result.Code = 1;
-    } catch (const DbError& e) {
-        Result.Message = e.message();
-        Result.Detail = 1;
     } catch (const std::exception& e) {
-        Result.Message = QString::fromLocal8Bit(e.what());
+        Result.Message = vln::db::errorText(e);
         Result.Detail = 1;
     }
 }

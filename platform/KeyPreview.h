@@ -47,4 +47,8 @@ private:
 // Return or the keypad's Enter.
 bool isEnterKey(const QKeyEvent* key);
 
+// Enter pressed on the control runs the action in place of the control's own
+// handling (a pick list's choice). The filter is a child of the control.
+void onEnterKey(QWidget* control, std::function<void()> action);
+
 } // namespace vln

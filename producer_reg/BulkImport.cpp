@@ -6,6 +6,7 @@
 #include "common/GpLib.h"
 #include "db/DbError.h"
 #include "platform/Cp949.h"
+#include "common/FailureText.h"
 
 #include <QDir>
 #include <QSet>
@@ -13,8 +14,8 @@
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
-const QString kDashes50 = QString(50, QLatin1Char('-'));
+const QString& CRLF = vln::kCrLf;
+using vln::kDashes50;
 
 enum BulkCol {
     B_SHIP_CD, B_SHIP_NM, B_PROD_CD, B_PROD_NM, B_DECL, B_ID_NO, B_TEL1, B_TEL2, B_TEL3, B_FAX, B_ZIP,

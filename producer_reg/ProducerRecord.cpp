@@ -1,6 +1,7 @@
 #include "producer_reg/ProducerRecord.h"
 
-#include <QStringList>
+#include "db/ColumnList.h"
+
 
 namespace {
 
@@ -31,20 +32,31 @@ QString ProdColumnCaption(int column)
     return QString::fromUtf8(kCaptions[column]);
 }
 
+namespace {
+
+// The producer's row: every column up to the registering clerk, the code its key.
+const vln::db::ColumnList& producerRow()
+{
+    static const vln::db::ColumnList row = [] {
+        std::vector<vln::db::Column> columns;
+        for (int c = 0; c <= PC_REG_SABUN; ++c) {
+            vln::db::Column column(kNames[c], "", c == PC_PROD_CD ? vln::db::Column::Key : vln::db::Column::Value);
+            column.value = QLatin1Char(':') + column.name;
+            columns.push_back(column);
+        }
+        return vln::db::ColumnList(QStringLiteral("SAASHITT"), std::move(columns));
+    }();
+    return row;
+}
+
+} // namespace
+
 QString ProducerInsertSql()
 {
-    QStringList cols, values;
-    for (int c = 0; c <= PC_REG_SABUN; ++c) {
-        cols << ProdColumnName(c);
-        values << QLatin1Char(':') + ProdColumnName(c);
-    }
-    return QStringLiteral("INSERT INTO SAASHITT (%1) VALUES (%2)").arg(cols.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+    return producerRow().insert();
 }
 
 QString ProducerUpdateSql()
 {
-    QStringList sets;
-    for (int c = PC_PROD_CD + 1; c <= PC_REG_SABUN; ++c)
-        sets << ProdColumnName(c) + QStringLiteral(" = :") + ProdColumnName(c);
-    return QStringLiteral("UPDATE SAASHITT SET %1 WHERE PROD_CD = :PROD_CD").arg(sets.join(QLatin1Char(',')));
+    return producerRow().update();
 }

@@ -4,6 +4,7 @@
 
 #include "common/GpLib.h"
 #include "db/DbError.h"
+#include "common/FailureText.h"
 
 #include <optional>
 
@@ -13,7 +14,7 @@ const QString kNoneItem = QString::fromUtf8("없음");
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
+const QString& CRLF = vln::kCrLf;
 
 QString yesNo(int radioIndex)
 {

@@ -52,7 +52,7 @@ extern "C" __attribute__((visibility("default"))) void show_modal()
 
 extern "C" __attribute__((visibility("default"))) const char* vbVLN008(const char* shipCd, const char* shipNm)
 {
-    ResultText = "0";
+    ResultText.assign(1, '0');
     if (!vln::widgetApplicationFor("VLN008: vbVLN008"))
         return ResultText.c_str();
     guarded([&] {

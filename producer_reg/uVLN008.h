@@ -19,7 +19,7 @@ class TProducerListModel;
 class QKeyEvent;
 namespace vln { class KeyPreview; }
 
-// The controls, named as the design names them, are laid out in uVLN008.ui.
+// The controls, under the names their key handling and the tests use, are laid out in uVLN008.ui.
 class TfrmReg : public QDialog, private Ui::TfrmReg {
     Q_OBJECT
 public:

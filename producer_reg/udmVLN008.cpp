@@ -10,6 +10,7 @@
 #include "db/Transaction.h"
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
+#include "common/FailureText.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -20,8 +21,8 @@ using vln::db::Query;
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
-const QString kDashes50 = QString(50, QLatin1Char('-'));
+const QString& CRLF = vln::kCrLf;
+using vln::kDashes50;
 const QString kLowSuffix = QStringLiteral("000");
 const QString kHighSuffix = QStringLiteral("Z99");
 

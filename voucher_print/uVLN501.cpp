@@ -8,6 +8,7 @@
 #include "common/GpLib.h"
 #include "common/uDLLib.h"
 #include "db/Database.h"
+#include "db/DbError.h"
 #include "platform/BusyWindow.h"
 #include "platform/Cp949.h"
 #include "platform/Fonts.h"
@@ -92,14 +93,12 @@ TfrmWPPrint::TfrmWPPrint(TdmVLN501& dm, QWidget* parent) : QDialog(parent), m_dm
     connect(btnCancel, &QPushButton::clicked, this, [this] { close(); });
 
     // Key preview: every control's keys pass the window first.
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    m_keyPreview = new vln::KeyPreview(this, [this](QWidget* w, QKeyEvent* k) { return previewKey(w, k); });
 }
 
 TfrmWPPrint::~TfrmWPPrint()
 {
-    for (QWidget* w : findChildren<QWidget*>())
-        w->removeEventFilter(this);
+    delete m_keyPreview;
 }
 
 QString TfrmWPPrint::WorkDate() const
@@ -178,22 +177,19 @@ void TfrmWPPrint::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
-bool TfrmWPPrint::eventFilter(QObject* watched, QEvent* e)
+bool TfrmWPPrint::previewKey(QWidget* control, QKeyEvent* k)
 {
-    if (e->type() == QEvent::KeyPress) {
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Escape) {
-            btnCancel->click();
-            return true;
-        }
-        if (vln::isEnterKey(k)) {
-            // The edit sees the key as well (its exit normalisation runs).
-            const bool handled = QDialog::eventFilter(watched, e);
-            focusNextChild();
-            return handled;
-        }
+    if (k->key() == Qt::Key_Escape) {
+        btnCancel->click();
+        return true;
     }
-    return QDialog::eventFilter(watched, e);
+    if (vln::isEnterKey(k)) {
+        // The edit sees the key as well (its exit normalisation runs).
+        focusNextChild();
+        m_keyPreview->deliver(control, *k);
+        return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -260,7 +256,7 @@ void TfrmWPPrint::btnMClick()
     try {
         m_dm.LoadModifiedSheets(WorkDate(), m_dm.PlaceCode, items);
     } catch (const std::exception& e) {
-        ShowBox(vln::MsgIcon::Error, QString::fromUtf8(e.what()));
+        ShowBox(vln::MsgIcon::Error, vln::db::errorText(e));
         return;
     }
     clModified_Sheet_nos->clear();
@@ -282,7 +278,7 @@ void TfrmWPPrint::cmdPrintClick()
     try {
         PrintVouchers(*this, m_dm);
     } catch (const std::exception& e) {
-        ShowBox(vln::MsgIcon::Error, QString::fromUtf8(e.what()));
+        ShowBox(vln::MsgIcon::Error, vln::db::errorText(e));
     }
 }
 
@@ -310,7 +306,7 @@ void TfrmWPPrint::cmdMakeNumClick()
         MakeNumbers();
     } catch (const std::exception& e) {
         // A failed check or read before the transaction.
-        ShowBox(vln::MsgIcon::Error, QString::fromUtf8(e.what()));
+        ShowBox(vln::MsgIcon::Error, vln::db::errorText(e));
     }
 }
 
@@ -393,7 +389,7 @@ void TfrmWPPrint::MakeNumbers()
         return;
     } catch (const std::exception& e) {
         ProgressBar1->hide();
-        ShowBox(vln::MsgIcon::Error, AssignFailureText(QString::fromUtf8(e.what())));
+        ShowBox(vln::MsgIcon::Error, AssignFailureText(vln::db::errorText(e)));
         return;
     }
     if (out.rows == 0) {

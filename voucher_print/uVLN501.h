@@ -12,10 +12,11 @@
 #include <optional>
 
 class QLabel;
+namespace vln { class KeyPreview; }
 class TdmVLN501;
 struct TLedgerRequest;
 
-// The controls, named as the design names them, are laid out in uVLN501.ui.
+// The controls, under the names their key handling and the tests use, are laid out in uVLN501.ui.
 class TfrmWPPrint : public QDialog, public Ui::TfrmWPPrint {
     Q_OBJECT
 public:
@@ -36,9 +37,9 @@ protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    bool previewKey(QWidget* control, QKeyEvent* k); // true: key consumed
     void FormShow();
     void FormClose();
     void LoadSectors();
@@ -62,6 +63,7 @@ private:
     TdmVLN501& m_dm;
     bool m_shown = false;
     std::optional<TAssignedRun> m_lastRun;
+    vln::KeyPreview* m_keyPreview = nullptr;
 };
 
 // The instance of the running call (set by the library entry).

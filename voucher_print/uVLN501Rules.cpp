@@ -4,10 +4,10 @@
 
 #include "common/GpLib.h"
 #include "platform/Cp949.h"
+#include "common/FailureText.h"
 
 namespace {
-const QString CR = QStringLiteral("\r");
-const QString kDashes50 = QString(50, QLatin1Char('-'));
+const QString& CR = vln::kCr;
 } // namespace
 
 QString NormaliseLedgerEdit(const QString& text, const QString& placeCode)
@@ -85,7 +85,7 @@ QString LedgerRangeRefusedText(qint64 beyond, qint64 base, qint64 last, const QS
 
 QString AssignFailureText(const QString& error)
 {
-    return QString::fromUtf8("처리 중 장애가 발생하였습니다.") + CR + kDashes50 + CR + error;
+    return vln::failureText(QString::fromUtf8("처리 중 장애가 발생하였습니다."), error, CR);
 }
 
 TCallParams RecorderCheckBlock(quint16 placeNo, const QString& placeCode, const QString& workDate)

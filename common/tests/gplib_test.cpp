@@ -57,10 +57,12 @@ TEST(GpLib, FileVersionText)
     EXPECT_EQ(GetFileVersionText(QStringLiteral("/no/such/file")), QString());
     const QString bin = qEnvironmentVariable("VLN_BIN_DIR");
     // The deliverables carry theirs in the file.
-    if (QFile::exists(bin + "/velanIPHA"))
+    if (QFile::exists(bin + "/velanIPHA")) {
         EXPECT_TRUE(GetFileVersionText(bin + "/velanIPHA").startsWith("3.1.0."));
-    if (QFile::exists(bin + "/QELUtils.so"))
+    }
+    if (QFile::exists(bin + "/QELUtils.so")) {
         EXPECT_EQ(GetFileVersionText(bin + "/QELUtils.so"), "1.1.0.21");
+    }
 }
 
 TEST(GpLib, StandardBoxes)

@@ -313,6 +313,17 @@ TEST_P(DatabaseTest, OneColumnListMakesTheInsertItsConflictClauseAndTheUpdate)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SBBSHEET WHERE CAR_NO = 'C' AND REMK1 = 'first'")), 1);
 }
 
+// A writer with other values for some columns takes a copy of the one list;
+// a column the list does not have is refused.
+TEST(ColumnList, WithGivesTheNamedColumnsOtherValuesInACopy)
+{
+    const ColumnList flag(QStringLiteral("SBBSALEFLAG"), {{"SHEET_NO", ":SHEET_NO", Column::Key}, {"NOTS", "'0'"}});
+    EXPECT_EQ(flag.with({{"NOTS", ":NOTS"}}).insert(),
+              QStringLiteral("INSERT INTO SBBSALEFLAG (SHEET_NO, NOTS) VALUES (:SHEET_NO, :NOTS)"));
+    EXPECT_EQ(flag.insert(), QStringLiteral("INSERT INTO SBBSALEFLAG (SHEET_NO, NOTS) VALUES (:SHEET_NO, '0')"));
+    EXPECT_THROW(flag.with({{"SECT", ":SECT"}}), std::logic_error);
+}
+
 TEST_P(DatabaseTest, DatesGoInAndOutAsDigits)
 {
     Query ins(db(), QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO, DT_IN_WARE, DT_REG) VALUES (:S, :D, :T)"));

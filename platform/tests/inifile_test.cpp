@@ -100,8 +100,9 @@ int asUnprivilegedUser(const std::function<int()>& fn)
 // A file the unprivileged user may write (its own when run as root).
 void handToUnprivilegedUser(const QString& path)
 {
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    }
 }
 
 const QByteArray kForeignIni =

@@ -160,3 +160,16 @@ TEST(KeyPreview, OtherEventsGoToTheEventHandler)
     EXPECT_EQ(focus, (QStringList{"nested", "first"}));
     delete p;
 }
+
+TEST(KeyPreview, EnterOnAControlRunsItsActionInsteadOfTheControl)
+{
+    QStringList log;
+    QWidget window;
+    auto* e = new Edit(QStringLiteral("edit"), log, &window);
+    int picks = 0;
+    vln::onEnterKey(e, [&] { ++picks; });
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_A)})
+        QTest::keyClick(e, Qt::Key(key));
+    EXPECT_EQ(picks, 2);
+    EXPECT_EQ(log, QStringList{"edit:A"});
+}

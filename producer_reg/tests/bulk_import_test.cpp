@@ -162,8 +162,9 @@ TEST_P(BulkImportTest, RowEdgeCases)
             EXPECT_EQ(r.log.size(), 3) << c.what;
             EXPECT_EQ(r.written, 0) << c.what;
         }
-        if (*c.code)
+        if (*c.code) {
             EXPECT_EQ(row(QString::fromLatin1(c.code), c.columns), QString::fromUtf8(c.stored)) << c.what;
+        }
     }
 }
 

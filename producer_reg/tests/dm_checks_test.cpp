@@ -75,10 +75,11 @@ TEST_P(ProducerCheckTest, DeclarationAndResidentNumberRule)
         const TRsltVal r = ValidateDeclAndId(*dm, {}, QString::fromUtf8(c.decl), QString::fromUtf8(c.front),
                                              QString::fromUtf8(c.back), {}, {}, {});
         EXPECT_EQ(r.Code, c.code) << c.decl;
-        if (c.message && r.Code != 1)
+        if (c.message && r.Code != 1) {
             EXPECT_EQ(r.Message, QString::fromUtf8(c.message)) << c.decl;
-        else if (!c.message)
+        } else if (!c.message) {
             EXPECT_TRUE(r.Message.startsWith(kConflictHead)) << c.decl;
+        }
     }
 }
 

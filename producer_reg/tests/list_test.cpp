@@ -51,7 +51,7 @@ protected:
         tx.commit();
     }
 
-    // The design's list: every live producer in code order, sorted stably by
+    // The reference list: every live producer in code order, sorted stably by
     // name (no name first), narrowed by "(f = v) or (f LIKE '%v%')".
     std::vector<TProducer> expected(const TProducerView& v)
     {

@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
+#include "common/FailureText.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -17,7 +18,6 @@ TdmIpHa* dmIpHa = nullptr;
 namespace udm {
 
 const QString kAppTitle = QString::fromUtf8("입하내역등록");
-const QString kDashes50 = QString(50, QLatin1Char('-'));
 
 QString connectFailureText(const QString& error)
 {
@@ -139,8 +139,8 @@ void TdmIpHa::EditConnection(QString& s, const ConnectionEditor& edit, QWidget* 
             d->db.close();
         } catch (const std::exception& e) {
             d->db.close();
-            message = QString::fromUtf8("네트워크 오류발생 : 서버연결에 실패 하였습니다!!") + QStringLiteral("\r\n")
-                + udm::kDashes50 + QStringLiteral("\r\n") + vln::db::errorText(e);
+            message = vln::failureText(QString::fromUtf8("네트워크 오류발생 : 서버연결에 실패 하였습니다!!"),
+                                       vln::db::errorText(e));
         }
     }
     if (!message.isEmpty())

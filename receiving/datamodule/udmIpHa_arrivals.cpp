@@ -1,24 +1,13 @@
 #include "receiving/datamodule/udmIpHa_arrivals.h"
 
-#include "db/ColumnList.h"
+#include "db/SheetColumns.h"
 #include "db/Query.h"
 
-using vln::db::Column;
 using vln::db::Query;
 
 namespace {
 
 const QString kPlaceholderShipper = QStringLiteral("000000");
-
-const vln::db::ColumnList& arrivalRow()
-{
-    static const vln::db::ColumnList row(
-        QStringLiteral("SBBINWAT"),
-        {{"PLACE_CD", ":PLACE_CD", Column::Key}, {"DT_IN_WARE", ":DT_IN_WARE", Column::Key},
-         {"IN_WARE_NO", ":IN_WARE_NO", Column::Key}, {"SHIP_CD", ":SHIP_CD"}, {"TOT_IN_QTY", ":TOT_IN_QTY"},
-         {"CAR_NO", ":CAR_NO"}, {"DSTR_AMT", ":DSTR_AMT"}, {"DT_DSTR", ":DT_DSTR"}, {"REG_SABUN", ":REG_SABUN"}});
-    return row;
-}
 
 Query& bindKey(Query& q, const TArrivalKey& k)
 {
@@ -54,7 +43,7 @@ const QString kPlaceholderWhere = QStringLiteral(
 
 bool TArrivalRows::Update(const TArrivalKey& key, const TArrivalValues& v, bool placeholderOnly)
 {
-    Query q(m_db, arrivalRow().update(placeholderOnly ? QStringLiteral("SHIP_CD = '000000'") : QString()));
+    Query q(m_db, vln::db::sheetcolumns::arrival().update(placeholderOnly ? QStringLiteral("SHIP_CD = '000000'") : QString()));
     bindRow(q, key, v);
     q.exec();
     return q.rowsAffected() == 1;
@@ -62,7 +51,7 @@ bool TArrivalRows::Update(const TArrivalKey& key, const TArrivalValues& v, bool 
 
 void TArrivalRows::Insert(const TArrivalKey& key, const TArrivalValues& v)
 {
-    Query q(m_db, arrivalRow().insert());
+    Query q(m_db, vln::db::sheetcolumns::arrival().insert());
     bindRow(q, key, v);
     q.exec();
 }

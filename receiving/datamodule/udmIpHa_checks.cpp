@@ -2,6 +2,7 @@
 #include "receiving/datamodule/udmIpHa_p.h"
 
 #include "db/Query.h"
+#include "common/FailureText.h"
 
 using vln::db::Query;
 
@@ -30,7 +31,7 @@ bool stdPackageAskable(const QString& date, const QString& goodS, const QString&
 
 QString checkFailure(const char* headline, const QString& detail)
 {
-    return QString::fromUtf8(headline) + QStringLiteral("\r\n") + udm::kDashes50 + QStringLiteral("\r\n") + detail;
+    return vln::failureText(QString::fromUtf8(headline), detail);
 }
 
 } // namespace

@@ -54,6 +54,5 @@ QString oneLine(const QString& text);
 void showAppError(const QString& text);
 
 extern const QString kAppTitle;
-extern const QString kDashes50;
 
 } // namespace udm

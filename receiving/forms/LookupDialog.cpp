@@ -251,14 +251,14 @@ bool TLookupDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const auto* k = static_cast<QKeyEvent*>(event);
+    const bool enter = vln::isEnterKey(k);
     if (watched == DBGrid1) {
         if (enter && currentRow() >= 0) {
             choose();
             return true;
         }
-        if (key == Qt::Key_Escape) {
+        if (k->key() == Qt::Key_Escape) {
             QWidget* f = searchField();
             if (f && escapeInListReturns())
                 f->setFocus();

@@ -57,7 +57,7 @@ protected:
     }
 };
 
-// The Windows date panel of the original desk: here a command from gp.ini
+// The PC's date and time settings: here a command from gp.ini
 // (section DATESETTING, key COMMAND), started without waiting; none by default.
 void StartDateSettings(const QString& iniPath)
 {

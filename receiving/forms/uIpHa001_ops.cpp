@@ -22,6 +22,7 @@
 #include "receiving/forms/uIpHa010.h"
 #include "receiving/forms/uIpHa001_p.h"
 #include "platform/Utf8.h"
+#include "common/FailureText.h"
 
 #include <QComboBox>
 #include <cmath>
@@ -36,7 +37,6 @@
 namespace {
 
 using vln::u;
-const QString kDashes = QString(50, QLatin1Char('-'));
 
 bool yesNo(TfrmIpHa* f, const QString& text)
 {
@@ -161,7 +161,7 @@ void TfrmIpHa::deleteFailed(const TCMResult& result, const QString& caption, con
         afterDelete(false, sheetNo);
         return;
     }
-    box(vln::MsgIcon::Error, caption + QStringLiteral("\r") + kDashes + QStringLiteral("\r") + result.Message);
+    box(vln::MsgIcon::Error, vln::failureText(caption, result.Message, vln::kCr));
     afterDelete(result.Code == CM_AUCTION_STARTED, sheetNo);
 }
 

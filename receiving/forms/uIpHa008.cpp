@@ -143,7 +143,7 @@ TfrmItemHistory::TfrmItemHistory(QWidget* parent) : QDialog(parent)
         grdHistory->setColumnWidth(c, kColumns[c].width);
         grdHistory->setColumnHidden(c, !kColumns[c].visible);
     }
-    grdHistory->installEventFilter(this);
+    vln::onEnterKey(grdHistory, [this] { pick(); });
     connect(grdHistory, &QTableView::doubleClicked, this, [this] { pick(); });
     layout->addWidget(grdHistory, 1);
 
@@ -215,18 +215,6 @@ void TfrmItemHistory::pick()
     PickedRow = i.row();
     RememberedCol = i.column();
     accept();
-}
-
-bool TfrmItemHistory::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == grdHistory && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            pick();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmItemHistory::keyPressEvent(QKeyEvent* event)

@@ -2,6 +2,7 @@
 
 #include "receiving/forms/LookupDialog.h"
 #include "receiving/forms/uIpHa004.h"
+#include "platform/KeyPreview.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -40,7 +41,7 @@ TfrmCodeHelp::TfrmCodeHelp(TdmIpHa& dm, QWidget* parent) : QDialog(parent), m_dm
     SS_SEARCH->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SS_SEARCH->setStyleSheet(QStringLiteral(
         "QTableWidget { selection-background-color: rgb(192,192,255); selection-color: black; }"));
-    SS_SEARCH->installEventFilter(this);
+    vln::onEnterKey(SS_SEARCH, [this] { pick(); });
     connect(SS_SEARCH, &QTableWidget::cellDoubleClicked, this, [this] { pick(); });
     layout->addWidget(SS_SEARCH);
 }
@@ -142,22 +143,9 @@ void TfrmCodeHelp::pick()
     accept();
 }
 
-bool TfrmCodeHelp::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == SS_SEARCH && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            pick();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void TfrmCodeHelp::keyPressEvent(QKeyEvent* event)
 {
-    const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (vln::isEnterKey(event)) {
         pick();
         return;
     }

@@ -2,11 +2,12 @@
 
 #include "receiving/sheet/SheetVerify.h"
 #include "platform/Utf8.h"
+#include "common/FailureText.h"
 
 namespace {
 
 using vln::u;
-const QString kCr = QStringLiteral("\r");
+using vln::kCr;
 
 bool blank(const QString& s) { return s.trimmed().isEmpty(); }
 

@@ -1,26 +1,12 @@
 #include "receiving/sheet/SheetHeaderRows.h"
 
-#include "db/ColumnList.h"
+#include "db/SheetColumns.h"
 #include "db/Query.h"
 
 using vln::db::Column;
 using vln::db::Query;
 
 namespace {
-
-const vln::db::ColumnList& headerRow()
-{
-    static const vln::db::ColumnList row(
-        QStringLiteral("SBBSHEET"),
-        {{"SHEET_NO", ":SHEET_NO", Column::Key}, {"PLACE_CD", ":PLACE_CD"}, {"DT_IN_WARE", ":DT_IN_WARE"},
-         {"IN_WARE_NO", ":IN_WARE_NO"}, {"SHIP_NO", ":SHIP_NO"}, {"TOT_IN_QTY", ":TOT_IN_QTY"},
-         {"TOT_SA_QTY", "0"}, {"TOT_SA_AMT", "0"}, {"TOT_TR_AMT", "0"}, {"TOT_DSTR_AMT", ":TOT_DSTR_AMT"},
-         {"TOT_UNLOAD_AMT", ":TOT_UNLOAD_AMT"}, {"TOT_COMP_AMT", "0"}, {"ETC_DED", ":ETC_DED"},
-         {"CAR_NO", ":CAR_NO"}, {"DS_AUCT", ":DS_AUCT"}, {"DS_HOLD", "NULL"}, {"DS_EXCT", "NULL"},
-         {"DS_EXG", "'Y'"}, {"UPT_CNT", "0", Column::InsertOnly}, {"DT_REG", "SYSDATE()"},
-         {"REG_SABUN", ":REG_SABUN"}});
-    return row;
-}
 
 void bindHeader(Query& q, const TSheetWrite& s)
 {
@@ -59,7 +45,7 @@ void TSheetHeaderRows::step(const QString& table) const
 bool TSheetHeaderRows::Insert(const TSheetWrite& s)
 {
     step(QStringLiteral("SBBSHEET"));
-    Query q(m_db, headerRow().insert());
+    Query q(m_db, vln::db::sheetcolumns::sheetHeader().insert());
     bindHeader(q, s);
     q.exec();
     return q.rowsAffected() == 1;
@@ -68,7 +54,7 @@ bool TSheetHeaderRows::Insert(const TSheetWrite& s)
 bool TSheetHeaderRows::Update(const TSheetWrite& s)
 {
     step(QStringLiteral("SBBSHEET"));
-    Query q(m_db, headerRow().update(QStringLiteral("UPT_CNT = 0 AND NOT EXISTS (SELECT 1 FROM SBBSALEFLAG f "
+    Query q(m_db, vln::db::sheetcolumns::sheetHeader().update(QStringLiteral("UPT_CNT = 0 AND NOT EXISTS (SELECT 1 FROM SBBSALEFLAG f "
                                                     "WHERE f.SHEET_NO = :FLAG_SHEET AND f.NOTS <> '0')")));
     bindHeader(q, s);
     q.bindText(QStringLiteral(":FLAG_SHEET"), s.sheetNo);

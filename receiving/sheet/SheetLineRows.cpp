@@ -1,68 +1,13 @@
 #include "receiving/sheet/SheetLineRows.h"
 
 #include "common/ProducerName.h"
-#include "db/ColumnList.h"
+#include "db/SheetColumns.h"
 #include "db/Query.h"
 
-using vln::db::Column;
 using vln::db::ColumnList;
 using vln::db::Query;
 
 namespace {
-
-std::vector<Column> concat(std::initializer_list<std::vector<Column>> parts)
-{
-    std::vector<Column> all;
-    for (const auto& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
-// The goods columns that the sheet line and the arrival line share.
-const std::vector<Column> kGoods = {
-    {"PROD_NM", ":PROD_NM"}, {"GOOD_S", ":GOOD_S"}, {"SPEC_CD", ":SPEC_CD"},
-    {"PACG_CD", ":PACG_CD"}, {"SIZE_CD", ":SIZE_CD"}, {"QUAL_CD", ":QUAL_CD"},
-    {"PROD_PLACE", ":PROD_PLACE"}, {"PACK_CD", "NULL"}, {"YN_TESTI", "'N'"},
-    {"YN_PALLET", "'N'"}, {"WEIGHT", ":WEIGHT"}, {"CART", ":CART"}};
-
-const ColumnList& sheetLine()
-{
-    static const ColumnList line(
-        QStringLiteral("SBBSHETT"),
-        concat({{{"SHEET_NO", ":SHEET_NO", Column::Key},
-                 {"SEQ", "0", Column::Key},
-                 {"ORDER_SEQ", ":ORDER_SEQ", Column::Key}},
-                kGoods,
-                {{"CONTR_PR", "0"}, {"SA_AMT", "0"}, {"DSTR_AMT", ":DSTR_AMT"}, {"TR_AMT", "0"},
-                 {"UNLOAD_AMT", ":UNLOAD_AMT"}, {"COMP_AMT", "0"}, {"ETC_DED", "0"},
-                 // The item's own fee rate, else the sheet's.
-                 {"TR_RATE", "COALESCE((SELECT MAX(g.GOOD_RATE) FROM SAAGOOST g "
-                             "WHERE g.GOOD_S = :RATE_GOOD AND g.GOOD_RATE > 0), :DEF_RATE)"},
-                 {"TRUST_AMT", "0"}, {"BRO_CD", "NULL"}, {"DS_HOLD", "NULL"}, {"DT_SALE", ":DT_SALE"},
-                 {"DS_AUCT", ":DS_AUCT"}, {"DS_SEND", ":DS_SEND"}, {"KYU_CHECK", ":KYU_CHECK"},
-                 {"CHULHAJA_ID", ":CHULHAJA_ID"}}}));
-    return line;
-}
-
-const ColumnList& saleFlag()
-{
-    static const ColumnList flag(QStringLiteral("SBBSALEFLAG"), {{"SHEET_NO", ":SHEET_NO", Column::Key},
-                                                                  {"ORDER_SEQ", ":ORDER_SEQ", Column::Key},
-                                                                  {"SECT", ":SECT"},
-                                                                  {"NOTS", "'0'"}});
-    return flag;
-}
-
-const ColumnList& arrivalLine()
-{
-    static const ColumnList line(QStringLiteral("SBBINWTT"),
-                                 concat({{{"PLACE_CD", ":PLACE_CD", Column::Key},
-                                          {"DT_IN_WARE", ":DT_IN_WARE", Column::Key},
-                                          {"IN_WARE_NO", ":IN_WARE_NO", Column::Key},
-                                          {"SEQ", ":SEQ", Column::Key}},
-                                         kGoods}));
-    return line;
-}
 
 void bindGoods(Query& q, const TRecBuff& l, const QString& producer, const QString& i)
 {
@@ -97,9 +42,10 @@ void TSheetLineRows::Write(const TSheetWrite& s, const std::vector<TRecBuff>& li
     if (k == 0)
         return;
     auto statement = [&](const ColumnList& c) { return update ? c.upsertRows(k) : c.insertRows(k); };
-    Query line(m_db, statement(sheetLine()));
-    Query flag(m_db, statement(saleFlag()));
-    Query arrival(m_db, statement(arrivalLine()));
+    namespace columns = vln::db::sheetcolumns;
+    Query line(m_db, statement(columns::sheetLine()));
+    Query flag(m_db, statement(columns::saleFlag()));
+    Query arrival(m_db, statement(columns::arrivalLine()));
     const QString producer = StoredProducerName(s.h.producerName);
     const TArrivalKey key = s.arrival();
     for (int j = 0; j < k; ++j) {

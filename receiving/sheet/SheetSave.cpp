@@ -7,6 +7,7 @@
 #include "receiving/sheet/SheetLineRows.h"
 #include "receiving/sheet/SheetStamp.h"
 #include "platform/Utf8.h"
+#include "common/FailureText.h"
 
 #include <set>
 
@@ -21,8 +22,8 @@ const QString RefusedHeadlineDelete = QString::fromUtf8("원장을 삭제하지 
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-const QString kDashes = QString(50, QLatin1Char('-'));
+using vln::kCrLf;
+const QString& kDashes = vln::kDashes50;
 const QString kRefused = QString::fromUtf8("☞");
 
 using vln::u;

@@ -91,10 +91,10 @@ TResultVal VerifySheet(TSheetRows& rows, const TVerifyContext& ctx)
 
     for (int r = 0; r < rows.count(); ++r) {
         const bool first = r == 0;
-        // 8 quantity
+        // quantity (colQty)
         if (rows.isNull(r, colQty) || !rows.numberValid(r, colQty) || rows.count(r, colQty) <= 0)
             return fail(r, colQty, u("수량을 확인 하시오."));
-        // 1 item
+        // item (colGoodS, colGoodName)
         const bool codeMissing = missing(rows, r, colGoodS);
         const bool nameMissing = missing(rows, r, colGoodName);
         if (!first && codeMissing && nameMissing) {
@@ -105,7 +105,7 @@ TResultVal VerifySheet(TSheetRows& rows, const TVerifyContext& ctx)
         }
         if (IsDeniedItem(rows.trimmed(r, colGoodS), denied))
             return fail(r, colGoodS, deniedMessage());
-        // 3 weight
+        // weight (colWeight)
         if (!rows.numberValid(r, colWeight))
             return fail(r, colWeight, u("중량을 확인 하시오."));
         if (rows.isNull(r, colWeight) || rows.weight(r).hundredths <= 0) {
@@ -113,7 +113,7 @@ TResultVal VerifySheet(TSheetRows& rows, const TVerifyContext& ctx)
                 return fail(r, colWeight, u("중량을 확인 하시오."));
             rows.set(r, colWeight, rows.row(r - 1).cells[colWeight]);
         }
-        // 9, 10 amounts: whole numbers, the first line only
+        // unloading fee and freight (colUnload, colFreight): whole numbers, the first line only
         if (!rows.numberValid(r, colUnload))
             return fail(r, colUnload, u("하역비를 확인 하시오."));
         if (!rows.numberValid(r, colFreight))
@@ -124,14 +124,14 @@ TResultVal VerifySheet(TSheetRows& rows, const TVerifyContext& ctx)
             if (rows.count(r, colFreight) > 0)
                 return fail(r, colFreight, u("운임은 첫번째 줄에만 입력해 주십시오."));
         }
-        // 11 standard
+        // standard (colStdText, colStdFlag)
         const QString std = rows.trimmed(r, colStdText);
         if (!std.isEmpty() && std != StdTextOf(true) && std != StdTextOf(false))
             return fail(r, colStdText, u("규격 사항을 확인 하시오."));
         const bool standard = std.isEmpty() || std == StdTextOf(true);
         rows.setText(r, colStdText, StdTextOf(standard));
         rows.setText(r, colStdFlag, standard ? QStringLiteral("1") : QStringLiteral("0"));
-        // 12..15 codes
+        // unit, package, size and grade, name and code (kCodePairs)
         for (const CodePair& p : kCodePairs) {
             const bool nm = missing(rows, r, p.name);
             const bool cd = missing(rows, r, p.code);
@@ -144,15 +144,16 @@ TResultVal VerifySheet(TSheetRows& rows, const TVerifyContext& ctx)
             }
             return fail(r, p.failColumn, u(p.message));
         }
-        // 16, 19, 20 from the row above
+        // place of production, producer, declaration number (colProdPlace, colProdName,
+        // colDeclNo) from the row above
         if (!first)
             for (int c : {colProdPlace, colProdName, colDeclNo})
                 if (rows.isNull(r, c) || rows.text(r, c).isEmpty())
                     rows.set(r, c, rows.row(r - 1).cells[size_t(c)]);
-        // 22 automatic unloading needs the standard package
+        // automatic unloading (colAutoUnload) needs the standard package
         if (rows.text(r, colAutoUnload) == QLatin1String("1") && rows.text(r, colStdFlag) == QLatin1String("0"))
             return fail(r, colStdText, u("하역비 자동계산 품목은 표준규격으로 입력하셔야 합니다."));
-        // 24 sector
+        // sector (colSect)
         if (missing(rows, r, colSect))
             rows.setText(r, colSect, ctx.defaults.sector);
     }

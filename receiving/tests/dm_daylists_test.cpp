@@ -1,5 +1,5 @@
 // The day's sheet lists (F2, F3, F4) and the arrival-number repair read the
-// same rows as the statements of the design (the day's sheet-number ranges
+// same rows as plain reference statements (the day's sheet-number ranges
 // OR'ed, a LIKE on the date), on sheet numbers placed at every edge of those
 // ranges; and SQLite serves them from one key range of the sheet tables
 // instead of reading every sheet ever registered.
@@ -79,15 +79,15 @@ protected:
         return out;
     }
 
-    // The design's condition over the fruit market's ranges of kDay.
-    static QString designRanges(const QString& column)
+    // The reference condition over the fruit market's ranges of kDay.
+    static QString referenceRanges(const QString& column)
     {
         QStringList parts;
         for (int i = 0; i < 5; ++i)
             parts << QStringLiteral("(%1 BETWEEN :LO%2 AND :HI%2)").arg(column).arg(i);
         return QStringLiteral("(") + parts.join(QStringLiteral(" OR ")) + QStringLiteral(")");
     }
-    static std::vector<std::pair<QString, QString>> designBinds()
+    static std::vector<std::pair<QString, QString>> referenceBinds()
     {
         std::vector<std::pair<QString, QString>> b;
         const char digits[] = {'1', '3', '5', '7', '9'};
@@ -126,30 +126,30 @@ protected:
     }
 };
 
-TEST_P(DayListsTest, ListsHoldTheRowsOfTheDesignsStatements)
+TEST_P(DayListsTest, ListsHoldTheRowsOfTheReferenceStatements)
 {
     // F2, the whole day: sheet-number order.
     const auto f2 = rows(QStringLiteral("SELECT t.SHEET_NO, t.IN_WARE_NO, p.SHIP_NM FROM SBBSHEET t, SAASHIPT p WHERE ")
-                             + designRanges(QStringLiteral("t.SHEET_NO"))
+                             + referenceRanges(QStringLiteral("t.SHEET_NO"))
                              + QStringLiteral(" AND t.SHIP_NO = p.SHIP_CD ORDER BY t.SHEET_NO, t.IN_WARE_NO"),
-                         designBinds());
+                         referenceBinds());
     EXPECT_EQ(f2.size(), 10u);
     EXPECT_EQ(asRows(LookupSheetsByNumber(*dm, kDay, {})), f2);
 
-    // F3 by name: no order in the design (compared as sets); blank: by sheet.
-    auto byName = designBinds();
+    // F3 by name: in no promised order (compared as sets); blank: by sheet.
+    auto byName = referenceBinds();
     byName.emplace_back(QStringLiteral(":PROD_NM"), u("김영%"));
     const auto f3 = rows(QStringLiteral("SELECT DISTINCT t.SHEET_NO, MAX(t.PROD_NM) AS PROD_NM FROM SBBSHETT t WHERE ")
-                             + designRanges(QStringLiteral("t.SHEET_NO"))
+                             + referenceRanges(QStringLiteral("t.SHEET_NO"))
                              + QStringLiteral(" AND t.PROD_NM LIKE :PROD_NM GROUP BY t.SHEET_NO, t.ORDER_SEQ"),
                          byName);
     EXPECT_EQ(f3.size(), 10u);
     EXPECT_EQ(sortedRows(asRows(LookupSheetsByProducer(*dm, kDay, u("김영")))), sortedRows(f3));
     const auto f3all = rows(QStringLiteral("SELECT DISTINCT t.SHEET_NO, t.PROD_NM FROM SBBSHETT t WHERE ")
-                                + designRanges(QStringLiteral("t.SHEET_NO")) + QStringLiteral(" ORDER BY t.SHEET_NO"),
-                            designBinds());
+                                + referenceRanges(QStringLiteral("t.SHEET_NO")) + QStringLiteral(" ORDER BY t.SHEET_NO"),
+                            referenceBinds());
     EXPECT_EQ(sortedRows(asRows(LookupSheetsByProducer(*dm, kDay, QString()))), sortedRows(f3all));
-    // Within a sheet the design leaves the order open; the sheets come in order.
+    // Within a sheet the order is left open; the sheets come in order.
     QStringList sheetsInOrder;
     for (const QStringList& r : LookupSheetsByProducer(*dm, kDay, QString()).rows)
         sheetsInOrder << r.first();
@@ -159,10 +159,10 @@ TEST_P(DayListsTest, ListsHoldTheRowsOfTheDesignsStatements)
     for (const bool codeOrder : {true, false}) {
         const auto f4 =
             rows(QStringLiteral("SELECT DISTINCT A.SHIP_NO, C.SHIP_NM, A.SHEET_NO FROM SBBSHEET A, SAASHIPT C WHERE ")
-                     + designRanges(QStringLiteral("A.SHEET_NO")) + QStringLiteral(" AND A.SHIP_NO = C.SHIP_CD ORDER BY ")
+                     + referenceRanges(QStringLiteral("A.SHEET_NO")) + QStringLiteral(" AND A.SHIP_NO = C.SHIP_CD ORDER BY ")
                      + (codeOrder ? QStringLiteral("A.SHIP_NO") : QStringLiteral("C.SHIP_NM"))
                      + QStringLiteral(", A.SHEET_NO"),
-                 designBinds());
+                 referenceBinds());
         EXPECT_EQ(f4.size(), 10u);
         EXPECT_EQ(asRows(LookupSheetsByShipper(*dm, kDay, codeOrder)), f4);
     }

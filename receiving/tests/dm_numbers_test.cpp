@@ -325,8 +325,9 @@ TEST_P(NumbersTest, FrozenDeskHoldingTheLockBlocksNobodyForEver)
     if (backend() == Backend::SQLite)
         frozen.kill();  // the lock of a dead process is freed by the system
     for (int attempt = 0; attempt < 100 && r.Code != 1; ++attempt) {
-        if (!desk.IsConnected())
+        if (!desk.IsConnected()) {
             ASSERT_TRUE(desk.ConnectDatabase(desk.ConnStr));
+        }
         desk.ReserveInWareNo(kDay, r);
     }
     EXPECT_EQ(r.Code, 1) << r.Message.toStdString();

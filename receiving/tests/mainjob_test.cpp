@@ -86,7 +86,7 @@ protected:
         if (QApplication::activeModalWidget() || QApplication::activeWindow() == form.get())
             return;
         form->activateWindow();
-        QTest::qWaitForWindowActive(form.get());
+        (void)QTest::qWaitForWindowActive(form.get()); // the keys that follow show whether it came
     }
     void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
@@ -990,8 +990,9 @@ TEST(EntryGridCells, ATextThatDoesNotFitIsShownWhole)
         const QString shown = i.data(Qt::DisplayRole).toString();
         const int room = grid->visualRect(i).width() - 2 * margin;
         EXPECT_LE(QFontMetrics(grid->cellFont(0, c)).horizontalAdvance(shown), room) << c;
-        if (c != colUnit) // in the column's own font it would be cut
+        if (c != colUnit) { // in the column's own font it would be cut
             EXPECT_GT(QFontMetrics(i.data(Qt::FontRole).value<QFont>()).horizontalAdvance(shown), room) << c;
+        }
     }
     EXPECT_EQ(grid->gridModel()->index(0, colWeight).data().toString(), QStringLiteral("1,234.57"));
     // A text that fits keeps its column's font.

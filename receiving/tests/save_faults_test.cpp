@@ -124,8 +124,9 @@ TEST_P(SaveFaultTest, ALostCommitAnswerIsFoundOutAndTheTrueOutcomeReported)
         loseNextCommit(c.fault, c.skip);
         TSaveOutcome o = desksheet::save(d, s);
         EXPECT_EQ(o.result.Code, c.code) << o.result.Message.toStdString();
-        if (c.code == CM_ERROR)
+        if (c.code == CM_ERROR) {
             EXPECT_TRUE(o.result.Message.startsWith(SaveHeadlineDetail)) << o.result.Message.toStdString();
+        }
         EXPECT_EQ(sheetsOf(car), c.code == CM_OK || c.resave ? 1 : 0);
         EXPECT_EQ(placeholders(), 0); // nothing reserved by nobody
         EXPECT_EQ(d.PendingInWareNo, 0);

@@ -217,8 +217,9 @@ TEST_P(SheetSaveTest, FaultAtEveryStatementOfANewSheetAndOfAResave)
 {
     for (const bool resave : {false, true}) {
         Sheet base = twoLines();
-        if (resave)
+        if (resave) {
             ASSERT_EQ(saveAll(*dm, base.h, base.rows, base.mst, base.snaps).result.Code, CM_OK);
+        }
         // How many statements does the save run? A save that succeeds tells (the
         // second one: the first also reads the line-number step).
         int total = 0;
@@ -267,8 +268,9 @@ TEST_P(SheetSaveTest, FaultAtEveryStatementOfANewSheetAndOfAResave)
             // The next save succeeds.
             const TSaveOutcome retry = saveAll(*dm, s.h, s.rows, s.mst, s.snaps);
             ASSERT_EQ(retry.result.Code, CM_OK) << retry.result.Message.toStdString();
-            if (!resave)
+            if (!resave) {
                 EXPECT_EQ(count("SBBSHETT", "SHEET_NO = :P1", {retry.sheetNo}), 2);
+            }
         }
     }
 }

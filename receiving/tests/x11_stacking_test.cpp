@@ -87,7 +87,8 @@ std::string WhatWasSeen(QWidget* w)
 qsizetype WaitUntilManaged(QWidget* w)
 {
     qsizetype at = -1;
-    QTest::qWaitFor([&] {
+    // Not managed in time: at stays -1.
+    (void)QTest::qWaitFor([&] {
         at = StackingOrder().indexOf(quint64(w->winId()));
         return at >= 0;
     }, 30000);
@@ -119,7 +120,7 @@ private:
         if (!box || !box->isVisible() || m_busy)
             return;
         m_busy = true;
-        SeenBox seen{box->text(), false};
+        SeenBox seen{box->text(), false, {}};
         const qsizetype boxAt = WaitUntilManaged(box);
         const qsizetype marketAt = StackingOrder().indexOf(quint64(m_market->winId()));
         seen.inFront = boxAt >= 0 && marketAt >= 0 && boxAt > marketAt;

@@ -160,8 +160,9 @@ TEST(QelCipherFramework, EveryModeRoundTripsAnyLengthInPlace)
                 c->CipherMode = mode;
                 c->Init(key.data(), 192, iv.data());
                 c->Encrypt(data.data(), data.data(), n);
-                if (n >= 8)
+                if (n >= 8) {
                     EXPECT_NE(data, plain);
+                }
                 c->Reset();
                 c->Decrypt(data.data(), data.data(), n);
                 EXPECT_EQ(data, plain) << c->GetAlgorithm() << " mode " << mode << " n " << n;

@@ -68,8 +68,9 @@ TEST_F(QelNet, HostNameAndAddressCodedLengths)
     EXPECT_EQ(hostBuf.text(), name);
     EXPECT_EQ(r % 1000, int32_t(name.size()));
     EXPECT_EQ(r / 1000, int32_t(ip.text().size()));
-    if (!ip.text().empty())
+    if (!ip.text().empty()) {
         EXPECT_EQ(lib->QEL_CheckIP4Addr(ip.text().c_str()), 1);
+    }
 
     if (r / 1000 >= 3) {
         GuardedBuffer ip3(3), host0(0);

@@ -281,9 +281,10 @@ TEST_F(QelText, CaseFoldingOfEveryDoubleByteCharacterFollowsTowupper)
             EXPECT_TRUE(matches(up, c)) << std::hex << (0xFF & c[0]) << (0xFF & c[1]);
         }
         // Neighbours in code order fold together exactly when their upper cases agree.
-        if (previous)
+        if (previous) {
             EXPECT_EQ(matches(c, *previous), up == upper.at(*previous))
                 << std::hex << (0xFF & c[0]) << (0xFF & c[1]);
+        }
         previous = &c;
     }
     EXPECT_GT(cased, 100); // full-width Latin, Greek, Cyrillic, Roman numerals, ...

@@ -72,7 +72,7 @@ TEST_P(LedgerConcurrency, DesksInSeparateProcessesNumberEveryLineOnce)
             seeder.add(d1, "2", int(i) + 1, day[i]);
     }
     // Three desks on the first date, two on the second, one of the other market.
-    const std::vector<Desk> desks = {{d1, "1"}, {d1, "1"}, {d2, "1"}, {d1, "1"}, {d2, "1"}, {d1, "2"}};
+    const std::vector<Desk> desks = {{d1, "1", {}}, {d1, "1", {}}, {d2, "1", {}}, {d1, "1", {}}, {d2, "1", {}}, {d1, "2", {}}};
     const auto outcomes = runDesks(connectionString(), desks);
     int numbered = 0;
     std::vector<std::pair<qint64, qint64>> ranges;

@@ -663,7 +663,7 @@ TEST_P(Vln501DataModuleTest, DemoHistoryIsNumberedAsThisLibraryNumbers)
     ASSERT_FALSE(seeded.isEmpty());
     exec("DELETE FROM SBJANGNM");
     for (const QString& day : vln::db::demoHistoryDays(work))
-        for (const QString placeCode : {QStringLiteral("1"), QStringLiteral("2")}) {
+        for (const QString& placeCode : {QStringLiteral("1"), QStringLiteral("2")}) {
             TLedgerRequest r = request(placeCode);
             r.workDate = day;
             assign(r);

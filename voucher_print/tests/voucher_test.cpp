@@ -242,10 +242,10 @@ TEST_P(VoucherTest, GroupsBlankRepeatedValuesAndCarryStaffAndRemarks)
     (void)s3;
 }
 
-// The design's statements for one voucher: its ledger number's auctioneer and
+// The reference statements for one voucher: its ledger number's auctioneer and
 // recorder pairs, and the remarks of its ledger number's sheets (or of its
 // own sheet without a ledger number).
-THeaderSum designLists(vln::db::Database& db, const QString& date, const QString& ledgerNo, const QString& sheetNo)
+THeaderSum referenceLists(vln::db::Database& db, const QString& date, const QString& ledgerNo, const QString& sheetNo)
 {
     THeaderSum g;
     if (ledgerNo.size() > 7) {
@@ -281,7 +281,7 @@ THeaderSum designLists(vln::db::Database& db, const QString& date, const QString
 }
 
 // The lists of all the groups of a print come from one statement each, not two
-// per voucher, and are those that the design's statements give per voucher.
+// per voucher, and are those that the reference statements give per voucher.
 TEST_P(VoucherTest, GroupListsAreReadOnceForAllVouchers)
 {
     exec("INSERT INTO SAAKEMET (KEMECODE, KEMENAME) VALUES ('K2', '박경매')");
@@ -309,7 +309,7 @@ TEST_P(VoucherTest, GroupListsAreReadOnceForAllVouchers)
         std::map<QString, THeaderSum> expected; // by voucher label
         for (const TReportRow& r : rs)
             if (!expected.count(r.MNO.trimmed()))
-                expected[r.MNO.trimmed()] = designLists(db(), D, r.MNGNO.trimmed(), r.SHEET.trimmed());
+                expected[r.MNO.trimmed()] = referenceLists(db(), D, r.MNGNO.trimmed(), r.SHEET.trimmed());
         std::vector<THeaderSum> groups;
         {
             vln::plans::StatementLog log(db());
@@ -543,8 +543,9 @@ TEST(VoucherLayout, PrintedPdfPutsEveryFieldAtItsTemplatePlace)
         case rpt::HAlign::Right: EXPECT_NEAR(w->xMax, right, 1.0); break;
         case rpt::HAlign::Center: EXPECT_NEAR((w->xMin + w->xMax) / 2, (left + right) / 2, 1.0); break;
         }
-        if (f.v == rpt::VAlign::Top)
+        if (f.v == rpt::VAlign::Top) {
             EXPECT_NEAR(w->yMin, item.rect.top() * pt, 1.0);
+        }
         EXPECT_GE(w->yMin, item.rect.top() * pt - 1.0);
         EXPECT_LE(w->yMax, item.rect.bottom() * pt + 1.0);
         ++checked;
@@ -716,8 +717,9 @@ TEST(VoucherLayout, NoPrintedTextIsCoveredByAnotherField)
         const QString lines = pageLines(r, 0).join(' ');
         for (const QString& w : c.remark.split(' ', Qt::SkipEmptyParts))
             EXPECT_TRUE(lines.contains(w)) << w.toStdString();
-        if (!c.comment.isEmpty())
+        if (!c.comment.isEmpty()) {
             EXPECT_TRUE(lines.contains(QString::fromUtf8("정가수의 매매"))) << lines.toStdString();
+        }
         // The page totals still print on the page.
         EXPECT_TRUE(lines.contains("3,705")) << lines.toStdString();
     }

@@ -1,0 +1,14 @@
+#include "common/FailureText.h"
+
+namespace vln {
+
+const QString kCr = QStringLiteral("\r");
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kDashes50 = QString(50, QLatin1Char('-'));
+
+QString failureText(const QString& headline, const QString& detail, const QString& eol)
+{
+    return headline + eol + kDashes50 + eol + detail;
+}
+
+} // namespace vln

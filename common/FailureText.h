@@ -1,0 +1,16 @@
+// The pieces of the system's box texts: its line ends and the line of dashes
+// that stands between a failure's headline and its detail.
+#pragma once
+#include <QString>
+
+namespace vln {
+
+extern const QString kCr;       // "\r": the line end of the boxes that write CR alone
+extern const QString kCrLf;     // "\r\n"
+extern const QString kDashes50; // 50 '-'
+
+// A failure's text: the headline, the line of dashes and the detail, each on a
+// line of its own ended by eol (the detail by nothing).
+QString failureText(const QString& headline, const QString& detail, const QString& eol = kCrLf);
+
+} // namespace vln
