@@ -11,6 +11,7 @@
 #include "receiving/forms/uIpHa001.h"
 #include "receiving/forms/uIpHa002.h"
 #include "platform/Utf8.h"
+#include "platform/testing/ConfigHome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -267,6 +268,7 @@ int main(int argc, char** argv)
         return 77;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
+    const auto configHome = vln::testing::useOwnConfigHome();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
