@@ -61,6 +61,34 @@ QString DbConnectFailureText(const QString& error, int dashes)
         + QStringLiteral("\r\n") + error;
 }
 
+bool IsBuiltInDatabase(const QString& connStr, const QString& programDir)
+{
+    try {
+        const auto cs = vln::db::ConnectionString::parse(connStr);
+        return cs.backend() == vln::db::Backend::SQLite
+            && cs.sqliteFile(programDir)
+            == vln::db::ConnectionString::parse(vln::db::defaultConnectionString()).sqliteFile(programDir);
+    } catch (const vln::db::DbError&) {
+        return false;
+    }
+}
+
+QString ConnectionSettingText(const QString& iniPath, const QString& connStr)
+{
+    const QString setting = QString::fromUtf8("연결 설정: %1 [%2] %3").arg(iniPath, kSecDbConnection, kKeyConnString);
+    QString value;
+    if (vln::IniFile(iniPath).readString(kSecDbConnection, kKeyConnString).isEmpty()) {
+        value = QString::fromUtf8("값 없음: 내장 데이터베이스 (%1)").arg(vln::db::defaultConnectionString());
+    } else {
+        try {
+            value = QString::fromUtf8("값: ") + vln::db::ConnectionString::parse(connStr).displayText();
+        } catch (const vln::db::DbError&) {
+            value = QString::fromUtf8("값: 연결 문자열로 읽을 수 없습니다.");  // it might hold a password
+        }
+    }
+    return setting + QStringLiteral("\r\n") + value;
+}
+
 void OpenSystemDatabase(vln::db::Database& db, const QString& connStr, const QString& settingsError,
                         const QString& connName, const QString& programDir, TDbOpener opener,
                         vln::db::OpenOptions options)
@@ -68,7 +96,7 @@ void OpenSystemDatabase(vln::db::Database& db, const QString& connStr, const QSt
     if (connStr.isEmpty() && !settingsError.isEmpty())
         throw vln::db::DbError(settingsError);
     const bool program = opener == TDbOpener::Program;
-    options.createMissingFile = options.demoHistory = program && connStr == vln::db::defaultConnectionString();
+    options.createMissingFile = options.demoHistory = program && IsBuiltInDatabase(connStr, programDir);
     options.createSchemaIfEmpty = options.createSchemaIfEmpty && program;
     db.open(connStr, connName, programDir, options);
     if (!program && db.backend() == vln::db::Backend::SQLite && !vln::db::hasAnyTable(db)) {

@@ -28,6 +28,16 @@ bool WriteConnectionString(const QString& iniPath, const QString& s, QString* er
 // and the error: the text of a failed connection.
 QString DbConnectFailureText(const QString& error, int dashes = 50);
 
+// The string names the built-in database: the SQLite file of the built-in
+// string beside the program (programDir), by that string or by any other path
+// to the same file (as the connection editor may have saved it).
+bool IsBuiltInDatabase(const QString& connStr, const QString& programDir);
+
+// The gp.ini setting a connection string was read from, for the text of a
+// failed connection: the file and key, then what the key holds (the string,
+// its password hidden) or that it is empty and so names the built-in database.
+QString ConnectionSettingText(const QString& iniPath, const QString& connStr);
+
 // Who opens a connection to the system's database.
 enum class TDbOpener {
     Program,  // velanIPHA
@@ -35,9 +45,9 @@ enum class TDbOpener {
 };
 
 // Opens a deliverable's connection by the one rule of the system: the database
-// is the program's. Only the program creates one, and only for its built-in
-// connection string (the embedded file with its schema, demo code tables and
-// the markets' recent past, on first start). A library opens the program's database as it is: a missing
+// is the program's. Only the program creates one, and only its built-in
+// database (IsBuiltInDatabase: the embedded file with its schema, demo code
+// tables and the markets' recent past, on first start). A library opens the program's database as it is: a missing
 // SQLite file, or one without the system's tables, is an error naming the file,
 // never a new database. An empty string whose settings could not be read
 // (settingsError) fails with that error. Throws vln::db::DbError.

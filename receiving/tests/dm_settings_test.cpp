@@ -124,6 +124,54 @@ TEST_F(SettingsTest, ConfiguredDatabaseFileThatIsMissingIsNotCreated)
     EXPECT_TRUE(QFile::exists(tmp.filePath(QStringLiteral("velan.db"))));
 }
 
+// The built-in database stays the built-in one however gp.ini names its file
+// (the connection editor used to save the absolute path of a chosen file):
+// once the file is deleted, the next start creates it again.
+TEST_F(SettingsTest, TheBuiltInFileNamedByItsPathIsCreatedLikeTheBuiltInDatabase)
+{
+    const QString file = tmp.filePath(QStringLiteral("velan.db"));
+    for (const QString& source : {file, QStringLiteral("./velan.db")}) {
+        SCOPED_TRACE(source.toStdString());
+        QFile::remove(file);
+        writeIni("[DBCONNECTION]\r\nCONNSTRING="
+                 + QByteArray::fromStdString(EncodeBase64(vln::toCp949String(
+                     QStringLiteral("Provider=SQLite;Data Source=") + source)))
+                 + "\r\n");
+        auto dm = makeDm();
+        EXPECT_TRUE(dm->ConnectDatabase(dm->ConnStr));
+        EXPECT_TRUE(rec.boxes.empty()) << (rec.boxes.empty() ? "" : rec.boxes[0].text.toStdString());
+        EXPECT_TRUE(QFile::exists(file));
+    }
+}
+
+// A failed connection with the string of gp.ini names the setting it came
+// from, the password hidden.
+TEST_F(SettingsTest, AFailedConnectionNamesTheSettingOfGpIni)
+{
+    const struct {
+        QString setting;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("Provider=SQLite;Data Source=mistyped.db"), QStringLiteral("Provider=SQLite;Data Source=mistyped.db")},
+        {QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:1/none;User ID=desk;Password=secret"),
+         QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:1/none;User ID=desk;Password=****")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting.toStdString());
+        rec.boxes.clear();
+        writeIni("[DBCONNECTION]\r\nCONNSTRING=" + QByteArray::fromStdString(EncodeBase64(vln::toCp949String(c.setting)))
+                 + "\r\n");
+        auto dm = makeDm();
+        EXPECT_FALSE(dm->ConnectDatabase(dm->ConnStr));
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        const QString& text = rec.boxes[0].text;
+        EXPECT_TRUE(text.endsWith(QString::fromUtf8("\r\n\r\n연결 설정: ") + iniPath()
+                                  + QString::fromUtf8(" [DBCONNECTION] CONNSTRING\r\n값: ") + c.shown))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("secret")));
+    }
+}
+
 // A gp.ini that exists but cannot be read is an error: no fall-back to the
 // default database (which would be created and number from 1), and no write
 // that would replace the settings by one key.
