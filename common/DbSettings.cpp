@@ -9,6 +9,8 @@
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 
+#include <QDir>
+
 namespace {
 const QString kSecDbConnection = QStringLiteral("DBCONNECTION");
 const QString kKeyConnString = QStringLiteral("CONNSTRING");
@@ -87,6 +89,26 @@ QString ConnectionSettingText(const QString& iniPath, const QString& connStr)
         }
     }
     return setting + QStringLiteral("\r\n") + value;
+}
+
+QString SchemaUpgradeNotice(vln::db::Database& db, const QString& connStr, const QString& programDir)
+{
+    if (db.backend() != vln::db::Backend::PostgreSQL || !vln::db::hasSchema(db))
+        return {};
+    const QStringList missing = vln::db::missingSchemaIndexes(db);
+    if (missing.isEmpty())
+        return {};
+    QList<QPair<QString, QString>> elements;
+    for (const auto& element : vln::db::ConnectionString::elements(connStr))
+        if (element.first.trimmed().compare(QLatin1String("Password"), Qt::CaseInsensitive) != 0
+            && element.first.trimmed().compare(QLatin1String("Pwd"), Qt::CaseInsensitive) != 0)
+            elements << element;
+    const QString crlf = QStringLiteral("\r\n");
+    return QString::fromUtf8("데이터베이스 서버의 스키마가 이 프로그램보다 오래되어 인덱스가 없습니다: ")
+        + missing.join(QStringLiteral(", ")) + crlf
+        + QString::fromUtf8("작업은 되지만 조회와 저장이 느립니다. 관리자가 다음 명령을 한 번 실행하면 해결됩니다:") + crlf
+        + QStringLiteral("%1 \"%2\" --upgrade")
+              .arg(QDir(programDir).filePath(QStringLiteral("vln-dbinit")), vln::db::ConnectionString::build(elements));
 }
 
 void OpenSystemDatabase(vln::db::Database& db, const QString& connStr, const QString& settingsError,

@@ -38,6 +38,16 @@ bool IsBuiltInDatabase(const QString& connStr, const QString& programDir);
 // its password hidden) or that it is empty and so names the built-in database.
 QString ConnectionSettingText(const QString& iniPath, const QString& connStr);
 
+// A PostgreSQL schema older than this build (it lacks indexes the build adds:
+// missingSchemaIndexes, Schema.h) works, but slowly, until
+// "vln-dbinit <connection string> --upgrade" has run once; the desks never
+// build the indexes themselves (that would hold up the other desks' writes).
+// The text that tells the clerk so, with the indexes, and the command beside
+// the program (programDir) with the string, its password left out (vln-dbinit
+// reads it from PGPASSWORD or ~/.pgpass); empty when nothing is due (SQLite
+// files are upgraded when they are opened). Throws vln::db::DbError.
+QString SchemaUpgradeNotice(vln::db::Database& db, const QString& connStr, const QString& programDir);
+
 // Who opens a connection to the system's database.
 enum class TDbOpener {
     Program,  // velanIPHA

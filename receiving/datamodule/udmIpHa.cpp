@@ -166,6 +166,20 @@ bool TdmIpHa::ConnectDatabase(const QString& s)
         vln::showMessage(QString::fromUtf8("입하등록"), vln::MsgIcon::Information, udm::connectFailureText(error));
         return false;
     }
+    // Once per run: a server schema older than this build is slow until
+    // vln-dbinit --upgrade has run; the clerk is told (the desk itself never
+    // builds indexes, which would hold up the other desks).
+    if (!d->schemaChecked) {
+        d->schemaChecked = true;
+        QString notice;
+        try {
+            notice = SchemaUpgradeNotice(d->db, s, m_programDir);
+        } catch (const std::exception&) {
+            // Not known: the work goes on without the notice.
+        }
+        if (!notice.isEmpty())
+            vln::showMessage(udm::kAppTitle, vln::MsgIcon::Warning, notice);
+    }
     // Connected again: what could not be given back while the database was
     // unreachable goes back now.
     GiveBackPending();

@@ -3,6 +3,7 @@
 
 #include "common/Base64.h"
 #include "db/ConnectionString.h"
+#include "db/Schema.h"
 #include "platform/Cp949.h"
 #include "platform/IniFile.h"
 
@@ -321,3 +322,39 @@ TEST_P(ConnectionTest, ConnectedStaysConnectedWhateverTheString)
 }
 
 VLN_DB_TEST_SUITE(ConnectionTest);
+
+namespace {
+
+class SchemaAgeTest : public DmTest {};
+
+// A desk of a newer build on a database whose schema lacks an index of this
+// build: an SQLite file gets it when the desk opens it; a PostgreSQL schema
+// keeps working without it, and the clerk is told once per run which command
+// brings it up to date (the desk builds no index, which would hold up the
+// other desks).
+TEST_P(SchemaAgeTest, AnOlderServerSchemaIsToldOncePerRun)
+{
+    dm.reset();
+    exec(QStringLiteral("DROP INDEX IX_SAASHITT_LIVE_CD"));
+    auto desk = makeDm();
+    ASSERT_TRUE(desk->ConnectDatabase(desk->ConnStr));
+    desk->Disconnect();
+    ASSERT_TRUE(desk->ConnectDatabase(desk->ConnStr));
+    if (backend() == vln::db::Backend::SQLite) {
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(vln::db::missingSchemaIndexes(db()).isEmpty());
+        return;
+    }
+    EXPECT_EQ(vln::db::missingSchemaIndexes(db()), QStringList{QStringLiteral("IX_SAASHITT_LIVE_CD")});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QString::fromUtf8("입하내역등록"));
+    EXPECT_EQ(boxes[0].icon, vln::MsgIcon::Warning);
+    const QString command = QStringLiteral("%1 \"%2\" --upgrade").arg(tmp.filePath(QStringLiteral("vln-dbinit")),
+                                                                     connectionString());
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("IX_SAASHITT_LIVE_CD"))) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral("\r\n") + command)) << boxes[0].text.toStdString();
+}
+
+VLN_DB_TEST_SUITE(SchemaAgeTest);
+
+} // namespace
