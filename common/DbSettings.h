@@ -28,6 +28,26 @@ bool WriteConnectionString(const QString& iniPath, const QString& s, QString* er
 // and the error: the text of a failed connection.
 QString DbConnectFailureText(const QString& error, int dashes = 50);
 
+// The string names the built-in database: the SQLite file of the built-in
+// string beside the program (programDir), by that string or by any other path
+// to the same file (as the connection editor may have saved it).
+bool IsBuiltInDatabase(const QString& connStr, const QString& programDir);
+
+// The gp.ini setting a connection string was read from, for the text of a
+// failed connection: the file and key, then what the key holds (the string,
+// its password hidden) or that it is empty and so names the built-in database.
+QString ConnectionSettingText(const QString& iniPath, const QString& connStr);
+
+// A PostgreSQL schema older than this build (it lacks indexes the build adds:
+// missingSchemaIndexes, Schema.h) works, but slowly, until
+// "vln-dbinit <connection string> --upgrade" has run once; the desks never
+// build the indexes themselves (that would hold up the other desks' writes).
+// The text that tells the clerk so, with the indexes, and the command beside
+// the program (programDir) with the string, its password left out (vln-dbinit
+// reads it from PGPASSWORD or ~/.pgpass); empty when nothing is due (SQLite
+// files are upgraded when they are opened). Throws vln::db::DbError.
+QString SchemaUpgradeNotice(vln::db::Database& db, const QString& connStr, const QString& programDir);
+
 // Who opens a connection to the system's database.
 enum class TDbOpener {
     Program,  // velanIPHA
@@ -35,9 +55,9 @@ enum class TDbOpener {
 };
 
 // Opens a deliverable's connection by the one rule of the system: the database
-// is the program's. Only the program creates one, and only for its built-in
-// connection string (the embedded file with its schema, demo code tables and
-// the markets' recent past, on first start). A library opens the program's database as it is: a missing
+// is the program's. Only the program creates one, and only its built-in
+// database (IsBuiltInDatabase: the embedded file with its schema, demo code
+// tables and the markets' recent past, on first start). A library opens the program's database as it is: a missing
 // SQLite file, or one without the system's tables, is an error naming the file,
 // never a new database. An empty string whose settings could not be read
 // (settingsError) fails with that error. Throws vln::db::DbError.

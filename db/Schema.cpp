@@ -143,8 +143,8 @@ const std::vector<std::pair<QString, QString>>& addedIndexes()
     return list;
 }
 
-// The statements of the indexes that the database or current schema lacks.
-QStringList missingIndexes(Database& db)
+// The indexes (name, statement) that the database or current schema lacks.
+std::vector<std::pair<QString, QString>> missingIndexes(Database& db)
 {
     const bool pg = db.backend() == Backend::PostgreSQL;
     Query q(db, pg ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
@@ -153,10 +153,10 @@ QStringList missingIndexes(Database& db)
     QSet<QString> present;
     while (q.next())
         present.insert(q.text(0).toUpper());
-    QStringList missing;
-    for (const auto& [name, statement] : addedIndexes())
-        if (!present.contains(name))
-            missing << statement;
+    std::vector<std::pair<QString, QString>> missing;
+    for (const auto& index : addedIndexes())
+        if (!present.contains(index.first))
+            missing.push_back(index);
     return missing;
 }
 
@@ -164,17 +164,25 @@ QStringList missingIndexes(Database& db)
 
 bool schemaNeedsUpgrade(Database& db)
 {
-    return !missingIndexes(db).isEmpty();
+    return !missingIndexes(db).empty();
+}
+
+QStringList missingSchemaIndexes(Database& db)
+{
+    QStringList names;
+    for (const auto& index : missingIndexes(db))
+        names << index.first;
+    return names;
 }
 
 bool upgradeSchema(Database& db)
 {
     Transaction tx(db);
-    const QStringList missing = missingIndexes(db);
-    if (missing.isEmpty())
+    const auto missing = missingIndexes(db);
+    if (missing.empty())
         return false;
-    for (const QString& statement : missing)
-        db.exec(statement);
+    for (const auto& index : missing)
+        db.exec(index.second);
     tx.commit();
     return true;
 }

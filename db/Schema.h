@@ -25,6 +25,9 @@ bool createSchemaIfEmpty(Database& db, bool demoData, bool demoHistory = false);
 // through upgradeSchema. True when the database (SQLite) or the current schema
 // (PostgreSQL) lacks one of them.
 bool schemaNeedsUpgrade(Database& db);
+// The names of those indexes that it lacks, upper case, in the order of
+// indexes.sql; empty when it is current.
+QStringList missingSchemaIndexes(Database& db);
 // Adds what the schema of an existing database lacks, in one write
 // transaction (SQLite: under the write lock, checked again once it is held);
 // nothing when it is current. True when something was added. Throws DbError.

@@ -1,24 +1,85 @@
 #!/usr/bin/env bash
 # Starts or stops a throw-away PostgreSQL 15 cluster on loopback for the tests.
-#   pg-test-cluster.sh start <dir> <port>   prints the connection string
+#   pg-test-cluster.sh start <dir> <port> [<last port>]
+#                           prints the connection string. With a last port,
+#                           a port that another server holds is skipped and
+#                           the next one tried, up to the last one.
 #   pg-test-cluster.sh stop <dir>
 # VLN_PG_FSYNC=on starts it with fsync on (benchmarks); the tests run without.
+# Run as root, the cluster runs as the user postgres (runuser).
+# A start that fails says why on stderr: which port is taken and how to
+# choose another, or the server's own log.
 set -euo pipefail
 PGBIN=/usr/lib/postgresql/15/bin
 cmd=$1 dir=$2
 
+# runuser lives in /usr/sbin (/sbin on older systems), which root's PATH may lack.
+runuser_path() {
+  local p
+  for p in "$(command -v runuser 2>/dev/null || true)" /usr/sbin/runuser /sbin/runuser; do
+    [ -n "$p" ] && [ -x "$p" ] && { echo "$p"; return 0; }
+  done
+  return 1
+}
+
 as_pg() {
-  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+  if [ "$(id -u)" -eq 0 ]; then "$RUNUSER" -u postgres -- "$@"; else "$@"; fi
+}
+
+show_log() {  # title, file
+  echo "---- $1 ($2):" >&2
+  if [ -s "$2" ]; then cat "$2" >&2; else echo "(empty)" >&2; fi
+  echo "----" >&2
 }
 
 case "$cmd" in
 start)
-  port=$3
+  first=$3 last=${4:-$3}
+  if [ "$(id -u)" -eq 0 ]; then
+    if ! RUNUSER=$(runuser_path); then
+      echo "pg-test-cluster: running as root, the cluster must run as the user postgres," >&2
+      echo "but runuser (util-linux) is neither on PATH nor in /usr/sbin or /sbin." >&2
+      exit 1
+    fi
+  fi
+  if [ ! -x "$PGBIN/initdb" ]; then
+    echo "pg-test-cluster: $PGBIN/initdb not found: PostgreSQL 15 is not installed (scripts/install-deps.sh)." >&2
+    exit 1
+  fi
   mkdir -p "$dir"
   [ "$(id -u)" -eq 0 ] && chown postgres "$dir"
-  as_pg "$PGBIN/initdb" -D "$dir/data" -A trust -U postgres -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1
-  as_pg "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=${VLN_PG_FSYNC:-off} -c max_connections=200" start >/dev/null
+  if ! as_pg "$PGBIN/initdb" -D "$dir/data" -A trust -U postgres -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1; then
+    echo "pg-test-cluster: initdb failed." >&2
+    show_log "initdb output" "$dir/initdb.log"
+    exit 1
+  fi
+  port=$first
+  while :; do
+    : >"$dir/server.log"
+    [ "$(id -u)" -eq 0 ] && chown postgres "$dir/server.log"
+    if as_pg "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+        -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=${VLN_PG_FSYNC:-off} -c max_connections=200" \
+        start >"$dir/pg_ctl.log" 2>&1; then
+      break
+    fi
+    if grep -q "Address already in use" "$dir/server.log"; then
+      if [ "$port" -lt "$last" ]; then
+        port=$((port + 1))
+        continue
+      fi
+      if [ "$first" -eq "$last" ]; then
+        echo "pg-test-cluster: port $port on 127.0.0.1 is taken by another server (another test run?)." >&2
+      else
+        echo "pg-test-cluster: ports $first to $last on 127.0.0.1 are all taken." >&2
+      fi
+      echo "Choose another port: VLN_TEST_PG_PORT=<port> scripts/test.sh, or another <port> for this script." >&2
+      exit 1
+    fi
+    echo "pg-test-cluster: the PostgreSQL server did not start on port $port." >&2
+    show_log "pg_ctl" "$dir/pg_ctl.log"
+    show_log "server log" "$dir/server.log"
+    exit 1
+  done
   # A Korean ICU collation by default: text order must still be binary where the
   # schema asks for it (COLLATE "C"), which a C-collated database would hide.
   as_pg "$PGBIN/createdb" -h 127.0.0.1 -p "$port" -U postgres -E UTF8 -T template0 \
@@ -26,6 +87,7 @@ start)
   echo "Provider=PostgreSQL;Data Source=127.0.0.1:$port/vlntest;User ID=postgres"
   ;;
 stop)
+  RUNUSER=$(runuser_path || echo runuser)
   [ -d "$dir/data" ] && as_pg "$PGBIN/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
   rm -rf "$dir"
   ;;

@@ -7,7 +7,13 @@ scripts/install-deps.sh
 scripts/build.sh
 
 PGDIR=$(mktemp -d /tmp/vln-pg.XXXXXX)
-PGPORT=${VLN_TEST_PG_PORT:-55432}
+# The cluster's port: VLN_TEST_PG_PORT, or else the first free one from 55432
+# on (another test run, or another server, may hold 55432).
+if [ -n "${VLN_TEST_PG_PORT:-}" ]; then
+  PGPORTS=("$VLN_TEST_PG_PORT")
+else
+  PGPORTS=(55432 55531)
+fi
 X11DIR=$(mktemp -d /tmp/vln-x11.XXXXXX)
 source scripts/x11-session.sh
 cleanup() {
@@ -16,7 +22,7 @@ cleanup() {
   scripts/pg-test-cluster.sh stop "$PGDIR"
 }
 trap cleanup EXIT
-VLN_TEST_PG_CONN=$(scripts/pg-test-cluster.sh start "$PGDIR" "$PGPORT")
+VLN_TEST_PG_CONN=$(scripts/pg-test-cluster.sh start "$PGDIR" "${PGPORTS[@]}")
 export VLN_TEST_PG_CONN
 echo "PostgreSQL test cluster: $VLN_TEST_PG_CONN"
 

@@ -1,9 +1,13 @@
-// One QApplication for the whole test program; widgets run offscreen.
+// One QApplication for the whole test program; widgets run offscreen; the
+// toolkit's settings go to a configuration home of the program's own
+// (ConfigHome.h).
 //
 // A modal dialog that no test answers would block its test program until the
 // test runner's time limit: a watchdog cancels a dialog that stays modal for
 // longer than a few seconds (as a clerk's Esc would) and fails the running
 // test, so the rest of the program still runs.
+#include "platform/testing/ConfigHome.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -45,6 +49,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const auto configHome = vln::testing::useOwnConfigHome();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     watchModalDialogs(app);

@@ -114,6 +114,7 @@ QString TdmIpHa::DefaultConnectionString()
 void TdmIpHa::GetConnectionString(QString& s) const
 {
     s = ReadConnectionString(m_iniPath, &d->settingsError);
+    d->settingsConnStr = s;
 }
 
 QString TdmIpHa::SettingsError() const
@@ -136,6 +137,7 @@ void TdmIpHa::EditConnection(QString& s, const ConnectionEditor& edit, QWidget* 
             QString writeError;
             if (!SaveConnectionString(s, &writeError))
                 throw vln::db::DbError(writeError);
+            d->settingsConnStr = s;
             d->db.close();
         } catch (const std::exception& e) {
             d->db.close();
@@ -156,9 +158,27 @@ bool TdmIpHa::ConnectDatabase(const QString& s)
             throw vln::db::DbError(d->settingsError);
         udm::openConnection(d->db, d->openOptions, s, m_connName, m_programDir);
     } catch (const std::exception& e) {
-        vln::showMessage(QString::fromUtf8("입하등록"), vln::MsgIcon::Information,
-                         udm::connectFailureText(vln::db::errorText(e)));
+        QString error = vln::db::errorText(e);
+        // The string of gp.ini: the failure names the setting, so that it can
+        // be found and mended.
+        if (s == d->settingsConnStr && d->settingsError.isEmpty())
+            error += QStringLiteral("\r\n\r\n") + ConnectionSettingText(m_iniPath, s);
+        vln::showMessage(QString::fromUtf8("입하등록"), vln::MsgIcon::Information, udm::connectFailureText(error));
         return false;
+    }
+    // Once per run: a server schema older than this build is slow until
+    // vln-dbinit --upgrade has run; the clerk is told (the desk itself never
+    // builds indexes, which would hold up the other desks).
+    if (!d->schemaChecked) {
+        d->schemaChecked = true;
+        QString notice;
+        try {
+            notice = SchemaUpgradeNotice(d->db, s, m_programDir);
+        } catch (const std::exception&) {
+            // Not known: the work goes on without the notice.
+        }
+        if (!notice.isEmpty())
+            vln::showMessage(udm::kAppTitle, vln::MsgIcon::Warning, notice);
     }
     // Connected again: what could not be given back while the database was
     // unreachable goes back now.

@@ -260,9 +260,11 @@ public:
     using ConnectionEditor = std::function<bool(QString& s, QWidget* parent)>;
     void EditConnection(QString& s, const ConnectionEditor& edit, QWidget* parent = nullptr);
     // Connects with s unless already connected; true when connected. Failure: the box
-    // "DB에 접속할 수 없습니다." + 50 '-' + the error (caption "입하등록"). Only the
-    // built-in default string may create its database file; a configured SQLite
-    // file that is missing fails naming the file.
+    // "DB에 접속할 수 없습니다." + 50 '-' + the error (caption "입하등록"), followed,
+    // when s is the string gp.ini holds, by the setting it came from
+    // (ConnectionSettingText). Only the built-in database (the file of the default
+    // string, IsBuiltInDatabase) may be created; a configured SQLite file that is
+    // missing fails naming the file.
     bool ConnectDatabase(const QString& s);
     bool IsConnected() const;
     void Disconnect();

@@ -30,6 +30,8 @@ struct TdmIpHa::Impl {
     vln::db::Database db;
     vln::db::OpenOptions openOptions;  // lock limits of the Options
     QString settingsError;             // gp.ini could not be read
+    QString settingsConnStr;           // the connection string gp.ini holds, as last read or saved
+    bool schemaChecked = false;        // the schema's age was looked at (once per run)
     std::vector<TStdPackMemoRow> stdPackMemo; // rxmd1
     int commitCheckMs = 15000;
     std::vector<TGiveBack> giveBacks;  // failed give-backs, oldest first

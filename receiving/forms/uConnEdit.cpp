@@ -2,8 +2,11 @@
 
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
+#include "platform/Dialogs.h"
+#include "platform/HostPaths.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -19,6 +22,14 @@ namespace {
 
 constexpr int kDefaultPgPort = 5432;
 
+const char* const kCaption = "DATABASE 서버 설정";
+
+// The file of the built-in connection string ("velan.db"), as it is written there.
+QString builtInFile()
+{
+    return vln::db::ConnectionString::parse(vln::db::defaultConnectionString()).value(QStringLiteral("Data Source"));
+}
+
 bool isKey(const QString& key, const char* name)
 {
     return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
@@ -26,9 +37,9 @@ bool isKey(const QString& key, const char* name)
 
 } // namespace
 
-TfrmConnEdit::TfrmConnEdit(QWidget* parent) : QDialog(parent)
+TfrmConnEdit::TfrmConnEdit(QWidget* parent) : QDialog(parent), m_programDir(vln::hostProgramDir())
 {
-    setWindowTitle(QString::fromUtf8("DATABASE 서버 설정"));
+    setWindowTitle(QString::fromUtf8(kCaption));
     setModal(true);
 
     rbSqlite = new QRadioButton(QString::fromUtf8("내장 데이터베이스 (SQLite 파일)"), this);
@@ -44,13 +55,8 @@ TfrmConnEdit::TfrmConnEdit(QWidget* parent) : QDialog(parent)
     fileRow->addWidget(btnBrowse);
     sqliteForm->addRow(QString::fromUtf8("파일"), fileRow);
     sqliteForm->addRow(new QLabel(QString::fromUtf8("상대 경로는 프로그램 폴더 기준입니다."), sqlitePage));
-    connect(btnBrowse, &QPushButton::clicked, this, [this] {
-        const QString f = QFileDialog::getSaveFileName(this, QString::fromUtf8("데이터베이스 파일"), edtFile->text(),
-                                                       QStringLiteral("SQLite (*.db *.sqlite);;* (*)"), nullptr,
-                                                       QFileDialog::DontConfirmOverwrite);
-        if (!f.isEmpty())
-            edtFile->setText(f);
-    });
+    btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
+    connect(btnBrowse, &QPushButton::clicked, this, &TfrmConnEdit::browseFile);
 
     auto* pgPage = new QWidget(this);
     auto* pgForm = new QFormLayout(pgPage);
@@ -85,7 +91,12 @@ TfrmConnEdit::TfrmConnEdit(QWidget* parent) : QDialog(parent)
     top->addWidget(m_pages);
     top->addWidget(buttons);
 
-    connect(rbSqlite, &QRadioButton::toggled, this, [this] { updatePages(); });
+    connect(rbSqlite, &QRadioButton::toggled, this, [this](bool sqlite) {
+        // Back to the embedded database: its file, unless one is written there.
+        if (sqlite && edtFile->text().trimmed().isEmpty())
+            edtFile->setText(builtInFile());
+        updatePages();
+    });
     rbSqlite->setChecked(true);
     updatePages();
 }
@@ -93,6 +104,49 @@ TfrmConnEdit::TfrmConnEdit(QWidget* parent) : QDialog(parent)
 void TfrmConnEdit::updatePages()
 {
     m_pages->setCurrentIndex(rbPostgres->isChecked() ? 1 : 0);
+}
+
+void TfrmConnEdit::browseFile()
+{
+    // Only an existing database can be opened (the program creates its
+    // built-in one by itself): the dialog opens a file.
+    const QDir programDir(m_programDir);
+    const QString current = edtFile->text().trimmed();
+    QFileDialog dialog(this, QString::fromUtf8("데이터베이스 파일"),
+                       current.isEmpty() ? m_programDir : programDir.absoluteFilePath(current),
+                       QStringLiteral("SQLite (*.db *.sqlite);;* (*)"));
+    dialog.setObjectName(QStringLiteral("dlgDatabaseFile"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    // A file in the program's folder is written relative to it, as the
+    // built-in string names its file.
+    const QString chosen = QDir::cleanPath(dialog.selectedFiles().first());
+    const QString relative = programDir.relativeFilePath(chosen);
+    edtFile->setText(relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative) ? chosen : relative);
+}
+
+void TfrmConnEdit::accept()
+{
+    QLineEdit* missing = nullptr;
+    const char* text = nullptr;
+    if (rbSqlite->isChecked() && edtFile->text().trimmed().isEmpty()) {
+        missing = edtFile;
+        text = "데이터베이스 파일을 입력하십시오.";
+    } else if (rbPostgres->isChecked() && edtHost->text().trimmed().isEmpty()) {
+        missing = edtHost;
+        text = "서버를 입력하십시오.";
+    } else if (rbPostgres->isChecked() && edtDatabase->text().trimmed().isEmpty()) {
+        missing = edtDatabase;
+        text = "데이터베이스 이름을 입력하십시오.";
+    }
+    if (missing) {
+        vln::showMessage(QString::fromUtf8(kCaption), vln::MsgIcon::Warning, QString::fromUtf8(text), this);
+        missing->setFocus();
+        return;
+    }
+    QDialog::accept();
 }
 
 void TfrmConnEdit::setConnectionString(const QString& s)

@@ -28,6 +28,15 @@ public:
     // s then holds it.
     static bool Execute(QString& s, QWidget* parent = nullptr);
 
+    // The folder a relative database file is taken from (the program's folder
+    // unless set): a file chosen inside it is written relative to it, so that
+    // choosing the built-in file keeps the built-in string.
+    void setProgramDir(const QString& dir) { m_programDir = dir; }
+
+    // "연결 테스트 후 저장": only with the fields the chosen kind needs filled in;
+    // otherwise a box says which one is missing and the editor stays open.
+    void accept() override;
+
     // Controls, reachable by tests.
     QRadioButton* rbSqlite;
     QRadioButton* rbPostgres;
@@ -40,8 +49,10 @@ public:
 
 private:
     void updatePages();
+    void browseFile();
 
     QStackedWidget* m_pages;
+    QString m_programDir;
     QList<QPair<QString, QString>> m_otherKeys; // elements not offered here, kept as they were
 };
 

@@ -93,6 +93,13 @@ TfrmSelectKind::TfrmSelectKind(TdmIpHa& dm, QWidget* parent)
     setObjectName(QStringLiteral("frmSelectKind"));
     setWindowTitle(u("입하내역등록"));
     setFixedSize(592, 292);
+    // Centred on the screen before the window exists: a frameless window moved
+    // only once it is being shown may be placed by the window manager before
+    // the toolkit learns where it stands, and the boxes and dialogs it owns,
+    // centred over where the toolkit thinks it is, then open at the screen's
+    // corner.
+    if (QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -176,13 +183,6 @@ TfrmSelectKind::TfrmSelectKind(TdmIpHa& dm, QWidget* parent)
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TfrmSelectKind::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TfrmSelectKind::SpeedButton2Click);
-}
-
-void TfrmSelectKind::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (QScreen* s = screen())
-        move(s->availableGeometry().center() - rect().center());
 }
 
 bool TfrmSelectKind::eventFilter(QObject* watched, QEvent* event)

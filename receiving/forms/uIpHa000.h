@@ -61,7 +61,6 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override; // FormKeyDown
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void chooseMarket(quint16 placeNo, const QString& placeCode);

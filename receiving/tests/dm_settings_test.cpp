@@ -3,6 +3,7 @@
 
 #include "common/Base64.h"
 #include "db/ConnectionString.h"
+#include "db/Schema.h"
 #include "platform/Cp949.h"
 #include "platform/IniFile.h"
 
@@ -122,6 +123,54 @@ TEST_F(SettingsTest, ConfiguredDatabaseFileThatIsMissingIsNotCreated)
     EXPECT_TRUE(byDefault->ConnectDatabase(byDefault->ConnStr));
     EXPECT_TRUE(rec.boxes.empty());
     EXPECT_TRUE(QFile::exists(tmp.filePath(QStringLiteral("velan.db"))));
+}
+
+// The built-in database stays the built-in one however gp.ini names its file
+// (the connection editor used to save the absolute path of a chosen file):
+// once the file is deleted, the next start creates it again.
+TEST_F(SettingsTest, TheBuiltInFileNamedByItsPathIsCreatedLikeTheBuiltInDatabase)
+{
+    const QString file = tmp.filePath(QStringLiteral("velan.db"));
+    for (const QString& source : {file, QStringLiteral("./velan.db")}) {
+        SCOPED_TRACE(source.toStdString());
+        QFile::remove(file);
+        writeIni("[DBCONNECTION]\r\nCONNSTRING="
+                 + QByteArray::fromStdString(EncodeBase64(vln::toCp949String(
+                     QStringLiteral("Provider=SQLite;Data Source=") + source)))
+                 + "\r\n");
+        auto dm = makeDm();
+        EXPECT_TRUE(dm->ConnectDatabase(dm->ConnStr));
+        EXPECT_TRUE(rec.boxes.empty()) << (rec.boxes.empty() ? "" : rec.boxes[0].text.toStdString());
+        EXPECT_TRUE(QFile::exists(file));
+    }
+}
+
+// A failed connection with the string of gp.ini names the setting it came
+// from, the password hidden.
+TEST_F(SettingsTest, AFailedConnectionNamesTheSettingOfGpIni)
+{
+    const struct {
+        QString setting;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("Provider=SQLite;Data Source=mistyped.db"), QStringLiteral("Provider=SQLite;Data Source=mistyped.db")},
+        {QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:1/none;User ID=desk;Password=secret"),
+         QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:1/none;User ID=desk;Password=****")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting.toStdString());
+        rec.boxes.clear();
+        writeIni("[DBCONNECTION]\r\nCONNSTRING=" + QByteArray::fromStdString(EncodeBase64(vln::toCp949String(c.setting)))
+                 + "\r\n");
+        auto dm = makeDm();
+        EXPECT_FALSE(dm->ConnectDatabase(dm->ConnStr));
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        const QString& text = rec.boxes[0].text;
+        EXPECT_TRUE(text.endsWith(QString::fromUtf8("\r\n\r\n연결 설정: ") + iniPath()
+                                  + QString::fromUtf8(" [DBCONNECTION] CONNSTRING\r\n값: ") + c.shown))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("secret")));
+    }
 }
 
 // A gp.ini that exists but cannot be read is an error: no fall-back to the
@@ -273,3 +322,39 @@ TEST_P(ConnectionTest, ConnectedStaysConnectedWhateverTheString)
 }
 
 VLN_DB_TEST_SUITE(ConnectionTest);
+
+namespace {
+
+class SchemaAgeTest : public DmTest {};
+
+// A desk of a newer build on a database whose schema lacks an index of this
+// build: an SQLite file gets it when the desk opens it; a PostgreSQL schema
+// keeps working without it, and the clerk is told once per run which command
+// brings it up to date (the desk builds no index, which would hold up the
+// other desks).
+TEST_P(SchemaAgeTest, AnOlderServerSchemaIsToldOncePerRun)
+{
+    dm.reset();
+    exec(QStringLiteral("DROP INDEX IX_SAASHITT_LIVE_CD"));
+    auto desk = makeDm();
+    ASSERT_TRUE(desk->ConnectDatabase(desk->ConnStr));
+    desk->Disconnect();
+    ASSERT_TRUE(desk->ConnectDatabase(desk->ConnStr));
+    if (backend() == vln::db::Backend::SQLite) {
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(vln::db::missingSchemaIndexes(db()).isEmpty());
+        return;
+    }
+    EXPECT_EQ(vln::db::missingSchemaIndexes(db()), QStringList{QStringLiteral("IX_SAASHITT_LIVE_CD")});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QString::fromUtf8("입하내역등록"));
+    EXPECT_EQ(boxes[0].icon, vln::MsgIcon::Warning);
+    const QString command = QStringLiteral("%1 \"%2\" --upgrade").arg(tmp.filePath(QStringLiteral("vln-dbinit")),
+                                                                     connectionString());
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("IX_SAASHITT_LIVE_CD"))) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral("\r\n") + command)) << boxes[0].text.toStdString();
+}
+
+VLN_DB_TEST_SUITE(SchemaAgeTest);
+
+} // namespace

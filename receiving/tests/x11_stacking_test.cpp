@@ -13,6 +13,7 @@
 #include "receiving/forms/uIpHa002.h"
 #include "receiving/forms/CEdit.h"
 #include "platform/Utf8.h"
+#include "platform/testing/ConfigHome.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -95,15 +96,34 @@ qsizetype WaitUntilManaged(QWidget* w)
     return at;
 }
 
+// Where the window stands on the screen, with the window manager's frame, as
+// the X server says (xwininfo); an empty rectangle when it cannot be read.
+QRect ScreenRect(QWidget* w)
+{
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-frame"), QStringLiteral("-id"),
+                                                QString::number(quint64(w->winId()))});
+    if (!xwininfo.waitForFinished(10000))
+        return {};
+    const QString out = QString::fromLatin1(xwininfo.readAllStandardOutput());
+    auto number = [&out](const char* label) {
+        const QRegularExpression re(QLatin1String(label) + QStringLiteral(":\\s*(-?\\d+)"));
+        return re.match(out).captured(1).toInt();
+    };
+    return QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
+}
+
 struct SeenBox {
     QString text;
     bool inFront = false;
-    std::string seen;  // the display's state when the box was not in front
+    bool overMarket = false;  // its centre on the market-choice window
+    std::string seen;         // the display's state when the box was not in front or elsewhere
 };
 
-// Answers every box the start-up road opens, after noting whether the window
-// manager stacks it above the market-choice window. The date question is
-// answered No; every other box with its default button.
+// Answers every box and dialog the start-up road opens, after noting whether
+// the window manager stacks it above the market-choice window and where it
+// stands. The date question is answered No; every other box with its default
+// button; a dialog is cancelled.
 class BoxWatcher {
 public:
     explicit BoxWatcher(QWidget* market) : m_market(market)
@@ -116,18 +136,32 @@ public:
 private:
     void check()
     {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || m_busy)
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || m_busy)
             return;
         m_busy = true;
-        SeenBox seen{box->text(), false, {}};
-        const qsizetype boxAt = WaitUntilManaged(box);
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        SeenBox seen{box ? box->text() : dialog->windowTitle(), false, false, {}};
+        const qsizetype boxAt = WaitUntilManaged(dialog);
         const qsizetype marketAt = StackingOrder().indexOf(quint64(m_market->winId()));
         seen.inFront = boxAt >= 0 && marketAt >= 0 && boxAt > marketAt;
-        if (!seen.inFront)
-            seen.seen = WhatWasSeen(box) + "; market-choice window 0x" +
-                        QString::number(quint64(m_market->winId()), 16).toStdString();
+        // The window manager places a window when it maps it.
+        QTest::qWait(200);
+        const QRect at = ScreenRect(dialog), market = ScreenRect(m_market);
+        seen.overMarket = market.contains(at.center());
+        if (!seen.inFront || !seen.overMarket)
+            seen.seen = WhatWasSeen(dialog) + "; market-choice window 0x"
+                + QString::number(quint64(m_market->winId()), 16).toStdString()
+                + QStringLiteral("; at (%1,%2 %3x%4), the market-choice window at (%5,%6 %7x%8)")
+                      .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                      .arg(market.x()).arg(market.y()).arg(market.width()).arg(market.height())
+                      .toStdString();
         boxes.push_back(seen);
+        if (!box) {
+            dialog->reject();
+            m_busy = false;
+            return;
+        }
         QAbstractButton* answer = box->button(QMessageBox::No);
         if (!answer)
             answer = box->defaultButton() ? box->defaultButton() : box->buttons().value(0);
@@ -148,7 +182,15 @@ struct MarketChoice {
         dm->ConnStr = connection;
         window = std::make_unique<TfrmSelectKind>(*dm);
         window->runRegistration = [](TfrmIpHa&) {};
+        window->winId();  // the window as the X server first has it
+        createdAt = ScreenRect(window.get()).topLeft();
         window->show();
+        // As the program's message loop does: events handled as they come
+        // while the window manager takes the window on.
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 500)
+            QCoreApplication::processEvents();
         managed = WaitUntilManaged(window.get()) >= 0;
         if (!managed)
             seen = WhatWasSeen(window.get());
@@ -158,6 +200,7 @@ struct MarketChoice {
     std::unique_ptr<TfrmSelectKind> window;
     bool managed = false;
     std::string seen;  // what the display showed when the window was never managed
+    QPoint createdAt;  // where the window stood before it was shown
 };
 
 void ExpectAllInFront(const std::vector<SeenBox>& boxes, const QStringList& expectedStarts)
@@ -167,6 +210,8 @@ void ExpectAllInFront(const std::vector<SeenBox>& boxes, const QStringList& expe
         EXPECT_TRUE(boxes[i].text.startsWith(expectedStarts[int(i)])) << boxes[i].text.toStdString();
         EXPECT_TRUE(boxes[i].inFront) << "behind the market-choice window: " << boxes[i].text.toStdString() << "\n"
                                       << boxes[i].seen;
+        EXPECT_TRUE(boxes[i].overMarket) << "not over the market-choice window: " << boxes[i].text.toStdString()
+                                         << "\n" << boxes[i].seen;
     }
 }
 
@@ -193,6 +238,31 @@ TEST(BoxesInFront, FailedTestInTheConnectionEditor)
     QTest::keyClick(m.window.get(), Qt::Key_F12, Qt::AltModifier);
     setConnectionEditor(previous);
     ExpectAllInFront(watcher.boxes, {u("네트워크 오류발생")});
+}
+
+// The connection editor itself (Alt+F12) opens over the market-choice window.
+TEST(BoxesInFront, TheConnectionEditor)
+{
+    MarketChoice m(QString{});
+    ASSERT_TRUE(m.managed) << m.seen;
+    BoxWatcher watcher(m.window.get());
+    QTest::keyClick(m.window.get(), Qt::Key_F12, Qt::AltModifier);
+    ExpectAllInFront(watcher.boxes, {u("DATABASE 서버 설정")});
+}
+
+// The market-choice window is created where it then stands. Moved only once
+// it was being shown, the window manager could take it on before the toolkit
+// learnt where it stood: the toolkit then took it for standing at the
+// screen's corner, and centred its boxes and dialogs there (every other start).
+TEST(BoxesInFront, TheMarketChoiceIsCreatedWhereItStands)
+{
+    MarketChoice m(QString{});
+    ASSERT_TRUE(m.managed) << m.seen;
+    const QRect at = ScreenRect(m.window.get());
+    EXPECT_EQ(m.createdAt, at.topLeft());
+    EXPECT_EQ(m.window->mapToGlobal(QPoint()), at.topLeft());
+    const QRect screen = m.window->screen()->geometry();
+    EXPECT_LE(std::abs(at.center().x() - screen.center().x()), 1);
 }
 
 class BoxesInFrontOnDb : public vln::dbtest::DbTest {};
@@ -294,6 +364,7 @@ int main(int argc, char** argv)
         return 77;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
+    const auto configHome = vln::testing::useOwnConfigHome();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
