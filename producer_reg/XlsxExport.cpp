@@ -18,7 +18,7 @@ double fittedWidth(int bytes)
 } // namespace
 
 bool WriteXlsxList(const QString& path, const QStringList& titles, const std::vector<QStringList>& rows, QString* error,
-                   const QString& sheetName)
+                   const QString& sheetName, const std::function<void(int)>& progress)
 {
     const QByteArray file = path.toLocal8Bit();
     lxw_workbook* wb = workbook_new(file.constData());
@@ -50,6 +50,8 @@ bool WriteXlsxList(const QString& path, const QStringList& titles, const std::ve
         for (int c = 0; c < titles.size() && c < row.size(); ++c)
             if (!row.at(c).isEmpty())
                 put(r, c, row.at(c), text);
+        if (progress && r % 1000 == 0)
+            progress(int(r));
         ++r;
     }
     for (int c = 0; c < titles.size(); ++c)

@@ -5,8 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
-// Writes the file; false and the reason in *error when it cannot.
+// Writes the file; false and the reason in *error when it cannot. progress,
+// when given, gets the rows written so far every thousand rows.
 bool WriteXlsxList(const QString& path, const QStringList& titles, const std::vector<QStringList>& rows,
-                   QString* error, const QString& sheetName = QStringLiteral("Sheet1"));
+                   QString* error, const QString& sheetName = QStringLiteral("Sheet1"),
+                   const std::function<void(int)>& progress = {});

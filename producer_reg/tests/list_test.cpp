@@ -173,6 +173,79 @@ TEST_P(ProducerListTest, TheListReadsOnlyThePagesItShows)
     }
 }
 
+// The data module with another desk (its own connection) at work while the
+// list is read: `desk` runs once the 256th and once the 512th row has been
+// read, whichever way the list reads them.
+class ChangedWhileRead : public TProducerSource {
+public:
+    ChangedWhileRead(TProducerSource& dm, std::function<void(int)> desk) : m_dm(dm), m_desk(std::move(desk)) {}
+    int CountProducers(const TProducerView& v) override { return m_dm.CountProducers(v); }
+    std::vector<TProducer> LoadProducerPage(const TProducerView& v, int offset, int limit, bool fromEnd, int* total) override
+    {
+        return read(m_dm.LoadProducerPage(v, offset, limit, fromEnd, total));
+    }
+    std::vector<TProducer> LoadProducersBeside(const TProducerView& v, const TProducer& key, bool before, int limit) override
+    {
+        return read(m_dm.LoadProducersBeside(v, key, before, limit));
+    }
+    void ReadProducers(const TProducerView& v, const std::function<void(const TProducer&)>& row) override
+    {
+        m_dm.ReadProducers(v, [&](const TProducer& p) {
+            row(p);
+            read({p});
+        });
+    }
+    int ProducerPosition(const TProducerView& v, const QString& code) override { return m_dm.ProducerPosition(v, code); }
+
+private:
+    std::vector<TProducer> read(std::vector<TProducer> rows)
+    {
+        const int before = m_read;
+        m_read += int(rows.size());
+        for (const int mark : {256, 512})
+            if (before < mark && m_read >= mark)
+                m_desk(mark);
+        return rows;
+    }
+    TProducerSource& m_dm;
+    std::function<void(int)> m_desk;
+    int m_read = 0;
+};
+
+// The export reads the list of one moment: another desk adding a producer
+// ahead of what was read and deleting one already read, meanwhile, neither
+// doubles one nor drops one.
+TEST_P(ProducerListTest, TheExportIsTheListOfOneMomentWhileAnotherDeskWrites)
+{
+    using Order = TProducerView::Order;
+    for (const auto& [column, order] : {std::pair{int(PC_PROD_CD), Order::ByCode}, std::pair{int(PC_PROD_NM), Order::ByNameAsc}}) {
+        SCOPED_TRACE(int(order));
+        TProducerView v;
+        v.order = order;
+        const QStringList before = codes(expected(v));
+        ASSERT_GT(before.size(), 512);
+        ChangedWhileRead source(*dm, [&](int mark) {
+            if (mark == 256)
+                addProducer(QStringLiteral("000001000"), QString(), {}, QStringLiteral("0")); // first in both orders
+            else
+                exec(QStringLiteral("UPDATE SAASHITT SET DT_DEL = '20250101' WHERE PROD_CD = '%1'").arg(before.first()));
+        });
+        TProducerListModel list;
+        list.setSource(&source, QString());
+        list.reload();
+        if (order != Order::ByCode)
+            ASSERT_TRUE(list.titleClicked(column));
+        int progressed = 0;
+        QStringList exported;
+        for (const QStringList& row : list.exportRows([&](int n) { progressed = n; }))
+            exported << row.at(PC_PROD_CD);
+        EXPECT_EQ(exported, before);
+        EXPECT_EQ(progressed, exported.size());
+        exec(QStringLiteral("DELETE FROM SAASHITT WHERE PROD_CD = '000001000'"));
+        exec(QStringLiteral("UPDATE SAASHITT SET DT_DEL = NULL WHERE PROD_CD = '%1'").arg(before.first()));
+    }
+}
+
 VLN_DB_TEST_SUITE(ProducerListTest);
 
 } // namespace
