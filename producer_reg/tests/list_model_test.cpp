@@ -4,6 +4,8 @@
 
 #include "producer_reg/ProducerListModel.h"
 
+#include "db/testing/StatementPlans.h"
+
 namespace {
 
 class ProducerListFilter : public ProducerDbTest {};
@@ -92,6 +94,25 @@ TEST_P(ProducerListFilter, OnlyPercentAndUnderscoreAreSpecial)
         EXPECT_EQ(filtered, expected) << c.value;
         EXPECT_EQ(looked, expected) << c.value;
     }
+}
+
+// The producer lookup reads the whole table anyway (a name part): SQLite reads
+// it in the table's order, not through an index of the live producers, which
+// would look up every live row apart.
+TEST_P(ProducerListFilter, TheLookupReadsTheTableInItsOrder)
+{
+    if (backend() != vln::db::Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL plans by its statistics";
+    std::vector<vln::plans::Statement> statements;
+    {
+        vln::plans::StatementLog log(dm->Db());
+        dm->SearchProducers(QString::fromUtf8("영수"));
+        statements = log.statements();
+    }
+    ASSERT_EQ(statements.size(), 1u);
+    const QString plan = vln::plans::planOf(dm->Db(), statements.front()).join(u'\n');
+    EXPECT_FALSE(plan.contains(QStringLiteral("IX_SAASHITT_LIVE"))) << plan.toStdString();
+    EXPECT_TRUE(plan.contains(QStringLiteral("SCAN a"))) << plan.toStdString();
 }
 
 VLN_DB_TEST_SUITE(ProducerListFilter);
