@@ -170,23 +170,24 @@ void TProducerListModel::readAll()
     }
 }
 
-std::vector<QStringList> TProducerListModel::exportRows(const std::function<void(int)>& progress) const
+TTextTable TProducerListModel::exportRows(const std::function<void(int)>& progress) const
 {
-    std::vector<QStringList> rows;
+    TTextTable rows(kGridColumnCount);
     if (!m_source || m_count == 0)
         return rows;
-    rows.reserve(size_t(m_count));
+    rows.reserve(size_t(m_count), qsizetype(m_count) * 128);
     {
         m_exporting = true;
         const auto done = qScopeGuard([this] { m_exporting = false; });
-        m_source->ReadProducers(m_view, [&](const TProducer& p) {
-            rows.emplace_back(QStringList(p.v.begin(), p.v.begin() + kGridColumnCount));
-            if (progress && rows.size() % kProgressRows == 0)
-                progress(int(rows.size()));
+        m_source->ReadProducers(m_view, [&](TProducer& p) {
+            for (int c = 0; c < kGridColumnCount; ++c)
+                rows.add(p[c]);
+            if (progress && rows.rows() % kProgressRows == 0)
+                progress(int(rows.rows()));
         });
     }
     if (progress)
-        progress(int(rows.size()));
+        progress(int(rows.rows()));
     return rows;
 }
 

@@ -9,9 +9,9 @@
 // reloads.
 #pragma once
 #include "producer_reg/ProducerRecord.h"
+#include "producer_reg/TextTable.h"
 
 #include <QAbstractTableModel>
-#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -61,7 +61,7 @@ public:
     // rows and at the end; while it runs the list reads no page (rows not
     // read yet show empty). Database errors throw.
     static constexpr int kProgressRows = 1000;
-    std::vector<QStringList> exportRows(const std::function<void(int)>& progress = {}) const;
+    TTextTable exportRows(const std::function<void(int)>& progress = {}) const;
     // Rows read from the database so far (a window opened shows one page).
     int rowsRead() const;
 

@@ -71,7 +71,8 @@ public:
     // state of the table, however other desks change it meanwhile. `row` is
     // called for each row as it is read; no other statement may run on the
     // source until this returns.
-    virtual void ReadProducers(const TProducerView& view, const std::function<void(const TProducer&)>& row) = 0;
+    // The row is the callee's to take from.
+    virtual void ReadProducers(const TProducerView& view, const std::function<void(TProducer&)>& row) = 0;
     // The row of the producer code (compared without regard to case) in the
     // view, -1 when the view does not hold it.
     virtual int ProducerPosition(const TProducerView& view, const QString& code) = 0;

@@ -649,13 +649,12 @@ void TfrmReg::ExportList()
             ProgressBar1->setValue(std::min(n, ProgressBar1->maximum()));
             busy.processEvents();
         };
-        std::vector<QStringList> rows;
         try {
-            rows = m_list->exportRows(show);
-            const int read = std::max(1, int(rows.size()));
+            const TTextTable rows = m_list->exportRows(show);
+            const int read = std::max(1, int(rows.rows()));
             ProgressBar1->setMaximum(2 * read);
-            written = WriteXlsxList(path, titles, rows, &error, QStringLiteral("Sheet1"),
-                                    [&show, read](int n) { show(read + n); });
+            written = WriteXlsxTable(path, titles, rows, &error, QStringLiteral("Sheet1"),
+                                     [&show, read](int n) { show(read + n); });
         } catch (const std::exception& e) {
             error = vln::db::errorText(e);
         }

@@ -449,14 +449,18 @@ std::vector<TProducer> TdmVLN008::LoadProducersBeside(const TProducerView& view,
     return rows;
 }
 
-void TdmVLN008::ReadProducers(const TProducerView& view, const std::function<void(const TProducer&)>& row)
+void TdmVLN008::ReadProducers(const TProducerView& view, const std::function<void(TProducer&)>& row)
 {
     Query q(m_db, QStringLiteral("SELECT ") + selectProducerColumns(QStringLiteral("A")) + QStringLiteral(" FROM SAASHITT A")
                       + viewCondition(view) + QStringLiteral(" ORDER BY ") + viewOrder(view.order, false));
     bindView(q, view);
     q.exec();
-    while (q.next())
-        row(readProducer(q));
+    TProducer p;
+    while (q.next()) {
+        for (int c = 0; c < kProdColumnCount; ++c)
+            p[c] = q.text(c);
+        row(p);
+    }
 }
 
 int TdmVLN008::ProducerPosition(const TProducerView& view, const QString& code)

@@ -109,7 +109,7 @@ public:
                                             int* total = nullptr) override;
     std::vector<TProducer> LoadProducersBeside(const TProducerView& view, const TProducer& key, bool before,
                                                int limit) override;
-    void ReadProducers(const TProducerView& view, const std::function<void(const TProducer&)>& row) override;
+    void ReadProducers(const TProducerView& view, const std::function<void(TProducer&)>& row) override;
     int ProducerPosition(const TProducerView& view, const QString& code) override;
     // Look-ups: the typed text inside '%'..'%' (a typed '%' or '_' stays a wildcard).
     std::vector<TShipperRow> SearchShippers(const QString& text);

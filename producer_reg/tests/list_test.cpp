@@ -188,9 +188,9 @@ public:
     {
         return read(m_dm.LoadProducersBeside(v, key, before, limit));
     }
-    void ReadProducers(const TProducerView& v, const std::function<void(const TProducer&)>& row) override
+    void ReadProducers(const TProducerView& v, const std::function<void(TProducer&)>& row) override
     {
-        m_dm.ReadProducers(v, [&](const TProducer& p) {
+        m_dm.ReadProducers(v, [&](TProducer& p) {
             row(p);
             read({p});
         });
@@ -237,8 +237,9 @@ TEST_P(ProducerListTest, TheExportIsTheListOfOneMomentWhileAnotherDeskWrites)
             ASSERT_TRUE(list.titleClicked(column));
         int progressed = 0;
         QStringList exported;
-        for (const QStringList& row : list.exportRows([&](int n) { progressed = n; }))
-            exported << row.at(PC_PROD_CD);
+        const TTextTable rows = list.exportRows([&](int n) { progressed = n; });
+        for (size_t r = 0; r < rows.rows(); ++r)
+            exported << rows.cell(r, PC_PROD_CD).toString();
         EXPECT_EQ(exported, before);
         EXPECT_EQ(progressed, exported.size());
         exec(QStringLiteral("DELETE FROM SAASHITT WHERE PROD_CD = '000001000'"));
