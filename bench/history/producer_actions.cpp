@@ -175,14 +175,16 @@ HistoryActions producerHistoryActions(const HistoryContext& ctx)
             check(int(list->exportRows([&](int n) { progressed = n; }).rows()) == list->rowCount(), "export");
             check(progressed == list->rowCount(), "progress");
         };
-        // The export's statements, recorded once after the first run (untimed).
+        // Each run starts as a window just opened (no page read); the export's
+        // statements are recorded once, after the first run (untimed).
         auto statements = std::make_shared<std::vector<vln::plans::Statement>>();
         a.reset = [p, list, statements] {
-            if (!statements->empty())
-                return;
-            vln::plans::StatementLog log(p->dm->Db());
-            list->exportRows();
-            *statements = log.statements();
+            if (statements->empty()) {
+                vln::plans::StatementLog log(p->dm->Db());
+                list->exportRows();
+                *statements = log.statements();
+            }
+            check(list->titleClicked(PC_PROD_CD), "pages dropped");
         };
         a.bare = [p, statements] { runBare(p->dm->Db(), *statements); };
         out.actions.push_back(std::move(a));
