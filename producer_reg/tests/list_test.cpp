@@ -173,6 +173,34 @@ TEST_P(ProducerListTest, TheListReadsOnlyThePagesItShows)
     }
 }
 
+// Scrolled up from the end, each page is read by the key of the page below
+// it: the same rows in the same order as read down from the start, with and
+// without a filter, in every order.
+TEST_P(ProducerListTest, ScrollingUpFromTheEndShowsTheSameRows)
+{
+    using Order = TProducerView::Order;
+    TProducerListModel list;
+    list.setSource(dm.get(), QString());
+    list.reload();
+    for (const QString& filter : {QString(), u("수")}) {
+        if (!filter.isEmpty())
+            ASSERT_TRUE(list.applyFilter(PC_PROD_NM, filter));
+        for (const auto& [column, order] : {std::pair{int(PC_PROD_CD), Order::ByCode}, std::pair{int(PC_PROD_NM), Order::ByNameAsc},
+                                            std::pair{int(PC_PROD_NM), Order::ByNameDesc}}) {
+            ASSERT_TRUE(list.titleClicked(column));
+            ASSERT_EQ(list.order(), order);
+            TProducerView v;
+            v.order = order;
+            v.filterColumn = filter.isEmpty() ? -1 : int(PC_PROD_NM);
+            v.filterValue = filter;
+            QStringList shown;
+            for (int r = list.rowCount() - 1; r >= 0; --r)
+                shown.prepend(list.producer(r)[PC_PROD_CD]);
+            EXPECT_EQ(shown, codes(expected(v))) << filter.toStdString() << int(order);
+        }
+    }
+}
+
 // The data module with another desk (its own connection) at work while the
 // list is read: `desk` runs once the 256th and once the 512th row has been
 // read, whichever way the list reads them.
