@@ -72,6 +72,12 @@ protected:
         return rows;
     }
 
+    // Title clicks and the orders they give, one after the other from code order.
+    static constexpr std::pair<int, TProducerView::Order> kTitleClicks[] = {
+        {PC_PROD_CD, TProducerView::Order::ByCode},
+        {PC_PROD_NM, TProducerView::Order::ByNameAsc},
+        {PC_PROD_NM, TProducerView::Order::ByNameDesc}};
+
     static QStringList codes(const std::vector<TProducer>& rows)
     {
         QStringList l;
@@ -159,9 +165,7 @@ TEST_P(ProducerListTest, TheListReadsOnlyThePagesItShows)
     EXPECT_EQ(list.rowsRead(), total);
     // Row by row, the pages of the second half read from the end: the order of
     // the list in memory, in every order.
-    using Order = TProducerView::Order;
-    for (const auto& [column, order] : {std::pair{int(PC_PROD_CD), Order::ByCode}, std::pair{int(PC_PROD_NM), Order::ByNameAsc},
-                                        std::pair{int(PC_PROD_NM), Order::ByNameDesc}}) {
+    for (const auto& [column, order] : kTitleClicks) {
         ASSERT_TRUE(list.titleClicked(column));
         ASSERT_EQ(list.order(), order);
         TProducerView w;
@@ -178,15 +182,13 @@ TEST_P(ProducerListTest, TheListReadsOnlyThePagesItShows)
 // without a filter, in every order.
 TEST_P(ProducerListTest, ScrollingUpFromTheEndShowsTheSameRows)
 {
-    using Order = TProducerView::Order;
     TProducerListModel list;
     list.setSource(dm.get(), QString());
     list.reload();
     for (const QString& filter : {QString(), u("수")}) {
         if (!filter.isEmpty())
             ASSERT_TRUE(list.applyFilter(PC_PROD_NM, filter));
-        for (const auto& [column, order] : {std::pair{int(PC_PROD_CD), Order::ByCode}, std::pair{int(PC_PROD_NM), Order::ByNameAsc},
-                                            std::pair{int(PC_PROD_NM), Order::ByNameDesc}}) {
+        for (const auto& [column, order] : kTitleClicks) {
             ASSERT_TRUE(list.titleClicked(column));
             ASSERT_EQ(list.order(), order);
             TProducerView v;
