@@ -7,9 +7,11 @@ vln::db::Query QuerySheetsWithoutRecorder(vln::db::Database& db, const QString& 
 {
     const bool everySheet = sheetPrefix.isEmpty();
     const bool everyMarket = market == 0;
-    vln::db::Query q(db, QStringLiteral("SELECT B.SHEET_NO, COUNT(*) AS CNT FROM SBBSHEET A "
-                                        "INNER JOIN SBBSHETT B ON B.SHEET_NO = A.SHEET_NO AND B.SEQ = A.UPT_CNT "
-                                        "WHERE %1 AND %2 "
+    // CROSS JOIN keeps the sheets (A) the outer loop on SQLite, which would
+    // otherwise read the range of the sheets' lines when no market narrows
+    // it (PostgreSQL takes it as the inner join it is).
+    vln::db::Query q(db, QStringLiteral("SELECT B.SHEET_NO, COUNT(*) AS CNT FROM SBBSHEET A CROSS JOIN SBBSHETT B "
+                                        "WHERE B.SHEET_NO = A.SHEET_NO AND B.SEQ = A.UPT_CNT AND %1 AND %2 "
                                         "AND B.DS_AUCT IN ('1', '2') "
                                         "AND NOT EXISTS (SELECT 1 FROM SBBRCDER R WHERE R.SHEET_NO = A.SHEET_NO) "
                                         "GROUP BY B.SHEET_NO ORDER BY 1")

@@ -17,8 +17,8 @@ class Database;
 // sheet); market 1 fruit, 2 vegetables, 0 both.
 //
 // The sheets are read as one key range of sheet numbers (with a market, one
-// range of the (PLACE_CD, SHEET_NO) index) and a sheet's recorder row is looked
-// up before its lines, so that only the sheets without one cost more: the rows
+// range of the (PLACE_CD, SHEET_NO) index; without, of the sheets, never of
+// their lines) and a sheet's recorder row is looked up before its lines, so that only the sheets without one cost more: the rows
 // of "A.SHEET_NO LIKE 'prefix%' AND A.PLACE_CD LIKE '0m' (or '%%') ... LEFT
 // OUTER JOIN SBBRCDER R ... AND R.SHEET_NO IS NULL".
 //

@@ -3,6 +3,7 @@
 #include "producer_reg/WorkbookAnswer.h"
 
 #include <QFont>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -115,6 +116,8 @@ const TProducer& TProducerListModel::producer(int row) const
         return none;
     const int page = row / kPageSize;
     auto it = m_pages.find(page);
+    if (it == m_pages.end() && m_exporting)
+        return none; // the export's statement holds the connection
     if (it == m_pages.end()) {
         std::vector<TProducer> rows;
         try {
@@ -139,7 +142,18 @@ std::vector<TProducer> TProducerListModel::readPage(int page) const
 {
     const int first = page * kPageSize;
     const int rows = std::min(kPageSize, m_count - first);
-    // Pages in the second half are counted from the end.
+    // Beside a page read whole: from its last (first) row on.
+    auto whole = [this](int p) -> const std::vector<TProducer>* {
+        const auto it = m_pages.find(p);
+        const bool full = it != m_pages.end() && !it->second.empty()
+            && int(it->second.size()) == std::min(kPageSize, m_count - p * kPageSize);
+        return full ? &it->second : nullptr;
+    };
+    if (const auto* before = whole(page - 1))
+        return m_source->LoadProducersBeside(m_view, before->back(), false, rows);
+    if (const auto* after = whole(page + 1))
+        return m_source->LoadProducersBeside(m_view, after->front(), true, rows);
+    // Elsewhere by position; pages in the second half are counted from the end.
     if (first > m_count / 2)
         return m_source->LoadProducerPage(m_view, m_count - first - rows, rows, true);
     return m_source->LoadProducerPage(m_view, first, kPageSize);
@@ -154,6 +168,27 @@ void TProducerListModel::readAll()
         if (it == m_pages.end() || int(it->second.size()) < std::min(kPageSize, m_count - page * kPageSize))
             m_pages[page] = readPage(page);
     }
+}
+
+TTextTable TProducerListModel::exportRows(const std::function<void(int)>& progress) const
+{
+    TTextTable rows(kGridColumnCount);
+    if (!m_source || m_count == 0)
+        return rows;
+    rows.reserve(size_t(m_count), qsizetype(m_count) * 128);
+    {
+        m_exporting = true;
+        const auto done = qScopeGuard([this] { m_exporting = false; });
+        m_source->ReadProducers(m_view, [&](TProducer& p) {
+            for (int c = 0; c < kGridColumnCount; ++c)
+                rows.add(p[c]);
+            if (progress && rows.rows() % kProgressRows == 0)
+                progress(int(rows.rows()));
+        });
+    }
+    if (progress)
+        progress(int(rows.rows()));
+    return rows;
 }
 
 int TProducerListModel::rowsRead() const

@@ -3,12 +3,17 @@
 // one-column filter. The order and the filter run in the database over every
 // producer; the list holds the row count and reads the rows page by page as
 // the grid shows them, so that a window over 200,000 producers opens with its
-// first screen at once. The filter and the order survive reloads.
+// first screen at once; a page beside one already read is read by the key of
+// its neighbour row, so scrolling costs the same on every page. The export
+// reads the whole list by one statement. The filter and the order survive
+// reloads.
 #pragma once
 #include "producer_reg/ProducerRecord.h"
+#include "producer_reg/TextTable.h"
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -46,8 +51,17 @@ public:
     const TProducer& producer(int row) const;
     // Row shown for the code (case-insensitive), -1 when not shown.
     int findCode(const QString& code) const;
-    // Reads every page not read yet (the export); database errors throw.
+    // Reads every page not read yet; database errors throw.
     void readAll();
+    // What the export writes: the grid columns of every row of the list, in
+    // its order and under its filter, read by one statement, so that producers
+    // added or deleted meanwhile by another desk are neither doubled nor
+    // missed (the rows are those of one moment; their number may differ from
+    // rowCount()). progress gets the rows read so far every kProgressRows
+    // rows and at the end; while it runs the list reads no page (rows not
+    // read yet show empty). Database errors throw.
+    static constexpr int kProgressRows = 1000;
+    TTextTable exportRows(const std::function<void(int)>& progress = {}) const;
     // Rows read from the database so far (a window opened shows one page).
     int rowsRead() const;
 
@@ -64,6 +78,7 @@ private:
     TProducerView m_view;
     int m_count = 0;
     mutable std::map<int, std::vector<TProducer>> m_pages; // page number -> rows
+    mutable bool m_exporting = false;
 };
 
 // " #,##0 건": the count as the status bar shows it.

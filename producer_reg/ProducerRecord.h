@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 // Columns of SAASHITT in the order of the producer list; the first
@@ -61,6 +62,17 @@ public:
     // the rows (0 when there are none).
     virtual std::vector<TProducer> LoadProducerPage(const TProducerView& view, int offset, int limit,
                                                     bool fromEnd = false, int* total = nullptr) = 0;
+    // At most `limit` rows of the view right after (or, with before, right
+    // before) the key row in the view's order, in the view's order: a page
+    // read by the key of its neighbour page costs the same wherever it lies.
+    virtual std::vector<TProducer> LoadProducersBeside(const TProducerView& view, const TProducer& key, bool before,
+                                                       int limit) = 0;
+    // Every row of the view, in its order, by one statement: one consistent
+    // state of the table, however other desks change it meanwhile. `row` is
+    // called for each row as it is read; no other statement may run on the
+    // source until this returns.
+    // The row is the callee's to take from.
+    virtual void ReadProducers(const TProducerView& view, const std::function<void(TProducer&)>& row) = 0;
     // The row of the producer code (compared without regard to case) in the
     // view, -1 when the view does not hold it.
     virtual int ProducerPosition(const TProducerView& view, const QString& code) = 0;

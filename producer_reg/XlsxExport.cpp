@@ -20,6 +20,15 @@ double fittedWidth(int bytes)
 bool WriteXlsxList(const QString& path, const QStringList& titles, const std::vector<QStringList>& rows, QString* error,
                    const QString& sheetName)
 {
+    TTextTable table(int(titles.size()));
+    for (const QStringList& row : rows)
+        table.addRow(row);
+    return WriteXlsxTable(path, titles, table, error, sheetName);
+}
+
+bool WriteXlsxTable(const QString& path, const QStringList& titles, const TTextTable& rows, QString* error,
+                    const QString& sheetName, const std::function<void(int)>& progress)
+{
     const QByteArray file = path.toLocal8Bit();
     lxw_workbook* wb = workbook_new(file.constData());
     if (!wb) {
@@ -38,19 +47,20 @@ bool WriteXlsxList(const QString& path, const QStringList& titles, const std::ve
     format_set_num_format(text, "@");
 
     std::vector<int> widths(size_t(titles.size()), 0);
-    auto put = [&](lxw_row_t r, int c, const QString& value, lxw_format* f) {
-        widths[size_t(c)] = std::max(widths[size_t(c)], vln::cp949Length(value));
+    auto put = [&](lxw_row_t r, int c, QStringView value, lxw_format* f) {
+        widths[size_t(c)] = std::max(widths[size_t(c)], vln::cp949Length(value.toString()));
         const QByteArray utf8 = value.toUtf8();
         worksheet_write_string(ws, r, lxw_col_t(c), utf8.constData(), f);
     };
     for (int c = 0; c < titles.size(); ++c)
         put(0, c, titles.at(c), head);
-    lxw_row_t r = 1;
-    for (const QStringList& row : rows) {
-        for (int c = 0; c < titles.size() && c < row.size(); ++c)
-            if (!row.at(c).isEmpty())
-                put(r, c, row.at(c), text);
-        ++r;
+    for (size_t i = 0; i < rows.rows(); ++i) {
+        const lxw_row_t r = lxw_row_t(i + 1);
+        for (int c = 0; c < titles.size() && c < rows.columns(); ++c)
+            if (const QStringView cell = rows.cell(i, c); !cell.isEmpty())
+                put(r, c, cell, text);
+        if (progress && r % 1000 == 0)
+            progress(int(r));
     }
     for (int c = 0; c < titles.size(); ++c)
         worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), fittedWidth(widths[size_t(c)]), nullptr);

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QWheelEvent>
@@ -202,6 +203,20 @@ bool TfrmReg::dbCall(const std::function<void()>& call)
 void TfrmReg::setStatus(const QString& text)
 {
     m_statusMessage->setText(text);
+}
+
+void TfrmReg::startProgress(int maximum)
+{
+    ProgressBar1->setMaximum(std::max(1, maximum));
+    pnlProgress->show();
+    setStatus(QString::fromUtf8("자료 처리 중...!!! 잠시만 기다려 주십시오."));
+}
+
+void TfrmReg::endProgress()
+{
+    ProgressBar1->setValue(0);
+    pnlProgress->hide();
+    setStatus(QString());
 }
 
 void TfrmReg::showCount()
@@ -647,21 +662,41 @@ void TfrmReg::ExportList()
     QStringList titles;
     for (int c = 0; c < kGridColumnCount; ++c)
         titles << ProdColumnCaption(c);
-    // Every row shown: the pages not read yet are read now.
-    if (!dbCall([this] { m_list->readAll(); }))
-        return;
-    std::vector<QStringList> rows;
-    rows.reserve(size_t(m_list->rowCount()));
-    for (int r = 0; r < m_list->rowCount(); ++r) {
-        const TProducer& p = m_list->producer(r);
-        rows.emplace_back(QStringList(p.v.begin(), p.v.begin() + kGridColumnCount));
-    }
     const QString folder = ExportFolder();
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(
         QString::fromUtf8("생산자정보_%1.xlsx").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"))));
     QString error;
-    if (!WriteXlsxList(path, titles, rows, &error)) {
+    bool written = false;
+    {
+        // The list is read (every row shown, by one statement) and written
+        // while the window shows the wait cursor and repaints its progress:
+        // clicks and keys on the window meanwhile are dropped.
+        vln::BusyWindow busy(this);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto done = qScopeGuard([this] {
+            QApplication::restoreOverrideCursor();
+            endProgress();
+        });
+        // Half the bar for the reading, half for the writing.
+        const int total = std::max(1, m_list->rowCount());
+        startProgress(2 * total);
+        busy.processEvents();
+        auto show = [this, &busy](int n) {
+            ProgressBar1->setValue(std::min(n, ProgressBar1->maximum()));
+            busy.processEvents();
+        };
+        try {
+            const TTextTable rows = m_list->exportRows(show);
+            const int read = std::max(1, int(rows.rows()));
+            ProgressBar1->setMaximum(2 * read);
+            written = WriteXlsxTable(path, titles, rows, &error, QStringLiteral("Sheet1"),
+                                     [&show, read](int n) { show(read + n); });
+        } catch (const std::exception& e) {
+            error = vln::db::errorText(e);
+        }
+    }
+    if (!written) {
         errorBox(error);
         return;
     }
@@ -686,19 +721,13 @@ void TfrmReg::BulkImport()
         return;
     const QString path = dialog.chosenFile();
 
-    auto endProgress = [this] {
-        ProgressBar1->setValue(0);
-        pnlProgress->hide();
-        setStatus(QString());
-    };
     TBulkResult result;
     std::optional<QString> fatal; // the box's text when the run ends early
     {
         // Rows are written while the window repaints its progress: clicks and
         // keys on the window meanwhile are dropped.
         vln::BusyWindow busy(this);
-        pnlProgress->show();
-        setStatus(QString::fromUtf8("자료 처리 중...!!! 잠시만 기다려 주십시오."));
+        startProgress(0);
         busy.processEvents();
         try {
             std::vector<TBulkRow> rows;
@@ -709,7 +738,7 @@ void TfrmReg::BulkImport()
                     throw std::runtime_error(error.toStdString());
                 fatal = BulkTooLargeText(error);
             } else {
-                ProgressBar1->setMaximum(std::max(1, int(rows.size())));
+                startProgress(int(rows.size()));
                 result = ImportBulkRows(m_dm, rows, m_bankItems, GpIni.user_id, [this, &busy](int n) {
                     ProgressBar1->setValue(n);
                     busy.processEvents();

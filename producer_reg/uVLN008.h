@@ -72,6 +72,9 @@ private:
     bool editMode() const;
     bool inListPanel(QWidget* w) const;
     void setStatus(const QString& text);
+    // The progress panel with "자료 처리 중..." in the status bar (bulk import, export).
+    void startProgress(int maximum);
+    void endProgress();
     void showCount();
     void errorBox(const QString& text);
     void infoBox(const QString& text);

@@ -34,9 +34,24 @@ QString selectProducerColumns(const QString& alias)
     return cols.join(QStringLiteral(", "));
 }
 
+// A LIKE pattern "contains text", for "LIKE :X ESCAPE '!'": the text's '%' and
+// '_' stay wildcards, every other character (a backslash too, which
+// PostgreSQL would otherwise take as its escape) matches itself.
 QString like(const QString& text)
 {
-    return QLatin1Char('%') + text + QLatin1Char('%');
+    QString t = text;
+    t.replace(u'!', QStringLiteral("!!"));
+    return QLatin1Char('%') + t + QLatin1Char('%');
+}
+const QString kLikeEscape = QStringLiteral(" ESCAPE '!'");
+
+// "Live" written so that no index of the live producers serves it: a search
+// that reads the whole table anyway reads it in the table's order (SQLite
+// otherwise walks such an index in name order and looks up every live row
+// apart, ten times slower).
+QString liveUnindexed(const QString& alias)
+{
+    return QStringLiteral("CASE WHEN %1.DT_DEL IS NULL THEN 1 ELSE 0 END = 1").arg(alias);
 }
 
 // The name as the list orders it: no name before every name. Indexes of the
@@ -45,19 +60,18 @@ const QString kNameKey = QStringLiteral("COALESCE(A.PROD_NM, '')");
 
 // The rows of a view of the producer list: live, of its shipper, passing its
 // filter ("(f = v) or (f LIKE '%v%')", the value's wildcards kept). A filtered
-// view is read in the table's order: "live" is then written so that no index
-// of the live producers serves it (SQLite read such an index in name order
-// and looked up every row apart, 400 ms instead of 60).
+// view is read in the table's order (liveUnindexed: 400 ms instead of 60 on
+// SQLite).
 QString viewCondition(const TProducerView& v)
 {
     const bool filtered = v.filterColumn >= 0 && v.filterColumn < kGridColumnCount;
-    QString sql = filtered ? QStringLiteral(" WHERE CASE WHEN A.DT_DEL IS NULL THEN 1 ELSE 0 END = 1")
+    QString sql = filtered ? QStringLiteral(" WHERE ") + liveUnindexed(QStringLiteral("A"))
                            : QStringLiteral(" WHERE A.DT_DEL IS NULL");
     if (!v.shipCd.isEmpty())
         sql += QStringLiteral(" AND A.SHIP_CD = :SHIP_CD");
     if (filtered) {
         const QString col = QStringLiteral("A.") + ProdColumnName(v.filterColumn);
-        sql += QStringLiteral(" AND (%1 = :FILTER_VALUE OR %1 LIKE :FILTER_PATTERN)").arg(col);
+        sql += QStringLiteral(" AND (%1 = :FILTER_VALUE OR %1 LIKE :FILTER_PATTERN%2)").arg(col, kLikeEscape);
     }
     return sql;
 }
@@ -83,6 +97,27 @@ QString viewOrder(TProducerView::Order o, bool reversed)
         break;
     }
     return QStringLiteral("A.PROD_CD") + (reversed ? down : up);
+}
+
+// The rows of the view after (or before) the key row (:KEY_NAME, :KEY_CODE)
+// in the view's order. Written with a range on the order's first column, so
+// that an index of that order seeks to the key instead of walking to it.
+QString keyCondition(TProducerView::Order o, bool after)
+{
+    const QString code = QStringLiteral("A.PROD_CD %1 :KEY_CODE").arg(after ? QStringLiteral(">") : QStringLiteral("<"));
+    if (o == TProducerView::Order::ByCode)
+        return code;
+    // Names ascending and read forward, or descending and read backward: names from the key's on.
+    const bool upward = (o == TProducerView::Order::ByNameAsc) == after;
+    const QString name = QStringLiteral("COALESCE(:KEY_NAME, '')");
+    return QStringLiteral("%1 %2= %3 AND (%1 %2 %3 OR %4)").arg(kNameKey, upward ? QStringLiteral(">") : QStringLiteral("<"), name, code);
+}
+
+void bindKey(Query& q, TProducerView::Order o, const QString& code, const QString& name)
+{
+    q.bindText(QStringLiteral(":KEY_CODE"), code);
+    if (o != TProducerView::Order::ByCode)
+        q.bindText(QStringLiteral(":KEY_NAME"), name);
 }
 
 // "[생산자:name(code), 출하처:name(code)]" lines under the head of the
@@ -187,7 +222,7 @@ void TdmVLN008::FindShipper(const QString& text, QString& code, QString& name)
     code.clear();
     name.clear();
     Query q(m_db, QStringLiteral("SELECT SHIP_CD, SHIP_NM FROM SAASHIPT "
-                                 "WHERE (SHIP_CD LIKE :SHIP_NM OR SHIP_NM LIKE :SHIP_NM) AND DT_DEL IS NULL"));
+                                 "WHERE (SHIP_CD LIKE :SHIP_NM ESCAPE '!' OR SHIP_NM LIKE :SHIP_NM ESCAPE '!') AND DT_DEL IS NULL"));
     q.bindText(QStringLiteral(":SHIP_NM"), like(text));
     q.exec();
     int rows = 0;
@@ -424,6 +459,38 @@ std::vector<TProducer> TdmVLN008::LoadProducerPage(const TProducerView& view, in
     return rows;
 }
 
+std::vector<TProducer> TdmVLN008::LoadProducersBeside(const TProducerView& view, const TProducer& key, bool before,
+                                                      int limit)
+{
+    Query q(m_db, QStringLiteral("SELECT ") + selectProducerColumns(QStringLiteral("A")) + QStringLiteral(" FROM SAASHITT A")
+                      + viewCondition(view) + QStringLiteral(" AND ") + keyCondition(view.order, !before)
+                      + QStringLiteral(" ORDER BY ") + viewOrder(view.order, before) + QStringLiteral(" LIMIT :ROW_LIMIT"));
+    bindView(q, view);
+    bindKey(q, view.order, key[PC_PROD_CD], key[PC_PROD_NM]);
+    q.bindInt(QStringLiteral(":ROW_LIMIT"), limit);
+    q.exec();
+    std::vector<TProducer> rows;
+    while (q.next())
+        rows.push_back(readProducer(q));
+    if (before)
+        std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+void TdmVLN008::ReadProducers(const TProducerView& view, const std::function<void(TProducer&)>& row)
+{
+    Query q(m_db, QStringLiteral("SELECT ") + selectProducerColumns(QStringLiteral("A")) + QStringLiteral(" FROM SAASHITT A")
+                      + viewCondition(view) + QStringLiteral(" ORDER BY ") + viewOrder(view.order, false));
+    bindView(q, view);
+    q.exec();
+    TProducer p;
+    while (q.next()) {
+        for (int c = 0; c < kProdColumnCount; ++c)
+            p[c] = q.text(c);
+        row(p);
+    }
+}
+
 int TdmVLN008::ProducerPosition(const TProducerView& view, const QString& code)
 {
     // The stored code and name of the producer, when the view holds it; the
@@ -444,30 +511,17 @@ int TdmVLN008::ProducerPosition(const TProducerView& view, const QString& code)
     if (storedCode.isEmpty())
         return -1;
     // Its row: the rows of the view before it in the view's order.
-    QString before;
-    switch (view.order) {
-    case TProducerView::Order::ByCode:
-        before = QStringLiteral("A.PROD_CD < :CODE");
-        break;
-    case TProducerView::Order::ByNameAsc:
-        before = QStringLiteral("(%1 < COALESCE(:NAME, '') OR (%1 = COALESCE(:NAME, '') AND A.PROD_CD < :CODE))").arg(kNameKey);
-        break;
-    case TProducerView::Order::ByNameDesc:
-        before = QStringLiteral("(%1 > COALESCE(:NAME, '') OR (%1 = COALESCE(:NAME, '') AND A.PROD_CD < :CODE))").arg(kNameKey);
-        break;
-    }
-    Query q(m_db, QStringLiteral("SELECT COUNT(*) FROM SAASHITT A") + viewCondition(view) + QStringLiteral(" AND ") + before);
+    Query q(m_db, QStringLiteral("SELECT COUNT(*) FROM SAASHITT A") + viewCondition(view) + QStringLiteral(" AND ")
+                      + keyCondition(view.order, false));
     bindView(q, view);
-    q.bindText(QStringLiteral(":CODE"), storedCode);
-    if (view.order != TProducerView::Order::ByCode)
-        q.bindText(QStringLiteral(":NAME"), name);
+    bindKey(q, view.order, storedCode, name);
     return int(q.scalar().toLongLong());
 }
 
 std::vector<TShipperRow> TdmVLN008::SearchShippers(const QString& text)
 {
     Query q(m_db, QStringLiteral("SELECT a.SHIP_CD, a.SHIP_NM FROM SAASHIPT a "
-                                 "WHERE a.SHIP_NM LIKE :SHIP_NM AND a.DT_DEL IS NULL ORDER BY a.SHIP_NM, a.SHIP_CD"));
+                                 "WHERE a.SHIP_NM LIKE :SHIP_NM ESCAPE '!' AND a.DT_DEL IS NULL ORDER BY a.SHIP_NM, a.SHIP_CD"));
     q.bindText(QStringLiteral(":SHIP_NM"), like(text));
     q.exec();
     std::vector<TShipperRow> rows;
@@ -479,8 +533,9 @@ std::vector<TShipperRow> TdmVLN008::SearchShippers(const QString& text)
 std::vector<TProducer> TdmVLN008::SearchProducers(const QString& text)
 {
     Query q(m_db, QStringLiteral("SELECT ") + selectProducerColumns(QStringLiteral("a"))
-                      + QStringLiteral(" FROM SAASHITT a WHERE a.PROD_NM LIKE :PROD_NM AND a.DT_DEL IS NULL "
-                                       "ORDER BY a.PROD_NM, a.PROD_CD"));
+                      + QStringLiteral(" FROM SAASHITT a WHERE a.PROD_NM LIKE :PROD_NM") + kLikeEscape
+                      + QStringLiteral(" AND ") + liveUnindexed(QStringLiteral("a"))
+                      + QStringLiteral(" ORDER BY a.PROD_NM, a.PROD_CD"));
     q.bindText(QStringLiteral(":PROD_NM"), like(text));
     q.exec();
     std::vector<TProducer> rows;
@@ -491,7 +546,7 @@ std::vector<TProducer> TdmVLN008::SearchProducers(const QString& text)
 
 std::vector<TZipRow> TdmVLN008::SearchZip(const QString& text)
 {
-    Query q(m_db, QStringLiteral("SELECT ZIPCODE, SIDO, DONG FROM SAAPLACT_VELAN WHERE DONG LIKE :DONG ORDER BY ZIPCODE, DONG"));
+    Query q(m_db, QStringLiteral("SELECT ZIPCODE, SIDO, DONG FROM SAAPLACT_VELAN WHERE DONG LIKE :DONG ESCAPE '!' ORDER BY ZIPCODE, DONG"));
     q.bindText(QStringLiteral(":DONG"), like(text));
     q.exec();
     std::vector<TZipRow> rows;

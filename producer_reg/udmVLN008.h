@@ -121,6 +121,9 @@ public:
     int CountProducers(const TProducerView& view) override;
     std::vector<TProducer> LoadProducerPage(const TProducerView& view, int offset, int limit, bool fromEnd = false,
                                             int* total = nullptr) override;
+    std::vector<TProducer> LoadProducersBeside(const TProducerView& view, const TProducer& key, bool before,
+                                               int limit) override;
+    void ReadProducers(const TProducerView& view, const std::function<void(TProducer&)>& row) override;
     int ProducerPosition(const TProducerView& view, const QString& code) override;
     // Look-ups: the typed text inside '%'..'%' (a typed '%' or '_' stays a wildcard).
     std::vector<TShipperRow> SearchShippers(const QString& text);

@@ -349,10 +349,13 @@ HistoryActions deskHistoryActions(const HistoryContext& ctx)
     {
         TdmKW70RT& missing = *desk->missing;
         const QString month = day.left(6);
-        add(u("KW70RT missing-sheet search (the month)"), &missing.Db(), [&missing, month] {
-            QList<TMissingSheet> rows;
-            missing.FindMissingSheets(month, 1, rows);
-        });
+        // One market, and both ("전체").
+        for (const int market : {1, 0})
+            add(market ? u("KW70RT missing-sheet search (the month)") : u("KW70RT missing-sheet search (the month, both markets)"),
+                &missing.Db(), [&missing, month, market] {
+                    QList<TMissingSheet> rows;
+                    missing.FindMissingSheets(month, market, rows);
+                });
         QList<TMissingSheet> found;
         if (missing.FindMissingSheets(month, 1, found)) {
             const QString sheetNo = found.front().SheetNo;

@@ -6,6 +6,7 @@
 #include "common/DbSettings.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "db/testing/StatementPlans.h"
 #include "platform/Dialogs.h"
 #include "producer_reg/BulkImport.h"
 #include "producer_reg/ProducerListModel.h"
@@ -14,6 +15,9 @@
 #include "producer_reg/udmVLN008.h"
 
 #include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTimer>
 
 using vln::bench::HistoryAction;
@@ -25,9 +29,27 @@ namespace {
 
 struct Producers {
     std::unique_ptr<TdmVLN008> dm;
-    std::unique_ptr<TProducerListModel> list;
+    std::unique_ptr<TProducerListModel> list, exported, filtered, scrolled;
     QStringList bankItems;
 };
+
+// The statements run raw on QtSql, every column of every row read as text.
+void runBare(vln::db::Database& db, const std::vector<vln::plans::Statement>& statements)
+{
+    for (const vln::plans::Statement& st : statements) {
+        QSqlQuery q(db.sql());
+        q.setForwardOnly(true);
+        check(q.prepare(st.text), "prepare");
+        for (const auto& [name, value] : st.bound)
+            q.bindValue(name, value);
+        if (!q.exec())
+            throw vln::db::DbError(q.lastError().text());
+        const int n = q.record().count();
+        while (q.next())
+            for (int c = 0; c < n; ++c)
+                (void)q.value(c).toString();
+    }
+}
 
 TProducer storedProducer(TdmVLN008& dm, int shipper, int producer)
 {
@@ -123,6 +145,73 @@ HistoryActions producerHistoryActions(const HistoryContext& ctx)
             const int r = list->findCode(deep);
             check(r > 0 && list->producer(r)[PC_PROD_CD] == deep, "found");
         });
+    }
+    // The producer lookup (생산자조회) with a whole name, as F9 hands it over.
+    {
+        HistoryAction a;
+        a.name = QString::fromUtf8("VLN008 producer lookup by a name");
+        a.db = &dm.Db();
+        a.goalMs = 30;
+        a.run = [p, oldName] { check(!p->dm->SearchProducers(oldName).empty(), "lookup"); };
+        out.actions.push_back(std::move(a));
+    }
+    // The export of the whole list and of a broad filter, beside the bare
+    // statement that reads the same rows.
+    auto exportAction = [&](const char* name, std::unique_ptr<TProducerListModel>& model, int column, const QString& value) {
+        model = std::make_unique<TProducerListModel>();
+        model->setSource(p->dm.get(), QString());
+        model->reload();
+        if (column >= 0)
+            check(model->applyFilter(column, value), "filter");
+        TProducerListModel* list = model.get();
+        HistoryAction a;
+        a.name = QString::fromUtf8(name);
+        a.detail = QStringLiteral("%1 rows").arg(list->rowCount());
+        a.db = &dm.Db();
+        a.goalMs = 0;
+        a.goalRatio = 1.5;
+        a.run = [list] {
+            int progressed = 0;
+            check(int(list->exportRows([&](int n) { progressed = n; }).rows()) == list->rowCount(), "export");
+            check(progressed == list->rowCount(), "progress");
+        };
+        // Each run starts as a window just opened (no page read); the export's
+        // statements are recorded once, after the first run (untimed).
+        auto statements = std::make_shared<std::vector<vln::plans::Statement>>();
+        a.reset = [p, list, statements] {
+            if (statements->empty()) {
+                vln::plans::StatementLog log(p->dm->Db());
+                list->exportRows();
+                *statements = log.statements();
+            }
+            check(list->titleClicked(PC_PROD_CD), "pages dropped");
+        };
+        a.bare = [p, statements] { runBare(p->dm->Db(), *statements); };
+        out.actions.push_back(std::move(a));
+    };
+    exportAction("VLN008 export: the whole list", p->exported, -1, QString());
+    exportAction("VLN008 export: a broad filter (declaration number part)", p->filtered, PC_CHULHAJA_ID, QStringLiteral("1"));
+    // Scrolling a broad filter deep in the list: the page after the one shown.
+    {
+        p->scrolled = std::make_unique<TProducerListModel>();
+        TProducerListModel* list = p->scrolled.get();
+        list->setSource(p->dm.get(), QString());
+        list->reload();
+        check(list->applyFilter(PC_CHULHAJA_ID, QStringLiteral("1")), "filter");
+        const int deep = std::max(0, std::min(100000, list->rowCount() / 2 - 2 * TProducerListModel::kPageSize))
+            / TProducerListModel::kPageSize * TProducerListModel::kPageSize;
+        auto shown = [list, deep] {
+            check(list->titleClicked(PC_PROD_CD), "pages dropped");
+            check(!list->producer(deep)[PC_PROD_CD].isEmpty(), "page shown");
+        };
+        shown();
+        HistoryAction a;
+        a.name = QString::fromUtf8("VLN008 list: a broad filter scrolled one page, deep in the list");
+        a.detail = QStringLiteral("row %1 of %2").arg(deep + TProducerListModel::kPageSize).arg(list->rowCount());
+        a.db = &dm.Db();
+        a.run = [list, deep] { check(!list->producer(deep + TProducerListModel::kPageSize)[PC_PROD_CD].isEmpty(), "next page"); };
+        a.reset = shown;
+        out.actions.push_back(std::move(a));
     }
     {
         HistoryAction a;

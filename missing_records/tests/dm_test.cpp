@@ -100,6 +100,13 @@ TEST_P(KW70RTData, MonthSearchReadsTheMonthsSheetsOfTheMarket)
         EXPECT_TRUE(text.contains(place ? QStringLiteral("(PLACE_CD=? AND SHEET_NO>? AND SHEET_NO<?)")
                                         : QStringLiteral("(SHEET_NO>? AND SHEET_NO<?)")))
             << text.toStdString();
+        // The range is one of the sheets, not of their twelve times as many
+        // lines; each sheet's recorder row is looked up before its lines.
+        auto step = [&](const char* table) {
+            return plan.indexOf(QRegularExpression(QStringLiteral("\\s*SEARCH %1 .*").arg(QLatin1String(table))));
+        };
+        EXPECT_EQ(step("A"), 0) << text.toStdString();
+        EXPECT_LT(step("R"), step("B")) << text.toStdString();
     }
 }
 

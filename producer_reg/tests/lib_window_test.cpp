@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -257,6 +258,7 @@ TEST_P(VLN008Entries, FilterOrderAndExportOfTheRowsShown)
     qputenv("HOME", home.path().toUtf8());
     qunsetenv("XDG_CONFIG_HOME");
     OpenedUrls opened;
+    bool waitCursor = false, progressShown = false, exported = false;
     callShowModal(
         {waitFor("frmReg"), act([] { EXPECT_EQ(child<QComboBox>("cbxSearchColumn")->currentText(), QString::fromUtf8("생산자명")); }),
          typeInto("edtSearchValue", QString::fromUtf8("김")), key("edtSearchValue", Qt::Key_Return), act([] {
@@ -295,12 +297,24 @@ TEST_P(VLN008Entries, FilterOrderAndExportOfTheRowsShown)
              emit h->sectionClicked(1); // descending names again
          }),
          typeInto("edtSearchValue", QString::fromUtf8("한")), key("edtSearchValue", Qt::Key_Return),
-         act([] {
+         act([&] {
              EXPECT_EQ(gridColumn(1), (QStringList{QString::fromUtf8("한지영"), QString::fromUtf8("한국수입청과")}));
+             // While the export runs, the window repaints its progress under the wait cursor.
+             QTimer::singleShot(0, [&] {
+                 const QCursor* c = QApplication::overrideCursor();
+                 waitCursor = c && c->shape() == Qt::WaitCursor;
+                 progressShown = child<QWidget>("pnlProgress")->isVisible();
+             });
              child<QPushButton>("Btn_excel")->click();
+             EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+             EXPECT_FALSE(child<QWidget>("pnlProgress")->isVisible());
+             exported = true;
          }),
+         [&] { return exported; }, // the export lets the script's timer run meanwhile
          closeWindow(), expectBox(QString::fromUtf8("종료하시겠습니까?"), QMessageBox::Yes)});
     qputenv("HOME", oldHome);
+    EXPECT_TRUE(waitCursor);
+    EXPECT_TRUE(progressShown);
 
     ASSERT_EQ(opened.urls.size(), 1);
     const QString path = opened.urls.first().toLocalFile();

@@ -4,6 +4,8 @@
 
 #include "producer_reg/ProducerListModel.h"
 
+#include "db/testing/StatementPlans.h"
+
 namespace {
 
 class ProducerListFilter : public ProducerDbTest {};
@@ -49,6 +51,68 @@ TEST_P(ProducerListFilter, PercentAndUnderscoreAreLikeWildcards)
         else
             EXPECT_EQ(shown, expected) << c.value;
     }
+}
+
+// Every character but '%' and '_' matches itself, in the list's filter and in
+// the producer lookup alike: a backslash is no escape (PostgreSQL's LIKE
+// would take it for one), nor is any other character.
+TEST_P(ProducerListFilter, OnlyPercentAndUnderscoreAreSpecial)
+{
+    exec(QStringLiteral("DELETE FROM SAASHITT"));
+    const char* names[] = {"김\\수철", "김수철", "C:\\temp", "C:\\\\t", "A!B", "AB"};
+    int n = 0;
+    for (const char* name : names)
+        addProducer(QStringLiteral("1000010%1").arg(n++, 2, 10, QLatin1Char('0')), QString::fromUtf8(name), {},
+                    QStringLiteral("0"));
+    TProducerListModel list;
+    list.setSource(dm.get(), QString());
+    list.reload();
+    const struct {
+        const char* value;
+        std::vector<const char*> names;
+    } cases[] = {
+        {"김\\수", {"김\\수철"}},
+        {"C:\\t", {"C:\\temp"}},
+        {"\\\\", {"C:\\\\t"}},
+        {"\\", {"김\\수철", "C:\\temp", "C:\\\\t"}},
+        {"!", {"A!B"}},
+        {"A!", {"A!B"}},
+        {"\\_", {"김\\수철", "C:\\temp", "C:\\\\t"}},
+    };
+    for (const auto& c : cases) {
+        QStringList expected, filtered, looked;
+        for (const char* name : c.names)
+            expected << QString::fromUtf8(name);
+        EXPECT_TRUE(list.applyFilter(PC_PROD_NM, QString::fromUtf8(c.value))) << c.value;
+        for (int r = 0; r < list.rowCount(); ++r)
+            filtered << list.producer(r)[PC_PROD_NM];
+        for (const TProducer& p : dm->SearchProducers(QString::fromUtf8(c.value)))
+            looked << p[PC_PROD_NM];
+        expected.sort();
+        filtered.sort();
+        looked.sort();
+        EXPECT_EQ(filtered, expected) << c.value;
+        EXPECT_EQ(looked, expected) << c.value;
+    }
+}
+
+// The producer lookup reads the whole table anyway (a name part): SQLite reads
+// it in the table's order, not through an index of the live producers, which
+// would look up every live row apart.
+TEST_P(ProducerListFilter, TheLookupReadsTheTableInItsOrder)
+{
+    if (backend() != vln::db::Backend::SQLite)
+        GTEST_SKIP() << "PostgreSQL plans by its statistics";
+    std::vector<vln::plans::Statement> statements;
+    {
+        vln::plans::StatementLog log(dm->Db());
+        dm->SearchProducers(QString::fromUtf8("영수"));
+        statements = log.statements();
+    }
+    ASSERT_EQ(statements.size(), 1u);
+    const QString plan = vln::plans::planOf(dm->Db(), statements.front()).join(u'\n');
+    EXPECT_FALSE(plan.contains(QStringLiteral("IX_SAASHITT_LIVE"))) << plan.toStdString();
+    EXPECT_TRUE(plan.contains(QStringLiteral("SCAN a"))) << plan.toStdString();
 }
 
 VLN_DB_TEST_SUITE(ProducerListFilter);

@@ -72,6 +72,12 @@ protected:
         return rows;
     }
 
+    // Title clicks and the orders they give, one after the other from code order.
+    static constexpr std::pair<int, TProducerView::Order> kTitleClicks[] = {
+        {PC_PROD_CD, TProducerView::Order::ByCode},
+        {PC_PROD_NM, TProducerView::Order::ByNameAsc},
+        {PC_PROD_NM, TProducerView::Order::ByNameDesc}};
+
     static QStringList codes(const std::vector<TProducer>& rows)
     {
         QStringList l;
@@ -159,9 +165,7 @@ TEST_P(ProducerListTest, TheListReadsOnlyThePagesItShows)
     EXPECT_EQ(list.rowsRead(), total);
     // Row by row, the pages of the second half read from the end: the order of
     // the list in memory, in every order.
-    using Order = TProducerView::Order;
-    for (const auto& [column, order] : {std::pair{int(PC_PROD_CD), Order::ByCode}, std::pair{int(PC_PROD_NM), Order::ByNameAsc},
-                                        std::pair{int(PC_PROD_NM), Order::ByNameDesc}}) {
+    for (const auto& [column, order] : kTitleClicks) {
         ASSERT_TRUE(list.titleClicked(column));
         ASSERT_EQ(list.order(), order);
         TProducerView w;
@@ -170,6 +174,108 @@ TEST_P(ProducerListTest, TheListReadsOnlyThePagesItShows)
         for (int r = 0; r < list.rowCount(); ++r)
             shown << list.producer(r)[PC_PROD_CD];
         EXPECT_EQ(shown, codes(expected(w)));
+    }
+}
+
+// Scrolled up from the end, each page is read by the key of the page below
+// it: the same rows in the same order as read down from the start, with and
+// without a filter, in every order.
+TEST_P(ProducerListTest, ScrollingUpFromTheEndShowsTheSameRows)
+{
+    TProducerListModel list;
+    list.setSource(dm.get(), QString());
+    list.reload();
+    for (const QString& filter : {QString(), u("수")}) {
+        if (!filter.isEmpty()) {
+            ASSERT_TRUE(list.applyFilter(PC_PROD_NM, filter));
+        }
+        for (const auto& [column, order] : kTitleClicks) {
+            ASSERT_TRUE(list.titleClicked(column));
+            ASSERT_EQ(list.order(), order);
+            TProducerView v;
+            v.order = order;
+            v.filterColumn = filter.isEmpty() ? -1 : int(PC_PROD_NM);
+            v.filterValue = filter;
+            QStringList shown;
+            for (int r = list.rowCount() - 1; r >= 0; --r)
+                shown.prepend(list.producer(r)[PC_PROD_CD]);
+            EXPECT_EQ(shown, codes(expected(v))) << filter.toStdString() << int(order);
+        }
+    }
+}
+
+// The data module with another desk (its own connection) at work while the
+// list is read: `desk` runs once the 256th and once the 512th row has been
+// read, whichever way the list reads them.
+class ChangedWhileRead : public TProducerSource {
+public:
+    ChangedWhileRead(TProducerSource& dm, std::function<void(int)> desk) : m_dm(dm), m_desk(std::move(desk)) {}
+    int CountProducers(const TProducerView& v) override { return m_dm.CountProducers(v); }
+    std::vector<TProducer> LoadProducerPage(const TProducerView& v, int offset, int limit, bool fromEnd, int* total) override
+    {
+        return read(m_dm.LoadProducerPage(v, offset, limit, fromEnd, total));
+    }
+    std::vector<TProducer> LoadProducersBeside(const TProducerView& v, const TProducer& key, bool before, int limit) override
+    {
+        return read(m_dm.LoadProducersBeside(v, key, before, limit));
+    }
+    void ReadProducers(const TProducerView& v, const std::function<void(TProducer&)>& row) override
+    {
+        m_dm.ReadProducers(v, [&](TProducer& p) {
+            row(p);
+            read({p});
+        });
+    }
+    int ProducerPosition(const TProducerView& v, const QString& code) override { return m_dm.ProducerPosition(v, code); }
+
+private:
+    std::vector<TProducer> read(std::vector<TProducer> rows)
+    {
+        const int before = m_read;
+        m_read += int(rows.size());
+        for (const int mark : {256, 512})
+            if (before < mark && m_read >= mark)
+                m_desk(mark);
+        return rows;
+    }
+    TProducerSource& m_dm;
+    std::function<void(int)> m_desk;
+    int m_read = 0;
+};
+
+// The export reads the list of one moment: another desk adding a producer
+// ahead of what was read and deleting one already read, meanwhile, neither
+// doubles one nor drops one.
+TEST_P(ProducerListTest, TheExportIsTheListOfOneMomentWhileAnotherDeskWrites)
+{
+    using Order = TProducerView::Order;
+    for (const auto& [column, order] : {std::pair{int(PC_PROD_CD), Order::ByCode}, std::pair{int(PC_PROD_NM), Order::ByNameAsc}}) {
+        SCOPED_TRACE(int(order));
+        TProducerView v;
+        v.order = order;
+        const QStringList before = codes(expected(v));
+        ASSERT_GT(before.size(), 512);
+        ChangedWhileRead source(*dm, [&](int mark) {
+            if (mark == 256)
+                addProducer(QStringLiteral("000001000"), QString(), {}, QStringLiteral("0")); // first in both orders
+            else
+                exec(QStringLiteral("UPDATE SAASHITT SET DT_DEL = '20250101' WHERE PROD_CD = '%1'").arg(before.first()));
+        });
+        TProducerListModel list;
+        list.setSource(&source, QString());
+        list.reload();
+        if (order != Order::ByCode) {
+            ASSERT_TRUE(list.titleClicked(column));
+        }
+        int progressed = 0;
+        QStringList exported;
+        const TTextTable rows = list.exportRows([&](int n) { progressed = n; });
+        for (size_t r = 0; r < rows.rows(); ++r)
+            exported << rows.cell(r, PC_PROD_CD).toString();
+        EXPECT_EQ(exported, before);
+        EXPECT_EQ(progressed, exported.size());
+        exec(QStringLiteral("DELETE FROM SAASHITT WHERE PROD_CD = '000001000'"));
+        exec(QStringLiteral("UPDATE SAASHITT SET DT_DEL = NULL WHERE PROD_CD = '%1'").arg(before.first()));
     }
 }
 
