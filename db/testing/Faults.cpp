@@ -346,11 +346,13 @@ struct PgFaultProxy::Impl {
         case CommitFault::AnswerLost:
             // The COMMIT reaches the server, its answer never reaches the client.
             ::close(client);
+            client = -1;
             sendAll(server, commit.data(), commit.size());
             finishWithoutClient(server);
             break;
         case CommitFault::CommitLost:
             ::close(client);
+            client = -1;
             break;
         case CommitFault::Late: {
             ::close(client);
