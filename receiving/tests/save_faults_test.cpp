@@ -258,6 +258,50 @@ TEST_P(SaveFaultTest, AOneLineSaveWithACommitOnTheNetworkIsStoredOnce)
     EXPECT_EQ(inconsistent(), 0);
 }
 
+// A line's or a sheet's delete (F8, F7) whose COMMIT is late, held, or its
+// answer held: the desk stops waiting within its bound, ends its lost session
+// (the sheet free at once for another desk's save) and is told whether the
+// delete took effect.
+TEST_P(SaveFaultTest, ADeleteWithACommitOnTheNetworkIsToldAsItWas)
+{
+    if (!proxy)
+        GTEST_SKIP() << "an SQLite file has no network between desk and database";
+    TdmIpHa& d = faultyDesk();
+    auto b = makeDm();
+    ASSERT_TRUE(b->ConnectDatabase(b->ConnStr));
+    b->WorkDate = sheettest::kDate;
+    ASSERT_TRUE(b->LoadBaseCodes());
+    int i = 0;
+    for (const CommitFault fault : {CommitFault::Late, CommitFault::Held, CommitFault::AnswerHeld}) {
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("fault %1, %2").arg(int(fault)).arg(whole ? "sheet" : "line").toStdString());
+            const QString car = QStringLiteral("DEL-%1").arg(++i);
+            Sheet s = newSheet(car, {3, 4});
+            ASSERT_EQ(desksheet::save(d, s).result.Code, CM_OK);
+            const QString no = s.h.sheetNo;
+            TSheetDelete del(d);
+            del.loadedStamp = s.stamp;
+            loseNextCommit(fault, 0);
+            const TDeleteOutcome o = whole ? del.DeleteSheet(sheettest::kDate, no) : del.DeleteLine(sheettest::kDate, no, 2);
+            const bool deleted = fault == CommitFault::AnswerHeld;
+            EXPECT_EQ(o.result.Code == CM_OK, deleted) << o.result.Message.toStdString();
+            if (!(whole && deleted)) {
+                Sheet onB;
+                ASSERT_TRUE(desksheet::load(*b, no, sheettest::kDate, onB));
+                onB.rows.setText(0, colQty, QStringLiteral("9"));
+                onB.rows.setEdited(0, true);
+                const TSaveOutcome saved = desksheet::save(*b, onB);
+                EXPECT_EQ(saved.result.Code, CM_OK) << saved.result.Message.toStdString();
+            }
+            letTheNetworkCatchUp();
+            EXPECT_EQ(sheetsOf(car), whole && deleted ? 0 : 1);
+            if (!whole)
+                EXPECT_EQ(count("SBBSHETT", "SHEET_NO = :P1 AND SEQ = 0", {no}), deleted ? 1 : 2);
+        }
+    }
+    EXPECT_EQ(inconsistent(), 0);
+}
+
 // The database stays out of reach after the answer was lost: the outcome is
 // told as unknown, the numbers stay on the screen (never given back while a
 // sheet may hold them), and once the server answers again the reservation of a
