@@ -76,6 +76,15 @@ protected:
         EXPECT_TRUE(desk->LoadBaseCodes());
         return *desk;
     }
+    // Another desk, connected straight to the database; nullptr on failure.
+    std::unique_ptr<TdmIpHa> connectedDesk()
+    {
+        auto b = makeDm();
+        b->WorkDate = sheettest::kDate;
+        if (!b->ConnectDatabase(b->ConnStr) || !b->LoadBaseCodes())
+            return nullptr;
+        return b;
+    }
     // The COMMIT after `skip` further ones of the desk meets the fault.
     void loseNextCommit(CommitFault fault, int skip, bool downAfter = false)
     {
@@ -187,10 +196,8 @@ TEST_P(SaveFaultTest, ALostSessionHoldsNoOtherDeskBack)
     if (!proxy)
         GTEST_SKIP() << "an SQLite file has no network between desk and database";
     TdmIpHa& a = faultyDesk();
-    auto b = makeDm();
-    ASSERT_TRUE(b->ConnectDatabase(b->ConnStr));
-    b->WorkDate = sheettest::kDate;
-    ASSERT_TRUE(b->LoadBaseCodes());
+    auto b = connectedDesk();
+    ASSERT_TRUE(b);
     proxy->setLateDelay(4000, 4000);
     int i = 0;
     for (const CommitFault fault : {CommitFault::Held, CommitFault::Late}) {
@@ -267,10 +274,8 @@ TEST_P(SaveFaultTest, ADeleteWithACommitOnTheNetworkIsToldAsItWas)
     if (!proxy)
         GTEST_SKIP() << "an SQLite file has no network between desk and database";
     TdmIpHa& d = faultyDesk();
-    auto b = makeDm();
-    ASSERT_TRUE(b->ConnectDatabase(b->ConnStr));
-    b->WorkDate = sheettest::kDate;
-    ASSERT_TRUE(b->LoadBaseCodes());
+    auto b = connectedDesk();
+    ASSERT_TRUE(b);
     int i = 0;
     for (const CommitFault fault : {CommitFault::Late, CommitFault::Held, CommitFault::AnswerHeld}) {
         for (const bool whole : {false, true}) {
