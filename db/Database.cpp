@@ -6,6 +6,7 @@
 #include "db/SqliteFunctions.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QFile>
@@ -19,6 +20,11 @@
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 
 namespace vln::db {
 
@@ -98,8 +104,7 @@ void Database::open(const QString& connectionString, const QString& connectionNa
     m_connectionString = connectionString;
     m_baseDir = baseDir;
     m_options = options;
-    m_backendPid = 0;
-    m_backendStart.clear();
+    m_session = Session{};
     try {
         if (m_backend == Backend::SQLite)
             openSqlite(cs, baseDir, options);
@@ -173,7 +178,19 @@ void Database::openPostgres(const ConnectionString& cs, const OpenOptions& optio
             db.setUserName(cs.userId());
         if (!cs.password().isEmpty())
             db.setPassword(cs.password());
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // The connection's own bound on a network that stops carrying it: data
+        // the server does not acknowledge (tcp_user_timeout) and a server that
+        // falls silent while the desk waits for an answer (keep-alives) end
+        // the connection instead of a wait as long as the network's.
+        QString connectOptions = QStringLiteral("connect_timeout=10");
+        if (options.answerTimeoutMs > 0) {
+            const int idleS = std::max(1, options.answerTimeoutMs / 3000);
+            connectOptions += QStringLiteral(";keepalives=1;keepalives_idle=%1;keepalives_interval=%1;"
+                                             "keepalives_count=2;tcp_user_timeout=%2")
+                                  .arg(idleS)
+                                  .arg(options.answerTimeoutMs);
+        }
+        db.setConnectOptions(connectOptions);
         const bool ok = db.open();
         db.setPassword(QString());  // not kept in memory longer than needed
         if (!ok)
@@ -198,16 +215,29 @@ void Database::openPostgres(const ConnectionString& cs, const OpenOptions& optio
                                   "set_config('plan_cache_mode', 'force_custom_plan', false), "
                                   "set_config('max_parallel_workers_per_gather', '0', false), "
                                   "set_config('search_path', COALESCE(:PATH, current_setting('search_path')), false), "
-                                  "pg_backend_pid(), (SELECT a.backend_start::text FROM pg_stat_activity a "
-                                  "WHERE a.pid = pg_backend_pid())"));
+                                  "pg_backend_pid() AS BACKEND_PID, (SELECT a.backend_start::text FROM pg_stat_activity a "
+                                  "WHERE a.pid = pg_backend_pid()) AS BACKEND_START"));
     q.bindText(QStringLiteral(":LOCK_MS"), QString::number(m_lockTimeoutMs))
         .bindText(QStringLiteral(":IDLE_MS"), QString::number(std::max(options.idleInTransactionTimeoutMs, 0)))
         .bindText(QStringLiteral(":PATH"), cs.searchPath());
     q.exec();
     if (q.next()) {
-        m_backendPid = q.integer(4);
-        m_backendStart = q.text(5);
+        m_session.pid = q.integer(QStringLiteral("BACKEND_PID"));
+        m_session.start = q.text(QStringLiteral("BACKEND_START"));
     }
+    // Without them a lost session could not be ended by reopen(), and a
+    // COMMIT still in flight would be taken for one that failed.
+    if (m_session.pid <= 0 || m_session.start.isEmpty())
+        throw DbError(QStringLiteral("The server did not name the session of the connection."));
+}
+
+void Database::rememberLostSession()
+{
+    if (m_backend != Backend::PostgreSQL || m_session.pid <= 0)
+        return;
+    if (std::find(m_lost.begin(), m_lost.end(), m_session) == m_lost.end())
+        m_lost.push_back(m_session);
+    m_session = Session{};
 }
 
 void Database::reopen(int settleMs)
@@ -216,38 +246,43 @@ void Database::reopen(int settleMs)
         throw DbError(QStringLiteral("The connection was never opened."));
     const QString cs = m_connectionString, name = m_name, baseDir = m_baseDir;
     const OpenOptions options = m_options;
-    const qint64 lostPid = m_backendPid;
-    const QString lostStart = m_backendStart;
+    rememberLostSession();
     close();
     open(cs, name, baseDir, options);
-    if (m_backend != Backend::PostgreSQL || lostPid == 0 || lostStart.isEmpty())
+    if (m_backend != Backend::PostgreSQL)
         return;
+    if (m_lost.empty())
+        throw DbError(QStringLiteral("The lost session of the server is not known: what it was doing cannot be settled."));
     // The lost session may still be working (a COMMIT that reached the
-    // server, a transaction whose client vanished): end it and wait until it
-    // is gone. Ending a session never splits its transaction.
+    // server, a transaction whose client vanished, a COMMIT still on its way):
+    // end it and wait until it is gone. Ending a session never splits its
+    // transaction, and a COMMIT arriving later finds no session to commit.
     Query end(*this, QStringLiteral("SELECT pg_terminate_backend(a.pid) FROM pg_stat_activity a "
                                     "WHERE a.pid = :PID AND a.backend_start::text = :START"));
     Query alive(*this, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity a "
                                       "WHERE a.pid = :PID AND a.backend_start::text = :START"));
     QElapsedTimer waited;
     waited.start();
-    bool ended = false;
-    for (;;) {
-        alive.bindInt(QStringLiteral(":PID"), lostPid).bindText(QStringLiteral(":START"), lostStart);
-        if (alive.scalar().toLongLong() == 0)
-            return;
+    std::vector<Session> ended;
+    while (!m_lost.empty()) {
+        const Session lost = m_lost.front();
+        alive.bindInt(QStringLiteral(":PID"), lost.pid).bindText(QStringLiteral(":START"), lost.start);
+        if (alive.scalar().toLongLong() == 0) {
+            m_lost.erase(m_lost.begin());
+            continue;
+        }
         if (waited.elapsed() > settleMs)
-            throw DbError(QStringLiteral("The lost session %1 of the server is still running.").arg(lostPid));
-        if (!ended) {
-            end.bindInt(QStringLiteral(":PID"), lostPid).bindText(QStringLiteral(":START"), lostStart);
+            throw DbError(QStringLiteral("The lost session %1 of the server is still running.").arg(lost.pid));
+        if (std::find(ended.begin(), ended.end(), lost) == ended.end()) {
+            end.bindInt(QStringLiteral(":PID"), lost.pid).bindText(QStringLiteral(":START"), lost.start);
             try {
                 end.exec();
             } catch (const DbError&) {
                 // Not allowed to end it: wait for the server to notice.
             }
-            ended = true;
+            ended.push_back(lost);
         }
-        QThread::msleep(20);
+        waitProcessingEvents(20);
     }
 }
 
@@ -265,6 +300,9 @@ void Database::close()
 {
     if (!m_open)
         return;
+    if (!isOpen())
+        rememberLostSession(); // the connection broke: its session may live on
+    m_session = Session{};
     clearStatementCache();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -287,7 +325,97 @@ void Database::exec(const QString& statement)
 void Database::execControl(const QString& statement, qint64 Counts::*counter)
 {
     ++(m_counts.*counter);
-    run(statement);
+    if (counter == &Counts::commits && m_backend == Backend::PostgreSQL && m_options.answerTimeoutMs > 0)
+        commitWithinBound();
+    else
+        run(statement);
+}
+
+void Database::commitWithinBound()
+{
+    PGconn* c = pgHandle(sql());
+    if (!c || PQstatus(c) != CONNECTION_OK) {
+        run(QStringLiteral("COMMIT")); // the driver's own way (its error is the one to report)
+        return;
+    }
+    // What the driver has not read of the last statement (a forward-only
+    // query read row by row) is dropped first, as the driver's next statement
+    // would.
+    while (PGresult* r = PQgetResult(c))
+        PQclear(r);
+    auto fail = [&](const QString& text, const QString& code = {}) {
+        statementFailed();
+        QString t = text.trimmed();
+        if (t.isEmpty())
+            t = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+        if (t.isEmpty())
+            t = QStringLiteral("The statement failed.");
+        return DbError(t, code);
+    };
+    if (!PQsendQuery(c, "COMMIT"))
+        throw fail(QString());
+    QElapsedTimer waited;
+    waited.start();
+    while (PQisnonblocking(c) && PQflush(c) == 1 && waited.elapsed() < m_options.answerTimeoutMs) {
+        pollfd p{PQsocket(c), POLLOUT, 0};
+        ::poll(&p, 1, 20);
+    }
+    while (PQisBusy(c)) {
+        const qint64 left = m_options.answerTimeoutMs - waited.elapsed();
+        if (left <= 0) {
+            // No answer in time: the connection is given up. Whether the
+            // COMMIT took effect is found out after reopen() ended the session.
+            rememberLostSession();
+            ::shutdown(PQsocket(c), SHUT_RDWR);
+            PQconsumeInput(c); // libpq now sees the connection broken
+            throw fail(QStringLiteral("The server did not answer the COMMIT within %1 s.")
+                           .arg(m_options.answerTimeoutMs / 1000.0));
+        }
+        pollfd p{PQsocket(c), POLLIN, 0};
+        const int r = ::poll(&p, 1, int(std::min<qint64>(left, 20)));
+        if (r > 0 && !PQconsumeInput(c))
+            break; // the connection broke: PQgetResult says so
+        processEventsWhileWaiting();
+    }
+    QString error, code;
+    while (PGresult* r = PQgetResult(c)) {
+        const ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && error.isEmpty()) {
+            error = QString::fromUtf8(PQresultErrorMessage(r));
+            code = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+            if (error.trimmed().isEmpty())
+                error = QString::fromUtf8(PQerrorMessage(c));
+        }
+        PQclear(r);
+        if (PQstatus(c) != CONNECTION_OK && error.isEmpty())
+            error = QString::fromUtf8(PQerrorMessage(c));
+    }
+    if (PQstatus(c) != CONNECTION_OK && error.isEmpty())
+        error = QString::fromUtf8(PQerrorMessage(c));
+    if (!error.isEmpty() || PQstatus(c) != CONNECTION_OK)
+        throw fail(error, code);
+    if (m_observer)
+        m_observer(QStringLiteral("COMMIT"), {});
+}
+
+void processEventsWhileWaiting()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void waitProcessingEvents(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        processEventsWhileWaiting();
+        const qint64 left = ms - t.elapsed();
+        if (left <= 0)
+            return;
+        QThread::msleep(quint32(std::min<qint64>(left, 10)));
+    }
 }
 
 Database::Counts Database::Counts::operator-(const Counts& since) const

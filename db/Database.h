@@ -59,6 +59,14 @@ struct OpenOptions {
     // ended by the server and its locks are freed
     // (idle_in_transaction_session_timeout); 0 = no limit.
     int idleInTransactionTimeoutMs = 60000;
+    // PostgreSQL: longest wait for the server's answer to a COMMIT, and the
+    // bound of the connection itself on data the server does not acknowledge
+    // and on a server that falls silent (tcp_user_timeout, keep-alives); 0 =
+    // no bound. A COMMIT not answered in time gives up the connection: its
+    // outcome is then unknown and found out as for a lost answer, after
+    // reopen() has ended the session. While waiting for a COMMIT the thread's
+    // events are processed, user input apart, so that a window repaints.
+    int answerTimeoutMs = 15000;
 };
 
 class Database {
@@ -76,10 +84,13 @@ public:
     // Closes and removes the connection; nothing happens when it is not open.
     void close();
     // Connects again as the last open() did, after the connection was lost.
-    // PostgreSQL: then waits until the server has ended the lost session
+    // PostgreSQL: then waits until the server has ended every lost session
     // (ending it itself when it still runs, at most settleMs), so that what
     // that session was doing - a COMMIT in flight included - is settled before
-    // anything is read; throws DbError when it cannot be sure of that.
+    // anything is read; throws DbError when it cannot be sure of that, also
+    // when the lost session is not known (nothing could be ended). A session
+    // is known as lost once the connection to it was closed broken, given up,
+    // or reopened; it stays known until a reopen() saw it ended.
     // Throws DbError when no open() came before or connecting fails.
     void reopen(int settleMs = 10000);
 
@@ -169,9 +180,19 @@ private:
     // What open() was given, for reopen().
     QString m_connectionString, m_baseDir;
     OpenOptions m_options;
-    // PostgreSQL: the server session of the connection (pid and start time).
-    qint64 m_backendPid = 0;
-    QString m_backendStart;
+    // A COMMIT on PostgreSQL, its wait bounded by answerTimeoutMs.
+    void commitWithinBound();
+    // The connection's server session is lost: remembered for reopen().
+    void rememberLostSession();
+
+    // PostgreSQL: a server session (pid and start time).
+    struct Session {
+        qint64 pid = 0;
+        QString start;
+        bool operator==(const Session&) const = default;
+    };
+    Session m_session;              // of the open connection
+    std::vector<Session> m_lost;    // lost, not yet seen ended
     bool m_inTransaction = false;
     bool m_transactionFailed = false;
     std::list<std::pair<QString, QSqlQuery>> m_statements;  // most recently used first
@@ -190,6 +211,13 @@ QString replacePlaceholders(const QString& statement, const std::function<QStrin
 // connection, libpq's (PGconn) of a QPSQL one; nullptr for another driver or
 // none.
 sqlite3* sqliteHandle(const QSqlDatabase& db);
+
+// While a desk waits for the database (an answer, a lost session to end): the
+// thread's pending events, user input apart, when it is the application's
+// thread, so that its windows repaint and keys wait for the answer.
+void processEventsWhileWaiting();
+// Waits ms milliseconds so.
+void waitProcessingEvents(int ms);
 pg_conn* pgHandle(const QSqlDatabase& db);
 
 } // namespace vln::db

@@ -270,6 +270,20 @@ qint64 NextLedgerNumber(vln::db::Database& db, quint16 placeNo, const QString& p
     return (ok ? n : base) + 1;
 }
 
+bool TLedgerAssignment::stored(const TLedgerRow& first, qint64 number)
+{
+    if (!m_db.isOpen())
+        m_db.reopen(); // throws when the outcome cannot be found out
+    Query q(m_db, QStringLiteral("SELECT COUNT(*) FROM SBJANGNM WHERE NDATE = :NDATE AND SHEET_NO = :SHEET_NO "
+                                 "AND SEQ = :SEQ AND ORDER_SEQ = :ORDER_SEQ AND NEWSHEET_NO = :NEWSHEET_NO"));
+    q.bindText(QStringLiteral(":NDATE"), first.date)
+        .bindText(QStringLiteral(":SHEET_NO"), first.sheetNo)
+        .bindInt(QStringLiteral(":SEQ"), first.seq)
+        .bindInt(QStringLiteral(":ORDER_SEQ"), first.orderSeq)
+        .bindText(QStringLiteral(":NEWSHEET_NO"), LedgerText(number));
+    return q.scalar().toLongLong() > 0;
+}
+
 void TLedgerAssignment::step()
 {
     if (beforeStatement)
@@ -348,7 +362,18 @@ TLedgerOutcome TLedgerAssignment::run(const TLedgerRequest& r)
     }
 
     step();
-    tx.commit();
+    try {
+        tx.commit();
+    } catch (const vln::db::CommitUnknown& e) {
+        bool found = rows.empty();
+        try {
+            found = found || stored(rows.front(), numbers.front());
+        } catch (const std::exception&) {
+            throw e; // cannot be found out
+        }
+        if (!found)
+            throw vln::db::DbError(e.message(), e.nativeCode());
+    }
     out.rows = total;
     out.numbers = walker.count();
     out.first = numbers.empty() ? start : numbers.front();

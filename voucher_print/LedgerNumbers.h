@@ -154,10 +154,19 @@ public:
     // Numbers the request's lines in one transaction. Throws vln::db::DbError
     // (or what beforeStatement throws), or TLedgerRangeError before the first
     // insert; the transaction is then rolled back and nothing of it remains.
+    // A COMMIT whose answer is lost (or not heard within the connection's
+    // bound) is settled before run returns: the connection is opened again
+    // (ending the lost session, so nothing of it commits later) and the
+    // numbers looked for; found, the outcome is returned, else DbError says
+    // nothing was numbered. CommitUnknown only when the database cannot be
+    // reached to find out.
     TLedgerOutcome run(const TLedgerRequest& r);
 
 private:
     void step();
+    // After a lost COMMIT answer: whether the row of the first line with its
+    // number is stored.
+    bool stored(const TLedgerRow& first, qint64 number);
 
     vln::db::Database& m_db;
     int m_statement = 0;

@@ -3,14 +3,20 @@
 // failure as a clerk would, while faults are injected; then the database is
 // checked. A probe run by hand, not a test.
 //
-//   bench_save_probe [--desks N] [--sheets M] [--lose-every K] [--kill-ms T] [--pg "<connection string>"]
+//   bench_save_probe [--desks N] [--sheets M] [--lose-every K] [--kill-ms T] [--answer-ms A]
+//                    [--late-ms MIN,MAX] [--pg "<connection string>" | --pg-cluster PORT]
 //
 // SQLite: every K-th COMMIT of each desk loses its answer after it was
-// committed (the write-ahead log hook). PostgreSQL (--pg, or VLN_TEST_PG_CONN;
-// a scratch schema is created and dropped): the desks connect through a proxy
-// that cuts the connection right after passing on every K-th COMMIT, and every
-// T ms one desk's server session is ended (pg_terminate_backend), every fifth
-// time instead every connection through the proxy is dropped at once.
+// committed (the write-ahead log hook). PostgreSQL (--pg, or VLN_TEST_PG_CONN,
+// or a throw-away cluster with fsync on at PORT; a scratch schema is created
+// and dropped): the desks connect through a proxy that meets every K-th
+// COMMIT with the next fault in turn - its answer lost after it committed,
+// delivered late (MIN to MAX ms, 200 to 2500 by default) after the desk was
+// cut, held on the network with the desk waiting (it gives up after A ms,
+// 2000 by default), its answer held so, the COMMIT lost - and every T ms one
+// desk's server session is ended (pg_terminate_backend), every fifth time
+// instead every connection through the proxy is dropped at once; every fourth
+// time what the proxy holds goes on its way.
 // Printed per backend: saves told as stored, failed, refused, unknown; faults
 // injected; sheets lost (told stored, missing or not as told), duplicated (one
 // sheet stored twice), inconsistent (header totals not the sums of the lines),
@@ -18,6 +24,7 @@
 #include "receiving/tests/DeskSheet.h"
 
 #include "bench/support/PgScratchSchema.h"
+#include "bench/support/PgTestCluster.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/testing/Faults.h"
@@ -45,7 +52,7 @@ struct Figures {
 };
 
 struct Options {
-    int desks = 6, sheets = 20, loseEvery = 7, killMs = 700;
+    int desks = 6, sheets = 20, loseEvery = 7, killMs = 700, answerMs = 2000, lateMin = 200, lateMax = 2500;
 };
 
 qint64 scalar(vln::db::Database& db, const QString& sql)
@@ -55,8 +62,9 @@ qint64 scalar(vln::db::Database& db, const QString& sql)
 }
 
 // Runs the desks on conn; fault() is called every killMs while they run.
+// settle() runs once the desks are done, before the database is checked.
 Figures run(const QString& conn, const QString& folder, const Options& o, int loseEvery,
-            const std::function<void()>& fault, vln::db::Database& check)
+            const std::function<void()>& fault, vln::db::Database& check, const std::function<void()>& settle = {})
 {
     Figures f;
     QElapsedTimer t;
@@ -66,7 +74,7 @@ Figures run(const QString& conn, const QString& folder, const Options& o, int lo
         auto p = std::make_unique<QProcess>();
         p->start(QStringLiteral(VLN_SAVE_DESK),
                  {QStringLiteral("probe"), conn, folder, QString::number(i), QString::number(o.sheets),
-                  QString::number(loseEvery), QStringLiteral("15000")});
+                  QString::number(loseEvery), QStringLiteral("15000"), QString::number(o.answerMs)});
         p->waitForStarted();
         desks.push_back(std::move(p));
     }
@@ -87,6 +95,8 @@ Figures run(const QString& conn, const QString& folder, const Options& o, int lo
         }
     }
     f.ms = t.elapsed();
+    if (settle)
+        settle();
     std::map<QString, double> told; // vehicle -> quantity total told stored
     for (auto& p : desks) {
         p->waitForFinished(1000);
@@ -141,6 +151,7 @@ int main(int argc, char** argv)
     QTextStream out(stdout), err(stderr);
     Options o;
     QString pg = qEnvironmentVariable("VLN_TEST_PG_CONN");
+    int clusterPort = 0;
     const QStringList a = app.arguments();
     for (int i = 1; i + 1 < a.size(); i += 2) {
         const QString k = a[i], v = a[i + 1];
@@ -152,11 +163,27 @@ int main(int argc, char** argv)
             o.loseEvery = v.toInt();
         else if (k == QLatin1String("--kill-ms"))
             o.killMs = v.toInt();
-        else if (k == QLatin1String("--pg"))
+        else if (k == QLatin1String("--answer-ms"))
+            o.answerMs = v.toInt();
+        else if (k == QLatin1String("--late-ms") && v.contains(QLatin1Char(','))) {
+            o.lateMin = v.section(QLatin1Char(','), 0, 0).toInt();
+            o.lateMax = v.section(QLatin1Char(','), 1, 1).toInt();
+        } else if (k == QLatin1String("--pg"))
             pg = v;
+        else if (k == QLatin1String("--pg-cluster"))
+            clusterPort = v.toInt();
         else {
-            err << "usage: bench_save_probe [--desks N] [--sheets M] [--lose-every K] [--kill-ms T] [--pg \"<conn>\"]\n";
+            err << "usage: bench_save_probe [--desks N] [--sheets M] [--lose-every K] [--kill-ms T] [--answer-ms A]\n"
+                   "                        [--late-ms MIN,MAX] [--pg \"<conn>\" | --pg-cluster PORT]\n";
             return 2;
+        }
+    }
+    vln::bench::PgTestCluster cluster(QStringLiteral("bench_save_probe"));
+    if (clusterPort > 0) {
+        QByteArray error;
+        if (!cluster.start(clusterPort, pg, error)) {
+            err << "bench_save_probe: the cluster did not start: " << error << "\n";
+            return 1;
         }
     }
     try {
@@ -181,13 +208,19 @@ int main(int argc, char** argv)
                                         qEnvironmentVariableIntValue("VLN_TEST_PROXY_PORT") > 0
                                             ? qEnvironmentVariableIntValue("VLN_TEST_PROXY_PORT")
                                             : 55521);
-        proxy.cutAfterCommit(o.loseEvery);
-        int kills = 0, drops = 0;
+        using vln::dbtest::CommitFault;
+        const CommitFault faults[] = {CommitFault::AnswerLost, CommitFault::Late, CommitFault::Held,
+                                      CommitFault::AnswerHeld, CommitFault::CommitLost};
+        proxy.faultEveryCommit(std::vector<CommitFault>(std::begin(faults), std::end(faults)), o.loseEvery);
+        proxy.setLateDelay(o.lateMin, o.lateMax);
+        int kills = 0, drops = 0, ticks = 0;
         {
             vln::db::Database check;
             check.open(scratch.conn(), QStringLiteral("probe_check_pg"), QString());
             const qint64 adminPid = vln::db::Query(scratch.admin(), QStringLiteral("SELECT pg_backend_pid()")).scalar().toLongLong();
             auto fault = [&] {
+                if (++ticks % 4 == 0)
+                    proxy.releaseHeld(); // the network carries what it held, late
                 if ((kills + drops) % 5 == 4) {
                     proxy.dropAll();
                     ++drops;
@@ -200,11 +233,16 @@ int main(int argc, char** argv)
                 q.bindInt(QStringLiteral(":ADMIN"), adminPid);
                 kills += int(q.scalar().toLongLong());
             };
-            Figures f = run(proxy.connectionString(scratch.conn()), work.path(), o, 0, fault, check);
+            // What the network still holds arrives before the check.
+            Figures f = run(proxy.connectionString(scratch.conn()), work.path(), o, 0, fault, check,
+                            [&] { proxy.deliverEverything(); });
             f.faults = proxy.commitsCut() + kills + drops;
             print(out, QStringLiteral("PostgreSQL"), o, f);
-            out << "  (answers of COMMIT cut " << proxy.commitsCut() << " of " << proxy.commitsSeen()
-                << ", sessions ended " << kills << ", all connections dropped " << drops << " times)\n";
+            out << "  (COMMITs met by a fault " << proxy.commitsCut() << " of " << proxy.commitsSeen() << ": answer lost "
+                << proxy.commitsFaulted(CommitFault::AnswerLost) << ", late " << proxy.commitsFaulted(CommitFault::Late)
+                << ", held " << proxy.commitsFaulted(CommitFault::Held) << ", answer held "
+                << proxy.commitsFaulted(CommitFault::AnswerHeld) << ", lost " << proxy.commitsFaulted(CommitFault::CommitLost)
+                << "; sessions ended " << kills << ", all connections dropped " << drops << " times)\n";
         }
     } catch (const std::exception& e) {
         err << "bench_save_probe: " << e.what() << "\n";

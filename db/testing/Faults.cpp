@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -103,6 +105,8 @@ sqlite3* sqliteHandle(vln::db::Database& db)
 
 void failNextCommit(vln::db::Database& db, CommitFault fault, int skip)
 {
+    if (fault != CommitFault::AnswerLost && fault != CommitFault::CommitLost)
+        throw std::invalid_argument("a network fault has no SQLite counterpart");
     sqlite3* s = sqliteHandle(db);
     {
         std::lock_guard<std::mutex> g(nextMu);
@@ -157,12 +161,25 @@ struct PgFaultProxy::Impl {
     int serverPort = 0;
     std::atomic<bool> stop{false}, down{false};
     std::atomic<int> every{0}, seen{0}, cut{0}, generation{0};
-    // One-shot cut: -1 none, else the COMMITs still to let through first.
+    std::mutex faultsMu;
+    std::vector<CommitFault> everyFaults{CommitFault::AnswerLost};
+    std::atomic<int> faulted[5] = {};
+    // One-shot fault: -1 none, else the COMMITs still to let through first.
     std::atomic<int> nextSkip{-1};
-    std::atomic<bool> nextLosesCommit{false}, downAfter{false};
+    std::atomic<CommitFault> nextFault{CommitFault::AnswerLost};
+    std::atomic<bool> downAfter{false};
+    std::atomic<int> lateMin{2000}, lateMax{2000};
+    std::atomic<int> releases{0}, holding{0}, late{0};
 
-    // What to do with a COMMIT seen: 0 pass, 1 pass and cut, 2 cut instead.
-    int onCommit()
+    CommitFault count(CommitFault f)
+    {
+        ++cut;
+        ++faulted[int(f)];
+        return f;
+    }
+
+    // The fault a COMMIT seen meets, if any.
+    std::optional<CommitFault> onCommit()
     {
         const int n = ++seen;
         int skip = nextSkip;
@@ -170,18 +187,18 @@ struct PgFaultProxy::Impl {
             if (nextSkip.compare_exchange_weak(skip, skip - 1)) {
                 if (skip > 0)
                     break;
-                ++cut;
                 if (downAfter)
                     down = true;
-                return nextLosesCommit ? 2 : 1;
+                return count(nextFault.load());
             }
         }
         const int e = every;
         if (e > 0 && n % e == 0) {
-            ++cut;
-            return 1;
+            std::lock_guard<std::mutex> g(faultsMu);
+            if (!everyFaults.empty())
+                return count(everyFaults[size_t(n / e - 1) % everyFaults.size()]);
         }
-        return 0;
+        return std::nullopt;
     }
     std::mutex mu;
     std::vector<std::thread> relays;
@@ -216,14 +233,46 @@ struct PgFaultProxy::Impl {
         }
     }
 
-    void relay(int client, int server)
+    bool goOn(int gen) const { return !stop && !down && generation == gen; }
+
+    // Reads what the server sends for up to ms (or until it closes): passed to
+    // the client while it listens, else dropped. False when the server closed.
+    bool drainServer(int server, int& client, int ms, std::string* keep = nullptr)
+    {
+        char chunk[65536];
+        pollfd p{server, POLLIN, 0};
+        if (::poll(&p, 1, ms) <= 0)
+            return true;
+        const ssize_t r = ::recv(server, chunk, sizeof chunk, 0);
+        if (r <= 0)
+            return false;
+        if (keep) {
+            keep->append(chunk, size_t(r));
+        } else if (client >= 0 && !sendAll(client, chunk, size_t(r))) {
+            ::close(client);
+            client = -1;
+        }
+        return true;
+    }
+
+    // The client is gone: the server gets what is left and answers nobody.
+    void finishWithoutClient(int server)
+    {
+        int none = -1;
+        ::shutdown(server, SHUT_WR);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!stop && std::chrono::steady_clock::now() < until && drainServer(server, none, 50)) {
+        }
+    }
+
+    void relay(int client, int server, bool startup = true)
     {
         const int gen = generation;
         std::string buf; // from the client, not yet passed on
-        bool startup = true;
-        bool cutNow = false, lostCommit = false;
         char chunk[65536];
-        while (!stop && !down && generation == gen && !cutNow) {
+        for (;;) {
+            if (!goOn(gen))
+                break;
             pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
             if (::poll(p, 2, 50) <= 0)
                 continue;
@@ -232,69 +281,119 @@ struct PgFaultProxy::Impl {
                 if (r <= 0 || !sendAll(client, chunk, size_t(r)))
                     break;
             }
-            if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-                const ssize_t r = ::recv(client, chunk, sizeof chunk, 0);
-                if (r <= 0)
-                    break;
-                buf.append(chunk, size_t(r));
-                // Whole messages only: the startup messages carry no type byte.
-                bool ok = true;
-                for (;;) {
-                    size_t total = 0;
-                    if (startup) {
-                        if (buf.size() < 8)
-                            break;
-                        total = be32(buf.data());
-                    } else {
-                        if (buf.size() < 5)
-                            break;
-                        total = 1 + size_t(be32(buf.data() + 1));
-                    }
-                    if (total < 4 || buf.size() < total)
+            if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const ssize_t r = ::recv(client, chunk, sizeof chunk, 0);
+            if (r <= 0)
+                break;
+            buf.append(chunk, size_t(r));
+            // Whole messages only: the startup messages carry no type byte.
+            std::optional<CommitFault> fault;
+            bool ok = true;
+            for (;;) {
+                size_t total = 0;
+                if (startup) {
+                    if (buf.size() < 8)
                         break;
-                    int action = 0;
-                    if (!startup && buf[0] == 'Q') {
-                        QString q = QString::fromUtf8(buf.data() + 5, int(total - 5)).remove(QChar(0)).trimmed();
-                        if (q.endsWith(QLatin1Char(';')))
-                            q.chop(1);
-                        q = q.trimmed().toUpper();
-                        if (q == QLatin1String("COMMIT") || q == QLatin1String("END"))
-                            action = onCommit();
-                    }
-                    if (action == 2) { // the COMMIT goes nowhere
-                        cutNow = true;
-                        lostCommit = true;
+                    total = be32(buf.data());
+                } else {
+                    if (buf.size() < 5)
                         break;
-                    }
-                    cutNow = action == 1;
-                    if (!sendAll(server, buf.data(), total)) {
-                        ok = false;
-                        break;
-                    }
-                    if (startup) {
-                        const quint32 code = be32(buf.data() + 4);
-                        // SSL, GSS encryption and cancel requests precede the startup message.
-                        startup = code == 80877103u || code == 80877104u || code == 80877102u;
-                    }
-                    buf.erase(0, total);
-                    if (cutNow)
-                        break;
+                    total = 1 + size_t(be32(buf.data() + 1));
                 }
-                if (!ok)
+                if (total < 4 || buf.size() < total)
                     break;
+                if (!startup && buf[0] == 'Q') {
+                    QString q = QString::fromUtf8(buf.data() + 5, int(total - 5)).remove(QChar(0)).trimmed();
+                    if (q.endsWith(QLatin1Char(';')))
+                        q.chop(1);
+                    q = q.trimmed().toUpper();
+                    if (q == QLatin1String("COMMIT") || q == QLatin1String("END"))
+                        fault = onCommit();
+                }
+                if (fault) {
+                    const std::string commit = buf.substr(0, total);
+                    buf.erase(0, total);
+                    afterFault(*fault, commit, client, server, gen);
+                    client = -1;
+                    server = -1;
+                    break;
+                }
+                if (!sendAll(server, buf.data(), total)) {
+                    ok = false;
+                    break;
+                }
+                if (startup) {
+                    const quint32 code = be32(buf.data() + 4);
+                    // SSL, GSS encryption and cancel requests precede the startup message.
+                    startup = code == 80877103u || code == 80877104u || code == 80877102u;
+                }
+                buf.erase(0, total);
             }
+            if (!ok || fault)
+                break;
         }
-        if (cutNow && !lostCommit) {
+        if (client >= 0)
+            ::close(client);
+        if (server >= 0)
+            ::close(server);
+    }
+
+    // A COMMIT met a fault; closes both sockets in the end.
+    void afterFault(CommitFault fault, const std::string& commit, int client, int server, int gen)
+    {
+        switch (fault) {
+        case CommitFault::AnswerLost:
             // The COMMIT reaches the server, its answer never reaches the client.
             ::close(client);
             client = -1;
-            ::shutdown(server, SHUT_WR);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (std::chrono::steady_clock::now() < until) {
-                pollfd p{server, POLLIN, 0};
-                if (::poll(&p, 1, 50) > 0 && ::recv(server, chunk, sizeof chunk, 0) <= 0)
-                    break;
+            sendAll(server, commit.data(), commit.size());
+            finishWithoutClient(server);
+            break;
+        case CommitFault::CommitLost:
+            ::close(client);
+            client = -1;
+            break;
+        case CommitFault::Late: {
+            ::close(client);
+            client = -1;
+            ++late;
+            const int lo = lateMin, hi = std::max(lateMin.load(), lateMax.load());
+            const auto at = std::chrono::steady_clock::now() +
+                            std::chrono::milliseconds(lo + (hi > lo ? QRandomGenerator::global()->bounded(hi - lo + 1) : 0));
+            bool open = true;
+            while (open && !stop && std::chrono::steady_clock::now() < at)
+                open = drainServer(server, client, 20);
+            if (open && !stop)
+                sendAll(server, commit.data(), commit.size());
+            --late;
+            if (open && !stop)
+                finishWithoutClient(server);
+            break;
+        }
+        case CommitFault::Held:
+        case CommitFault::AnswerHeld: {
+            // The client waits on its connection, nothing reaches it.
+            const bool answer = fault == CommitFault::AnswerHeld;
+            const int release = releases;
+            ++holding;
+            std::string answerHeld;
+            bool open = !answer || sendAll(server, commit.data(), commit.size());
+            while (open && !stop && generation == gen && releases == release)
+                open = drainServer(server, client, 20, &answerHeld);
+            --holding;
+            if (open && !stop && generation == gen) {
+                if (answer) {
+                    if (!sendAll(client, answerHeld.data(), answerHeld.size()))
+                        break;
+                } else {
+                    sendAll(server, commit.data(), commit.size());
+                }
+                relay(client, server, false); // goes on with the connection
+                return;
             }
+            break;
+        }
         }
         if (client >= 0)
             ::close(client);
@@ -363,14 +462,57 @@ int PgFaultProxy::serverPortOf(const QString& connectionString)
 
 void PgFaultProxy::cutAfterCommit(int every)
 {
+    faultEveryCommit({CommitFault::AnswerLost}, every);
+}
+
+void PgFaultProxy::faultEveryCommit(std::vector<CommitFault> faults, int every)
+{
+    {
+        std::lock_guard<std::mutex> g(d->faultsMu);
+        d->everyFaults = std::move(faults);
+    }
     d->every = every;
 }
 
 void PgFaultProxy::cutNextCommit(CommitFault fault, int skip, bool downAfter)
 {
-    d->nextLosesCommit = fault == CommitFault::CommitLost;
+    d->nextFault = fault;
     d->downAfter = downAfter;
     d->nextSkip = skip;
+}
+
+void PgFaultProxy::setLateDelay(int minMs, int maxMs)
+{
+    d->lateMin = std::max(minMs, 0);
+    d->lateMax = std::max(maxMs, minMs);
+}
+
+void PgFaultProxy::releaseHeld()
+{
+    ++d->releases;
+}
+
+int PgFaultProxy::held() const
+{
+    return d->holding;
+}
+
+int PgFaultProxy::lateInFlight() const
+{
+    return d->late;
+}
+
+bool PgFaultProxy::deliverEverything(int timeoutMs)
+{
+    releaseHeld();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (held() > 0 || lateInFlight() > 0) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return true;
 }
 
 void PgFaultProxy::setDown(bool down)
@@ -391,6 +533,11 @@ int PgFaultProxy::commitsSeen() const
 int PgFaultProxy::commitsCut() const
 {
     return d->cut;
+}
+
+int PgFaultProxy::commitsFaulted(CommitFault fault) const
+{
+    return d->faulted[int(fault)];
 }
 
 } // namespace vln::dbtest

@@ -4,8 +4,12 @@
 // PostgreSQL: PgFaultProxy, a TCP proxy between the client (libpq) and the
 // server on loopback. It forwards both ways and reads the client's simple
 // queries; it can cut a connection right after passing a COMMIT on to the
-// server (the server commits, its answer never reaches the client), and it can
-// play a server that is down (every connection closed, new ones refused).
+// server (the server commits, its answer never reaches the client), cut it in
+// place of the COMMIT, cut the client and deliver its COMMIT later (a COMMIT
+// still in flight when the client has given up), hold a COMMIT or its answer
+// with the client still connected and waiting (a network that stops carrying
+// the connection), and it can play a server that is down (every connection
+// closed, new ones refused).
 //
 // SQLite: loseCommitAnswers makes a connection report an error for COMMITs
 // that SQLite has carried out all the same: the write-ahead log hook, which
@@ -15,6 +19,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace vln::db {
 class Database;
@@ -26,10 +31,18 @@ namespace vln::dbtest {
 enum class CommitFault {
     AnswerLost, // the transaction is committed, the client hears nothing
     CommitLost, // the COMMIT never takes effect, the client hears nothing
+    // PostgreSQL only:
+    Late,       // the client is cut at once; the COMMIT reaches the server
+                // later (setLateDelay), unless its session was ended first
+    Held,       // the COMMIT is held on its way, the client stays connected
+                // and hears nothing; the server's session stays inside its
+                // transaction (holding its locks) until releaseHeld()
+    AnswerHeld, // the COMMIT reaches the server (it commits), its answer is
+                // held, the client stays connected and hears nothing
 };
 
 // SQLite: the COMMIT after `skip` further ones on db (that write) fails with
-// the fault: AnswerLost through the write-ahead log hook (an I/O error after
+// the fault (AnswerLost or CommitLost; the network's faults throw): AnswerLost through the write-ahead log hook (an I/O error after
 // the commit), CommitLost through the commit hook (the COMMIT turns into a
 // rollback). Either way the transaction is over when the error arrives.
 void failNextCommit(vln::db::Database& db, CommitFault fault, int skip = 0);
@@ -60,10 +73,28 @@ public:
     // Cut the connection after passing on every n-th COMMIT, counted over all
     // connections (0: never).
     void cutAfterCommit(int every);
-    // Once: the COMMIT after `skip` further ones is passed on and the
-    // connection cut (AnswerLost), or the connection is cut in its place
-    // (CommitLost). With downAfter the proxy is down from that moment on.
+    // Once: the COMMIT after `skip` further ones meets the fault: passed on
+    // and the connection cut (AnswerLost), the connection cut in its place
+    // (CommitLost), delivered late (Late), held or its answer held (Held,
+    // AnswerHeld). With downAfter the proxy is down from that moment on.
     void cutNextCommit(CommitFault fault, int skip = 0, bool downAfter = false);
+    // Every n-th COMMIT, counted over all connections, meets the next of the
+    // faults in turn (every 0: none; replaces cutAfterCommit).
+    void faultEveryCommit(std::vector<CommitFault> faults, int every);
+    // How late a Late COMMIT reaches the server: a delay drawn from minMs to
+    // maxMs (2000 ms by default).
+    void setLateDelay(int minMs, int maxMs);
+    // What is held goes on its way: a held COMMIT to the server (where a
+    // session ended meanwhile no longer commits it), a held answer to the
+    // client (when it still listens).
+    void releaseHeld();
+    // COMMITs or answers held now, and Late COMMITs not yet delivered.
+    int held() const;
+    int lateInFlight() const;
+    // Releases what is held and waits until nothing is held or late any more
+    // and the server has had a moment to act on it; false when that took
+    // longer than timeoutMs.
+    bool deliverEverything(int timeoutMs = 10000);
     // Down: close every connection now and refuse new ones; up again: forward.
     void setDown(bool down);
     // Close every connection now (a network drop), whatever is in flight.
@@ -71,6 +102,8 @@ public:
 
     int commitsSeen() const;
     int commitsCut() const;
+    // COMMITs that met this fault so far.
+    int commitsFaulted(CommitFault fault) const;
 
 private:
     struct Impl;

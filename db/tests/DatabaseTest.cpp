@@ -6,6 +6,7 @@
 #include "db/Schema.h"
 #include "db/Transaction.h"
 #include "db/testing/DbTest.h"
+#include "db/testing/Faults.h"
 
 #include <QDate>
 #include <QDir>
@@ -465,6 +466,56 @@ TEST_P(DatabaseTest, LostConnectionIsReportedAndOpenedAgain)
 // Two desks take "largest plus one" numbers for the same place and day at the
 // same moment: the lock makes the second wait for the first to commit, so the
 // numbers differ.
+// A COMMIT still on its way when the desk gave up its connection (delivered
+// late, held on the way, or its answer held): the wait for its answer ends
+// within the bound, reopen() ends the lost session before anything is read,
+// so the locks it held are free at once and a COMMIT arriving afterwards finds
+// no session left to commit; what the desk then reads is the final outcome.
+TEST_P(DatabaseTest, ACommitStillOnItsWayIsSettledByReopen)
+{
+    if (backend() != Backend::PostgreSQL)
+        GTEST_SKIP() << "a network between desk and server exists on PostgreSQL only";
+    const int proxyPort = qEnvironmentVariableIntValue("VLN_TEST_PROXY_PORT");
+    vln::dbtest::PgFaultProxy proxy(vln::dbtest::PgFaultProxy::serverPortOf(connectionString()),
+                                    proxyPort > 0 ? proxyPort : 55521);
+    using vln::dbtest::CommitFault;
+    const std::pair<CommitFault, bool> cases[] = {
+        {CommitFault::Late, false}, {CommitFault::Held, false}, {CommitFault::AnswerHeld, true}};
+    int i = 0;
+    for (const auto& [fault, committed] : cases) {
+        SCOPED_TRACE(int(fault));
+        const QString sheet = QStringLiteral("LATE%1").arg(++i);
+        Database desk;
+        OpenOptions o;
+        o.answerTimeoutMs = 1000;
+        desk.open(proxy.connectionString(connectionString()), Database::uniqueConnectionName(QStringLiteral("late")),
+                  QString(), o);
+        {
+            Transaction tx(desk);
+            tx.lock(QStringLiteral("LATE/LOCK"));
+            Query q(desk, QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO) VALUES (:NO)"));
+            q.bindText(QStringLiteral(":NO"), sheet);
+            q.exec();
+            proxy.cutNextCommit(fault);
+            EXPECT_THROW(tx.commit(), CommitUnknown);
+        }
+        EXPECT_FALSE(desk.isOpen());
+        desk.reopen();
+        const QString stored = QStringLiteral("SELECT COUNT(*) FROM SBBSHEET WHERE SHEET_NO = '%1'").arg(sheet);
+        EXPECT_EQ(count(stored), committed ? 1 : 0);
+        EXPECT_EQ(Query(desk, stored).scalar().toInt(), committed ? 1 : 0);
+        {
+            // The lost session's lock is free: another desk takes it at once.
+            Transaction other(db());
+            db().exec(QStringLiteral("SET LOCAL lock_timeout = 100"));
+            EXPECT_NO_THROW(other.lock(QStringLiteral("LATE/LOCK")));
+        }
+        // What was held or late goes on its way now, and changes nothing.
+        EXPECT_TRUE(proxy.deliverEverything());
+        EXPECT_EQ(count(stored), committed ? 1 : 0);
+    }
+}
+
 TEST_P(DatabaseTest, NumberingIsSerialisedAcrossDesks)
 {
     const QString key = QStringLiteral("SBBINWAT/01/20240315");

@@ -2,6 +2,8 @@
 // denied-goods copy, interrupted writes and two desks issuing codes.
 #include "ProducerFixture.h"
 
+#include "db/testing/Faults.h"
+
 #include "producer_reg/BulkImport.h"
 #include "producer_reg/ProducerRules.h"
 
@@ -259,6 +261,56 @@ TEST_P(ProducerSaveTest, InterruptedSaveOrDeleteLeavesNothing)
     dm->beforeWrite = nullptr;
     dm->DeleteProducer(QStringLiteral(" 100001001 "));
     EXPECT_EQ(text(QStringLiteral("SELECT DT_DEL FROM SAASHITT WHERE PROD_CD = '100001001'")), db().serverDate());
+}
+
+// A new producer's save whose COMMIT answer is lost, whose COMMIT reaches the
+// server after the desk gave up, or is held on the network with the desk
+// waiting: the window is told saved exactly when the person is stored, and
+// the clerk's F5 after a failure registers the person once, never twice.
+TEST_P(ProducerSaveTest, ASaveWhoseCommitIsLostOrOnTheNetworkRegistersThePersonOnce)
+{
+    using vln::dbtest::CommitFault;
+    const bool pg = backend() == vln::db::Backend::PostgreSQL;
+    std::unique_ptr<vln::dbtest::PgFaultProxy> proxy;
+    TdmVLN008 desk;
+    if (pg) {
+        const int port = qEnvironmentVariableIntValue("VLN_TEST_PROXY_PORT");
+        proxy = std::make_unique<vln::dbtest::PgFaultProxy>(vln::dbtest::PgFaultProxy::serverPortOf(connectionString()),
+                                                            port > 0 ? port : 55521);
+        vln::db::OpenOptions o;
+        o.answerTimeoutMs = 1000;
+        desk.Db().open(proxy->connectionString(connectionString()),
+                       vln::db::Database::uniqueConnectionName(QStringLiteral("desk")), QString(), o);
+    } else {
+        openSecond(desk.Db());
+    }
+    const std::pair<CommitFault, bool> cases[] = {{CommitFault::AnswerLost, true}, {CommitFault::CommitLost, false},
+                                                  {CommitFault::Late, false},      {CommitFault::Held, false},
+                                                  {CommitFault::AnswerHeld, true}};
+    int n = 0;
+    for (const auto& [fault, committed] : cases) {
+        if (!pg && fault != CommitFault::AnswerLost && fault != CommitFault::CommitLost)
+            continue; // an SQLite file has no network between desk and database
+        SCOPED_TRACE(int(fault));
+        const QString name = QStringLiteral("LOST-%1").arg(++n);
+        const QString stored = QStringLiteral("SELECT COUNT(*) FROM SAASHITT WHERE PROD_NM = '%1'").arg(name);
+        TProducerEntry e = newEntry(QStringLiteral("700001"), QString::fromUtf8("망원상회"), name);
+        if (pg)
+            proxy->cutNextCommit(fault);
+        else
+            vln::dbtest::failNextCommit(desk.Db(), fault);
+        TSaveOutcome r = SaveProducerEntry(desk, e, TLoadedState{}, QStringLiteral("S001"), [] { return true; });
+        if (proxy) {
+            EXPECT_TRUE(proxy->deliverEverything());
+        }
+        EXPECT_EQ(r.saved, committed) << r.error.toStdString();
+        EXPECT_EQ(scalar(stored).toInt(), committed ? 1 : 0);
+        if (!r.saved) {
+            r = SaveProducerEntry(desk, e, TLoadedState{}, QStringLiteral("S001"), [] { return true; });
+            EXPECT_TRUE(r.saved) << r.error.toStdString();
+        }
+        EXPECT_EQ(scalar(stored).toInt(), 1);
+    }
 }
 
 TEST_P(ProducerSaveTest, TwoDesksIssuingCodesForOneShipperGetDifferentCodes)

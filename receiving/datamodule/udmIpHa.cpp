@@ -82,6 +82,7 @@ TdmIpHa::TdmIpHa(const Options& options)
     d->openOptions.busyTimeoutMs = options.lockWaitMs;
     d->openOptions.lockTimeoutMs = options.lockWaitMs;
     d->openOptions.idleInTransactionTimeoutMs = options.idleInTransactionMs;
+    d->openOptions.answerTimeoutMs = options.answerWaitMs;
     d->commitCheckMs = options.commitCheckMs;
     // DataModuleCreate
     PendingInWareNo = 0;

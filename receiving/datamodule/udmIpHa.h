@@ -209,6 +209,8 @@ public:
                                          // transaction is ended and its locks freed
         int commitCheckMs = 15000; // a COMMIT whose answer was lost: how long to keep
                                    // trying to reach the database to find out its outcome
+        int answerWaitMs = 15000;  // PostgreSQL: longest wait for a COMMIT's answer (then
+                                   // settled as a lost answer); the connection's bound too
     };
 
     TdmIpHa();                         // DataModuleCreate with the defaults

@@ -10,13 +10,13 @@
 #include "receiving/datamodule/udmIpHa_arrivals.h"
 
 #include "db/ColumnList.h"
+#include "db/Database.h"
 #include "db/Query.h"
 #include "db/SqlValues.h"
 #include "db/Transaction.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -264,7 +264,7 @@ bool TdmIpHa::RetryReconnecting(const std::function<void()>& find)
         }
         if (t.elapsed() >= ms)
             return false;
-        QThread::msleep(200);
+        vln::db::waitProcessingEvents(200);
     }
 }
 

@@ -60,13 +60,14 @@ TDeleteOutcome TSheetDelete::run(const QString& date, const QString& sheetNo, in
     m_index = 0;
     const QString s = sheetNo.trimmed();
     vln::db::Database& db = m_dm.Db();
+    bool whole = false;
     try {
         Transaction tx(db);
         const TArrivalKey arrival = lockAndCheck(date, s);
         step(QStringLiteral("SBBSHETT"));
         const TSheetStamp stored = ReadSheetStamp(db, s).stamp;
         const bool current = stored == loadedStamp;
-        const bool whole = orderSeq <= 0 || linesWith(s, orderSeq) <= 1;
+        whole = orderSeq <= 0 || linesWith(s, orderSeq) <= 1;
         if (!current && !seen(stored, orderSeq, whole))
             throw Refusal{CM_SHEET_CHANGED, SheetChangedRefusal(RefusedHeadlineDelete)};
         deleteRows(s, arrival, orderSeq, whole);
@@ -83,6 +84,22 @@ TDeleteOutcome TSheetDelete::run(const QString& date, const QString& sheetNo, in
         out.sheetDeleted = whole;
     } catch (const Refusal& r) {
         out.result = TCMResult{r.code, r.text};
+    } catch (const vln::db::CommitUnknown& e) {
+        // The COMMIT's answer was lost or not heard in time: once the lost
+        // session is ended, the stored sheet tells whether the delete took
+        // effect. The stamp stays empty: the desk reloads before it saves.
+        bool deleted = false;
+        const bool answered = m_dm.RetryReconnecting([&] {
+            const TSheetStampRead now = ReadSheetStamp(db, s);
+            deleted = whole ? !now.exists() : now.exists() && now.stamp.lines.count(orderSeq) == 0;
+        });
+        if (answered && deleted) {
+            m_dm.PendingInWareNo = 0;
+            out.result = TCMResult{CM_OK, QString()};
+            out.sheetDeleted = whole;
+        } else {
+            out.result = TCMResult{CM_ERROR, vln::db::errorText(e)};
+        }
     } catch (const std::exception& e) {
         out.result = TCMResult{CM_ERROR, vln::db::errorText(e)};
     }

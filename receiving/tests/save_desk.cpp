@@ -6,7 +6,7 @@
 //       of one line and saves (F5); refused because another desk saved first,
 //       it loads the sheet again and repeats the change. Prints
 //       "saved <n> refused <n> failed <n>".
-//   vln_save_desk probe <connection string> <folder> <desk> <sheets> <lose-every> <check-ms>
+//   vln_save_desk probe <connection string> <folder> <desk> <sheets> <lose-every> <check-ms> [<answer-ms>]
 //       registers <sheets> new sheets of 1 to 14 lines (CAR_NO "P<desk>-<i>"),
 //       each then changed once and saved again, pressing F5 again after a
 //       failure as a clerk would, and after an unknown outcome looking the
@@ -14,6 +14,7 @@
 //       its answer (0: none). Prints for each sheet "ok <car> <sheet> <total>"
 //       (the quantity total last reported saved) or "gaveup <car>", then
 //       "outcomes <saved> <failed> <refused> <unknown> <answers lost>".
+//       <answer-ms>: the longest wait for a COMMIT's answer (15000 if not given).
 #include "DeskSheet.h"
 
 #include "db/Database.h"
@@ -36,12 +37,13 @@ void print(const QString& line)
     std::fflush(stdout);
 }
 
-std::unique_ptr<TdmIpHa> openDesk(const QString& conn, const QString& folder, int commitCheckMs)
+std::unique_ptr<TdmIpHa> openDesk(const QString& conn, const QString& folder, int commitCheckMs, int answerWaitMs)
 {
     TdmIpHa::Options o;
     o.iniPath = folder + QStringLiteral("/gp.ini");
     o.programDir = folder;
     o.commitCheckMs = commitCheckMs;
+    o.answerWaitMs = answerWaitMs;
     auto dm = std::make_unique<TdmIpHa>(o);
     dm->ConnStr = conn;
     dm->PlaceNo = 1;
@@ -198,13 +200,13 @@ int main(int argc, char** argv)
         return vln::MsgOk;
     });
     const bool isResave = a.size() >= 6 && a[1] == QLatin1String("resave");
-    const bool isProbe = a.size() == 8 && a[1] == QLatin1String("probe");
+    const bool isProbe = (a.size() == 8 || a.size() == 9) && a[1] == QLatin1String("probe");
     if (!isResave && !isProbe) {
         std::fprintf(stderr, "usage: vln_save_desk resave <conn> <folder> <rounds> <seed> <sheet>...\n"
-                             "       vln_save_desk probe <conn> <folder> <desk> <sheets> <lose-every> <check-ms>\n");
+                             "       vln_save_desk probe <conn> <folder> <desk> <sheets> <lose-every> <check-ms> [<answer-ms>]\n");
         return 2;
     }
-    auto dm = openDesk(a[2], a[3], isProbe ? a[7].toInt() : 15000);
+    auto dm = openDesk(a[2], a[3], isProbe ? a[7].toInt() : 15000, isProbe && a.size() == 9 ? a[8].toInt() : 15000);
     if (!dm) {
         std::fprintf(stderr, "cannot open the desk\n");
         return 1;

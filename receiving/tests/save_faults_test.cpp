@@ -7,10 +7,13 @@
 
 #include "db/testing/Faults.h"
 #include "receiving/sheet/SheetDelete.h"
+#include "receiving/sheet/SheetVerify.h"
+#include "receiving/sheet/SingleLineSave.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 
 using desksheet::Sheet;
 using vln::db::Backend;
@@ -63,6 +66,7 @@ protected:
         o.programDir = tmp.path();
         o.commitCheckMs = commitCheckMs;
         o.lockWaitMs = 1000;
+        o.answerWaitMs = 2000;
         desk = std::make_unique<TdmIpHa>(o);
         desk->ConnStr = proxy ? proxy->connectionString(connectionString()) : connectionString();
         desk->PlaceNo = 1;
@@ -71,6 +75,15 @@ protected:
         EXPECT_TRUE(desk->ConnectDatabase(desk->ConnStr));
         EXPECT_TRUE(desk->LoadBaseCodes());
         return *desk;
+    }
+    // Another desk, connected straight to the database; nullptr on failure.
+    std::unique_ptr<TdmIpHa> connectedDesk()
+    {
+        auto b = makeDm();
+        b->WorkDate = sheettest::kDate;
+        if (!b->ConnectDatabase(b->ConnStr) || !b->LoadBaseCodes())
+            return nullptr;
+        return b;
     }
     // The COMMIT after `skip` further ones of the desk meets the fault.
     void loseNextCommit(CommitFault fault, int skip, bool downAfter = false)
@@ -81,6 +94,15 @@ protected:
             vln::dbtest::failNextCommit(desk->Db(), fault, skip);
     }
 
+    // What the proxy held or delivers late has gone on its way.
+    void letTheNetworkCatchUp()
+    {
+        if (proxy) {
+            EXPECT_TRUE(proxy->deliverEverything());
+        }
+    }
+    static bool networkOnly(CommitFault f) { return f != CommitFault::AnswerLost && f != CommitFault::CommitLost; }
+
     qint64 sheetsOf(const QString& car) { return count("SBBSHEET", "CAR_NO = :P1", {car}); }
     qint64 placeholders() { return count("SBBINWAT", "SHIP_CD = '000000'"); }
     qint64 inconsistent() { return value(desksheet::inconsistentSheetsSql()).toLongLong(); }
@@ -90,9 +112,11 @@ protected:
 };
 
 // The answer to a COMMIT is lost (the reservation's or the save's, of a new
-// sheet or a re-save), the COMMIT itself having gone through or not: the save
-// reports what really happened, and the clerk's next F5 never stores the sheet
-// a second time nor leaves a number reserved by nobody.
+// sheet or a re-save), the COMMIT itself having gone through or not, arriving
+// at the server after the desk lost its connection, or held on the network
+// with the desk waiting: the save reports what really happened, and the
+// clerk's next F5 never stores the sheet a second time nor leaves a number
+// reserved by nobody.
 TEST_P(SaveFaultTest, ALostCommitAnswerIsFoundOutAndTheTrueOutcomeReported)
 {
     struct Case {
@@ -109,11 +133,24 @@ TEST_P(SaveFaultTest, ALostCommitAnswerIsFoundOutAndTheTrueOutcomeReported)
         {"new sheet lost", false, 1, CommitFault::CommitLost, CM_ERROR},
         {"re-save committed", true, 0, CommitFault::AnswerLost, CM_OK},
         {"re-save lost", true, 0, CommitFault::CommitLost, CM_ERROR},
+        // A COMMIT still on its way when the desk gives up never takes
+        // effect: the lost session is ended before the outcome is looked up.
+        {"reservation late", false, 0, CommitFault::Late, CM_NONE},
+        {"new sheet late", false, 1, CommitFault::Late, CM_ERROR},
+        {"re-save late", true, 0, CommitFault::Late, CM_ERROR},
+        {"reservation held", false, 0, CommitFault::Held, CM_NONE},
+        {"new sheet held", false, 1, CommitFault::Held, CM_ERROR},
+        {"re-save held", true, 0, CommitFault::Held, CM_ERROR},
+        {"reservation answer held", false, 0, CommitFault::AnswerHeld, CM_OK},
+        {"new sheet answer held", false, 1, CommitFault::AnswerHeld, CM_OK},
+        {"re-save answer held", true, 0, CommitFault::AnswerHeld, CM_OK},
     };
     TdmIpHa& d = faultyDesk();
     int i = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!proxy && networkOnly(c.fault))
+            continue; // an SQLite file has no network between desk and database
         const QString car = QStringLiteral("CASE-%1").arg(++i);
         Sheet s = newSheet(car, {3, 4});
         if (c.resave) {
@@ -123,6 +160,7 @@ TEST_P(SaveFaultTest, ALostCommitAnswerIsFoundOutAndTheTrueOutcomeReported)
         }
         loseNextCommit(c.fault, c.skip);
         TSaveOutcome o = desksheet::save(d, s);
+        letTheNetworkCatchUp();
         EXPECT_EQ(o.result.Code, c.code) << o.result.Message.toStdString();
         if (c.code == CM_ERROR) {
             EXPECT_TRUE(o.result.Message.startsWith(SaveHeadlineDetail)) << o.result.Message.toStdString();
@@ -147,6 +185,130 @@ TEST_P(SaveFaultTest, ALostCommitAnswerIsFoundOutAndTheTrueOutcomeReported)
     }
     EXPECT_EQ(inconsistent(), 0);
     EXPECT_EQ(placeholders(), 0);
+}
+
+// A new sheet's reservation whose COMMIT is held on the network (the desk
+// waiting on its connection) or still on its way: its session holds the day's
+// number lock. The desk stops waiting within its bound, its window repainting
+// meanwhile, and ends the session; every other desk's new sheet then goes
+// through at once, not after the server's idle limit, before the network has
+// let the COMMIT through; when it does, that changes nothing.
+TEST_P(SaveFaultTest, ALostSessionHoldsNoOtherDeskBack)
+{
+    if (!proxy)
+        GTEST_SKIP() << "an SQLite file has no network between desk and database";
+    TdmIpHa& a = faultyDesk();
+    auto b = connectedDesk();
+    ASSERT_TRUE(b);
+    proxy->setLateDelay(4000, 4000);
+    int i = 0;
+    for (const CommitFault fault : {CommitFault::Held, CommitFault::Late}) {
+        SCOPED_TRACE(fault == CommitFault::Held ? "held" : "late");
+        const QString carA = QStringLiteral("A-%1").arg(++i), carB = QStringLiteral("B-%1").arg(i);
+        Sheet onA = newSheet(carA, {3});
+        loseNextCommit(fault, 0);
+        bool saving = true, repainted = false;
+        QTimer::singleShot(0, [&] { repainted = saving; });
+        const TSaveOutcome oa = desksheet::save(a, onA);
+        saving = false;
+        EXPECT_EQ(oa.result.Code, CM_NONE) << oa.result.Message.toStdString();
+        if (fault == CommitFault::Held) {
+            EXPECT_TRUE(repainted);
+        }
+        Sheet onB = newSheet(carB, {4});
+        const TSaveOutcome ob = desksheet::save(*b, onB);
+        EXPECT_EQ(ob.result.Code, CM_OK) << ob.result.Message.toStdString();
+        letTheNetworkCatchUp();
+        EXPECT_EQ(sheetsOf(carA), 0);
+        EXPECT_EQ(sheetsOf(carB), 1);
+        EXPECT_EQ(placeholders(), 0);
+        EXPECT_EQ(desksheet::save(a, onA).result.Code, CM_OK);
+        EXPECT_EQ(sheetsOf(carA), 1);
+    }
+    EXPECT_EQ(inconsistent(), 0);
+}
+
+// The one-line save (each line stored as the panel takes it) with the
+// reservation's or the save's COMMIT late, held, or its answer held: the desk
+// is told what was stored, and the clerk's next F5 stores the sheet once.
+TEST_P(SaveFaultTest, AOneLineSaveWithACommitOnTheNetworkIsStoredOnce)
+{
+    if (!proxy)
+        GTEST_SKIP() << "an SQLite file has no network between desk and database";
+    TdmIpHa& d = faultyDesk();
+    int i = 0;
+    for (const CommitFault fault : {CommitFault::Late, CommitFault::Held, CommitFault::AnswerHeld}) {
+        for (const int skip : {0, 1}) {
+            SCOPED_TRACE(QStringLiteral("fault %1, COMMIT %2").arg(int(fault)).arg(skip).toStdString());
+            const QString car = QStringLiteral("ONE-%1").arg(++i);
+            Sheet s = newSheet(car, {3});
+            TVerifyContext ctx{desksheet::lineDefaults(), nullptr};
+            VerifySheet(s.rows, ctx);
+            desksheet::updateTotals(s);
+            TSheetSave saver(d);
+            loseNextCommit(fault, skip);
+            TSaveOutcome o = SaveSingleLine(saver, s.h, LinesOf(s.rows), 0);
+            letTheNetworkCatchUp();
+            const bool stored = fault == CommitFault::AnswerHeld;
+            EXPECT_EQ(o.result.Code == CM_OK, stored) << o.result.Message.toStdString();
+            EXPECT_EQ(sheetsOf(car), stored ? 1 : 0);
+            EXPECT_EQ(placeholders(), 0);
+            if (o.result.Code != CM_OK) {
+                if (o.numbersGivenBack) {
+                    s.h.sheetNo.clear();
+                    s.h.inWareNo.clear();
+                }
+                o = SaveSingleLine(saver, s.h, LinesOf(s.rows), 0);
+                EXPECT_EQ(o.result.Code, CM_OK) << o.result.Message.toStdString();
+            }
+            EXPECT_EQ(sheetsOf(car), 1);
+            EXPECT_EQ(placeholders(), 0);
+        }
+    }
+    EXPECT_EQ(inconsistent(), 0);
+}
+
+// A line's or a sheet's delete (F8, F7) whose COMMIT is late, held, or its
+// answer held: the desk stops waiting within its bound, ends its lost session
+// (the sheet free at once for another desk's save) and is told whether the
+// delete took effect.
+TEST_P(SaveFaultTest, ADeleteWithACommitOnTheNetworkIsToldAsItWas)
+{
+    if (!proxy)
+        GTEST_SKIP() << "an SQLite file has no network between desk and database";
+    TdmIpHa& d = faultyDesk();
+    auto b = connectedDesk();
+    ASSERT_TRUE(b);
+    int i = 0;
+    for (const CommitFault fault : {CommitFault::Late, CommitFault::Held, CommitFault::AnswerHeld}) {
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("fault %1, %2").arg(int(fault)).arg(whole ? "sheet" : "line").toStdString());
+            const QString car = QStringLiteral("DEL-%1").arg(++i);
+            Sheet s = newSheet(car, {3, 4});
+            ASSERT_EQ(desksheet::save(d, s).result.Code, CM_OK);
+            const QString no = s.h.sheetNo;
+            TSheetDelete del(d);
+            del.loadedStamp = s.stamp;
+            loseNextCommit(fault, 0);
+            const TDeleteOutcome o = whole ? del.DeleteSheet(sheettest::kDate, no) : del.DeleteLine(sheettest::kDate, no, 2);
+            const bool deleted = fault == CommitFault::AnswerHeld;
+            EXPECT_EQ(o.result.Code == CM_OK, deleted) << o.result.Message.toStdString();
+            if (!(whole && deleted)) {
+                Sheet onB;
+                ASSERT_TRUE(desksheet::load(*b, no, sheettest::kDate, onB));
+                onB.rows.setText(0, colQty, QStringLiteral("9"));
+                onB.rows.setEdited(0, true);
+                const TSaveOutcome saved = desksheet::save(*b, onB);
+                EXPECT_EQ(saved.result.Code, CM_OK) << saved.result.Message.toStdString();
+            }
+            letTheNetworkCatchUp();
+            EXPECT_EQ(sheetsOf(car), whole && deleted ? 0 : 1);
+            if (!whole) {
+                EXPECT_EQ(count("SBBSHETT", "SHEET_NO = :P1 AND SEQ = 0", {no}), deleted ? 1 : 2);
+            }
+        }
+    }
+    EXPECT_EQ(inconsistent(), 0);
 }
 
 // The database stays out of reach after the answer was lost: the outcome is

@@ -11,6 +11,7 @@
 #include "db/DemoHistory.h"
 #include "db/Query.h"
 #include "db/testing/DbTest.h"
+#include "db/testing/Faults.h"
 #include "db/testing/StatementPlans.h"
 #include "platform/Dialogs.h"
 
@@ -517,6 +518,66 @@ TEST_P(LedgerTest, FailureAtEveryStatementLeavesNothing)
     EXPECT_EQ(out.rows, 20);
     EXPECT_EQ(out.first, 100000000042LL);
     EXPECT_EQ(ledgerCount(), 21);
+}
+
+// A numbering whose COMMIT answer is lost, whose COMMIT reaches the server
+// after the desk gave up, or is held on the network with the desk waiting:
+// the clerk is told what was numbered (the numbers when they are stored, a
+// failure when nothing is, never an open outcome while the database answers),
+// and numbering again gives every line exactly one number.
+TEST_P(LedgerTest, ANumberingWhoseCommitIsLostOrOnTheNetworkIsToldAsItWas)
+{
+    using vln::dbtest::CommitFault;
+    const bool pg = backend() == vln::db::Backend::PostgreSQL;
+    std::unique_ptr<vln::dbtest::PgFaultProxy> proxy;
+    vln::db::Database desk;
+    if (pg) {
+        const int port = qEnvironmentVariableIntValue("VLN_TEST_PROXY_PORT");
+        proxy = std::make_unique<vln::dbtest::PgFaultProxy>(vln::dbtest::PgFaultProxy::serverPortOf(connectionString()),
+                                                            port > 0 ? port : 55521);
+        vln::db::OpenOptions o;
+        o.answerTimeoutMs = 1000;
+        desk.open(proxy->connectionString(connectionString()),
+                  vln::db::Database::uniqueConnectionName(QStringLiteral("ledger")), QString(), o);
+    } else {
+        openSecond(desk);
+    }
+    const std::pair<CommitFault, bool> cases[] = {{CommitFault::AnswerLost, true}, {CommitFault::CommitLost, false},
+                                                  {CommitFault::Late, false},      {CommitFault::Held, false},
+                                                  {CommitFault::AnswerHeld, true}};
+    int n = 0;
+    for (const auto& [fault, committed] : cases) {
+        if (!pg && fault != CommitFault::AnswerLost && fault != CommitFault::CommitLost)
+            continue; // an SQLite file has no network between desk and database
+        SCOPED_TRACE(int(fault));
+        add(++n, sheetOf(QStringLiteral("100001"), 3));
+        const int before = ledgerCount();
+        if (pg)
+            proxy->cutNextCommit(fault);
+        else
+            vln::dbtest::failNextCommit(desk, fault);
+        TLedgerAssignment a(desk);
+        try {
+            const TLedgerOutcome out = a.run(request());
+            EXPECT_TRUE(committed) << "told numbered, nothing stored";
+            EXPECT_EQ(out.rows, 3);
+        } catch (const vln::db::CommitUnknown& e) {
+            ADD_FAILURE() << "outcome left open: " << e.message().toStdString();
+        } catch (const vln::db::DbError& e) {
+            EXPECT_FALSE(committed) << "told failed, numbers stored: " << e.message().toStdString();
+        }
+        if (proxy) {
+            EXPECT_TRUE(proxy->deliverEverything());
+        }
+        EXPECT_EQ(ledgerCount(), before + (committed ? 3 : 0));
+        TLedgerAssignment again(desk);
+        EXPECT_EQ(again.run(request()).rows, committed ? 0 : 3);
+        EXPECT_EQ(ledgerCount(), before + 3);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT SHEET_NO, SEQ, ORDER_SEQ FROM SBJANGNM "
+                                    "GROUP BY SHEET_NO, SEQ, ORDER_SEQ HAVING COUNT(*) > 1) X"))
+                  .toInt(),
+              0);
 }
 
 // ---------------------------------------------------------------------------
