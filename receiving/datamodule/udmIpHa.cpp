@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 
 TdmIpHa* dmIpHa = nullptr;
 
@@ -202,9 +203,10 @@ vln::db::Database& TdmIpHa::Db()
     return d->db;
 }
 
-QSqlDatabase TdmIpHa::DBConn() const
+void TdmIpHa::RollbackOpenTransaction()
 {
-    return d->db.sql();
+    if (IsConnected() && d->db.inTransaction())
+        d->db.sql().rollback();
 }
 
 namespace {

@@ -12,7 +12,6 @@
 #include "common/uTypes.h"
 #include "db/DbError.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -273,7 +272,9 @@ public:
     // The program's connection: the form's statements and transactions run on it
     // (vln::db::Query / vln::db::Transaction on Db()).
     vln::db::Database& Db();
-    QSqlDatabase DBConn() const;
+    // Rolls back the transaction still open on the connection (the window
+    // closing while one runs); nothing happens without one.
+    void RollbackOpenTransaction();
 
 
     // IPHAREGMODE/SINGLE: true exactly when the value is "1".

@@ -2,7 +2,6 @@
 
 #include "common/GpLib.h"
 #include "platform/Dialogs.h"
-#include "db/Database.h"
 #include "platform/HostPaths.h"
 #include "receiving/forms/CEdit.h"
 #include "receiving/forms/EntryGrid.h"
@@ -707,9 +706,7 @@ void TfrmIpHa::done(int r)
 
 void TfrmIpHa::FormClose()
 {
-    // A transaction still open on the connection is rolled back.
-    if (m_dm.IsConnected() && m_dm.Db().inTransaction())
-        m_dm.DBConn().rollback();
+    m_dm.RollbackOpenTransaction();
     FColReadOnly.clear();
     FDeniedList.clear();
     EntryModeSetting(true);

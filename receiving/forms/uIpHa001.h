@@ -141,24 +141,6 @@ public:
     // Reads (Save false) or writes (Save true) the entry mode in gp.ini.
     void EntryModeSetting(bool Save);
 
-    // Form state shared by the form's commands.
-    QString FWorkDate;
-    QString FPendingSheetNo;
-    QString FPrevShipCd;
-    QString FLastShipCd;
-    QString FProdPlace;
-    double FFeeRate = 0;
-    QString FProdCode, FProdName, FDeclNo;
-    TDeniedInfos FDeniedList;
-    bool FLocked = false;
-    std::vector<bool> FColReadOnly;
-    int FSaveOutcome = 0;
-    TMstPart FMstPart;
-    TSheetStamp FSheetStamp; // the sheet as loaded or last saved here (ReadSheetStamp)
-    TUnsettledSave FUnsettled; // the last save's outcome stayed unknown: the next save settles it
-    std::vector<TRecBuff> FRowSnapshot;
-    bool FLineLocked = false;
-
     // Tag of cmdAddNew: NewSheetTag while F1 saves the sheet before clearing it.
     static constexpr int NewSheetTag = 1024;
     int addNewTag() const { return m_addNewTag; }
@@ -302,6 +284,27 @@ private:
     // The item history: created with the form; lines recorded from row `first` on.
     TfrmItemHistory* itemHistory() const;
     void RecordItemHistory(int first);
+
+    // Form state shared by the form's commands (the window tests read and set
+    // it through their probe).
+    friend struct TfrmIpHaProbe;
+    QString FWorkDate;
+    QString FPendingSheetNo;
+    QString FPrevShipCd;
+    QString FLastShipCd;
+    QString FProdPlace;
+    double FFeeRate = 0;
+    QString FProdCode, FProdName, FDeclNo;
+    TDeniedInfos FDeniedList;
+    bool FLocked = false;
+    std::vector<bool> FColReadOnly;
+    int FSaveOutcome = 0;
+    TMstPart FMstPart;
+    TSheetStamp FSheetStamp; // the sheet as loaded or last saved here (ReadSheetStamp)
+    TUnsettledSave FUnsettled; // the last save's outcome stayed unknown: the next save settles it
+    std::vector<TRecBuff> FRowSnapshot;
+    bool FLineLocked = false;
+
     int m_serlTag = 0; // -1: the panel's line number was given by this commit
     int m_saveTag = 0; // outcome of the one-line save: 0 saved, negative failed
 

@@ -321,6 +321,25 @@ TEST_P(ConnectionTest, ConnectedStaysConnectedWhateverTheString)
     EXPECT_GT(q.scalar().toInt(), 0);
 }
 
+// The window closing while a transaction runs: its work is discarded at once,
+// and the transaction's own guard finds nothing left to end.
+TEST_P(ConnectionTest, AnOpenTransactionIsRolledBackOnRequest)
+{
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM SAAGOOST");
+    const int items = value(count).toInt();
+    ASSERT_GT(items, 0);
+    dm->RollbackOpenTransaction(); // none open: nothing happens
+    {
+        vln::db::Transaction tx(dm->Db());
+        vln::db::Query(dm->Db(), QStringLiteral("DELETE FROM SAAGOOST")).exec();
+        ASSERT_EQ(vln::db::Query(dm->Db(), count).scalar().toInt(), 0);
+        dm->RollbackOpenTransaction();
+        EXPECT_EQ(vln::db::Query(dm->Db(), count).scalar().toInt(), items);
+    }
+    EXPECT_FALSE(dm->Db().inTransaction());
+    EXPECT_EQ(value(count).toInt(), items);
+}
+
 VLN_DB_TEST_SUITE(ConnectionTest);
 
 namespace {

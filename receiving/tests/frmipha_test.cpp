@@ -1,6 +1,7 @@
 // The registration form's frame: layout, captions, status bar, market panel,
 // key map, Enter in the header, entry mode and its setting in gp.ini.
 #include "UiTestSupport.h"
+#include "FormProbe.h"
 
 #include "receiving/forms/EntryGrid.h"
 #include "receiving/forms/uIpHa001.h"
@@ -127,9 +128,9 @@ TEST_F(RegistrationForm, MarketPanelShowsTheChosenMarket)
 TEST_F(RegistrationForm, ShowingPreparesDateSectorsAndFocus)
 {
     open();
-    EXPECT_EQ(form->FWorkDate, QStringLiteral("20240105"));
+    EXPECT_EQ(TfrmIpHaProbe::workDate(*form), QStringLiteral("20240105"));
     EXPECT_EQ(form->mskDate->date(), QDate(2024, 1, 5));
-    EXPECT_EQ(form->FDeniedList.size(), size_t(DeniedListSize));
+    EXPECT_EQ(TfrmIpHaProbe::deniedList(*form).size(), size_t(DeniedListSize));
     ASSERT_EQ(form->cmbSect->count(), 20);
     EXPECT_EQ(form->cmbSect->itemText(0), QStringLiteral("01"));
     EXPECT_EQ(form->cmbSect->itemText(19), QStringLiteral("20"));
@@ -303,7 +304,7 @@ TEST_F(RegistrationForm, OneLineModeFocusFollowsTheHeader)
 TEST_F(RegistrationForm, GridFocusSetsTheStatusHint)
 {
     open();
-    form->FLocked = true;
+    TfrmIpHaProbe::setLocked(*form);
     form->SS->setFocus();
     EXPECT_EQ(form->StatusBar1->panelText(1), u("경매 진행된 자료임."));
     form->txtChul->setFocus();

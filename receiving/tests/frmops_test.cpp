@@ -3,6 +3,7 @@
 // line and sheet deletes with the database before and after, the dialog
 // libraries through stand-ins, the number repair and the sheet lookups.
 #include "SheetFixture.h"
+#include "FormProbe.h"
 
 #include "common/GpLib.h"
 #include "db/testing/Faults.h"
@@ -125,7 +126,7 @@ protected:
     }
     void load(const QString& sheet)
     {
-        form->FPendingSheetNo = sheet;
+        TfrmIpHaProbe::handOverSheet(*form, sheet);
         form->cmdSearchClick();
         ASSERT_EQ(form->txtWon_No->text(), sheet);
         boxes.clear();
@@ -340,7 +341,7 @@ TEST_P(FrmOps, AuctionOnAnotherDeskLockedSheetAndClosedDay)
     EXPECT_EQ(boxes[1].icon, vln::MsgIcon::Error);
     EXPECT_EQ(headers(s), 1);
     EXPECT_EQ(lines(s), 2);
-    EXPECT_TRUE(form->FLocked);
+    EXPECT_TRUE(TfrmIpHaProbe::locked(*form));
     EXPECT_EQ(form->txtWon_No->text(), s);
     // Locked now: refused before any question.
     for (int k : {Qt::Key_F7, Qt::Key_F8}) {
@@ -353,7 +354,7 @@ TEST_P(FrmOps, AuctionOnAnotherDeskLockedSheetAndClosedDay)
     // F8 meets the auction inside its transaction.
     run(QStringLiteral("UPDATE SBBSALEFLAG SET NOTS = '0' WHERE SHEET_NO = :P1"), {s});
     load(s);
-    ASSERT_FALSE(form->FLocked);
+    ASSERT_FALSE(TfrmIpHaProbe::locked(*form));
     run(QStringLiteral("UPDATE SBBSALEFLAG SET NOTS = '1' WHERE SHEET_NO = :P1 AND ORDER_SEQ = 2"), {s});
     form->SS->setFocus();
     form->SS->goTo(0, colQty);
@@ -362,7 +363,7 @@ TEST_P(FrmOps, AuctionOnAnotherDeskLockedSheetAndClosedDay)
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, u("원장 내용을 삭제하는 중 오류가 발생했습니다.\r") + kDashes + u("\r경매가 진행된 원장번호 입니다."));
     EXPECT_EQ(lines(s), 2);
-    EXPECT_TRUE(form->FLocked);
+    EXPECT_TRUE(TfrmIpHaProbe::locked(*form));
 
     // A closed day shows only its own message.
     run(QStringLiteral("UPDATE SBBSALEFLAG SET NOTS = '0' WHERE SHEET_NO = :P1"), {s});
@@ -1088,7 +1089,7 @@ TEST_P(FrmOps, ALockedSheetSaysSoWhenTheGridHasTheCursor)
     run(QStringLiteral("UPDATE SBBSALEFLAG SET NOTS = '1' WHERE SHEET_NO = :P1"), {s});
     open();
     load(s);
-    ASSERT_TRUE(form->FLocked);
+    ASSERT_TRUE(TfrmIpHaProbe::locked(*form));
     ASSERT_EQ(focus(), form->txtCHCD);
     key(Qt::Key_Return);
     ASSERT_TRUE(form->SS->isAncestorOf(focus()) || focus() == form->SS);

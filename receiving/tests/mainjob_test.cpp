@@ -2,6 +2,7 @@
 // seeded database (SQLite and PostgreSQL): shipper, producer, grid lines, F5,
 // the next sheet with F1, a sheet brought back by its number and saved again.
 #include "DmFixture.h"
+#include "FormProbe.h"
 
 #include "receiving/forms/EntryGrid.h"
 #include "receiving/forms/uIpHa001.h"
@@ -584,7 +585,7 @@ TEST_P(MainJob, AuctionStartedOnAnotherDeskRefusesAndReloadsLocked)
     EXPECT_EQ(boxTexts().last(), u("원장 디테일 저장 중 에러가 발생했습니다.\r\n저장이 취소 되었습니다.\r\n\r\n") + dashes +
                                      u("\r\n☞\r경매가 진행된 원장번호 입니다.\r\n"));
     // Reloaded from the database: locked, the old quantity.
-    EXPECT_TRUE(form->FLocked);
+    EXPECT_TRUE(TfrmIpHaProbe::locked(*form));
     EXPECT_EQ(form->SS->cellText(0, colQty), QStringLiteral("5"));
     key(Qt::Key_F5);
     EXPECT_EQ(boxTexts().last(), u("경매 진행된 원장번호 입니다."));
@@ -740,7 +741,7 @@ TEST_P(MainJob, HeaderEntryOfTheShipper)
     key(Qt::Key_Return);
     EXPECT_EQ(form->txtChul_V->text(), u("한국수입청과"));
     EXPECT_EQ(form->mskSuyl->Value(), 7);
-    EXPECT_EQ(form->FProdPlace, QStringLiteral("407330"));
+    EXPECT_EQ(TfrmIpHaProbe::prodPlace(*form), QStringLiteral("407330"));
     ASSERT_EQ(focus(), form->mskTotHaca);
     type(QStringLiteral("1500")); // the currency edit puts in the separators
     EXPECT_EQ(form->mskTotHaca->Value(), 1500);
@@ -800,12 +801,12 @@ TEST_P(MainJob, F4DropsOnlyAnUnsavedLineAndAnUnknownNumberLeavesANewSheet)
     key(Qt::Key_F4);
     EXPECT_EQ(form->SS->rowCount(), 1);
     // F2 with a number that does not exist: the box, an empty new sheet.
-    form->FPendingSheetNo = kDate + QStringLiteral("1999");
+    TfrmIpHaProbe::handOverSheet(*form, kDate + QStringLiteral("1999"));
     key(Qt::Key_F2);
     EXPECT_EQ(boxTexts().last(), u("찾는 입하번호가 없습니다."));
     EXPECT_TRUE(form->txtWon_No->text().isEmpty());
     EXPECT_TRUE(form->txtChul->text().isEmpty());
-    EXPECT_TRUE(form->FPendingSheetNo.isEmpty());
+    EXPECT_TRUE(TfrmIpHaProbe::pendingSheetNo(*form).isEmpty());
 }
 
 TEST_P(MainJob, ADateChangeDropsTheSheetWithoutSaving)
