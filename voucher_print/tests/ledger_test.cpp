@@ -1,7 +1,7 @@
 // Ledger-number assignment on seeded days, both backends: the breaks, the
 // selection, the start number, repeated assignments, failures at every
 // statement and the checks that come before an assignment.
-#include "LedgerSeed.h"
+#include "voucher_print/testing/LedgerSeed.h"
 
 #include "voucher_print/LedgerNumbers.h"
 #include "voucher_print/udmVLN501.h"

@@ -4,7 +4,7 @@
 // VLN_DIALOG_LOG (they answer with their default button) unless a test answers
 // a real box itself. gp.ini beside the test program points at the test's
 // database; KW70RT is a recording stand-in.
-#include "LedgerSeed.h"
+#include "voucher_print/testing/LedgerSeed.h"
 
 #include "common/DbSettings.h"
 #include "common/GpLib.h"
