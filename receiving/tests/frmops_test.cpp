@@ -33,8 +33,6 @@
 #include <QAbstractItemModel>
 #include <QToolButton>
 
-#include <deque>
-
 using namespace sheettest;
 
 namespace {
@@ -50,14 +48,6 @@ protected:
         SheetTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        vln::setMessageHandler([this](const vln::MsgRequest& r) {
-            boxes.push_back(r);
-            if (answers.empty())
-                return int(vln::MsgOk);
-            const int a = answers.front();
-            answers.pop_front();
-            return a;
-        });
         vln::setInputHandler([this](const QString& caption, const QString& prompt, QString& value) {
             inputs << caption + QLatin1Char('|') + prompt + QLatin1Char('|') + value;
             if (inputAnswers.isEmpty())
@@ -144,7 +134,6 @@ protected:
     }
 
     std::unique_ptr<TfrmIpHa> form;
-    std::deque<int> answers;
     QStringList inputs, inputAnswers;
     QString record;
 };

@@ -255,10 +255,9 @@ TEST_P(MainJob, TheDeclarationNumberSurvivesSavesAndALineDelete)
         if (round == 1)
             break;
         // F8 on the second line, answered Yes.
-        vln::setMessageHandler([this](const vln::MsgRequest& r) {
-            boxes.push_back(r);
+        recorded.otherwise = [](const vln::MsgRequest& r) {
             return r.buttons & vln::MsgYes ? int(vln::MsgYes) : int(vln::MsgOk);
-        });
+        };
         form->SS->setFocus();
         form->SS->goTo(1, colQty);
         key(Qt::Key_F8);
