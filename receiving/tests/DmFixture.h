@@ -64,6 +64,7 @@ protected:
     }
 
     QString lastBoxText() const { return boxes.empty() ? QString() : boxes.back().text; }
+    QStringList boxTexts() const { return recorded.texts(); }
 
     QTemporaryDir tmp;
     std::unique_ptr<TdmIpHa> dm;

@@ -97,13 +97,6 @@ protected:
         QWidget* target = focus() && focus()->window() == form.get() ? focus() : form.get();
         QTest::keyClick(target, Qt::Key(k), m);
     }
-    QStringList boxTexts() const
-    {
-        QStringList l;
-        for (const auto& b : boxes)
-            l << b.text;
-        return l;
-    }
 
     // A further header of the day under another number (no lines).
     void copyHeader(const QString& from, const QString& to, int inWareNo)

@@ -145,13 +145,6 @@ protected:
         cell(QString());
         cell(QString()); // standard: "규격", then the next line
     }
-    QStringList boxTexts() const
-    {
-        QStringList l;
-        for (const auto& b : boxes)
-            l << b.text;
-        return l;
-    }
 
     std::unique_ptr<TfrmIpHa> form;
     std::unique_ptr<QTimer> unanswered;
