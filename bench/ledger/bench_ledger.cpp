@@ -8,7 +8,7 @@
 // Without --pg the PostgreSQL run uses VLN_TEST_PG_CONN and is skipped when that
 // is not set either. Prints the median of N runs of each and their ratio.
 #include "voucher_print/LedgerNumbers.h"
-#include "voucher_print/tests/LedgerSeed.h"
+#include "voucher_print/testing/LedgerSeed.h"
 
 #include "bench/support/Median.h"
 #include "bench/support/PgScratchSchema.h"

@@ -21,7 +21,7 @@
 // injected; sheets lost (told stored, missing or not as told), duplicated (one
 // sheet stored twice), inconsistent (header totals not the sums of the lines),
 // reservations left behind, sheets given up.
-#include "receiving/tests/DeskSheet.h"
+#include "receiving/testing/DeskSheet.h"
 
 #include "bench/support/PgScratchSchema.h"
 #include "bench/support/PgTestCluster.h"

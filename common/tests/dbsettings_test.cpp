@@ -4,26 +4,12 @@
 
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
-#include "platform/Dialogs.h"
+#include "platform/testing/RecordedBoxes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-
-class BoxRecorder {
-public:
-    QList<vln::MsgRequest> boxes;
-    BoxRecorder() { old = vln::setMessageHandler([this](const vln::MsgRequest& r) { boxes << r; return r.defaultButton; }); }
-    ~BoxRecorder() { vln::setMessageHandler(std::move(old)); }
-
-private:
-    vln::MessageHandler old;
-};
-
-} // namespace
 
 // A gp.ini that exists but cannot be read never yields the built-in string
 // (which would open, or create, another database): the result is empty and
@@ -37,9 +23,9 @@ TEST(DbSettings, UnreadableIniGivesNoConnectionString)
     EXPECT_EQ(ReadConnectionString(ini, &error), QString());
     EXPECT_TRUE(error.startsWith("Unable to read " + ini)) << error.toStdString();
 
-    BoxRecorder rec;
+    vln::testing::RecordedBoxes rec;
     EXPECT_EQ(ReadConnectionString(ini), QString());
-    ASSERT_EQ(rec.boxes.size(), 1);
+    ASSERT_EQ(rec.boxes.size(), 1u);
     EXPECT_EQ(rec.boxes[0].icon, vln::MsgIcon::Error);
     EXPECT_TRUE(rec.boxes[0].text.startsWith("Unable to read " + ini));
 

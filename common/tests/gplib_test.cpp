@@ -6,6 +6,7 @@
 #include "platform/HostPaths.h"
 #include "platform/LocalAddress.h"
 #include "platform/Translations.h"
+#include "platform/testing/RecordedBoxes.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -22,13 +23,6 @@ struct FakeAddresses : vln::AddressProvider {
     QStringList list;
     QString hostName() const override { return QStringLiteral("desk-7"); }
     QStringList ipv4Addresses() const override { return list; }
-};
-
-struct BoxRecorder {
-    QList<vln::MsgRequest> boxes;
-    vln::MessageHandler old;
-    BoxRecorder() { old = vln::setMessageHandler([this](const vln::MsgRequest& r) { boxes << r; return r.defaultButton; }); }
-    ~BoxRecorder() { vln::setMessageHandler(std::move(old)); }
 };
 } // namespace
 
@@ -67,12 +61,12 @@ TEST(GpLib, FileVersionText)
 
 TEST(GpLib, StandardBoxes)
 {
-    BoxRecorder rec;
+    vln::testing::RecordedBoxes rec;
     ShowError(QStringLiteral("e"));
     ShowWarning(QStringLiteral("w"));
     ShowInformation(QStringLiteral("i"));
     ShowErrorLines({QStringLiteral("a"), QStringLiteral("b")});
-    ASSERT_EQ(rec.boxes.size(), 4);
+    ASSERT_EQ(rec.boxes.size(), 4u);
     EXPECT_EQ(rec.boxes[0].caption, "Error");
     EXPECT_EQ(rec.boxes[0].icon, vln::MsgIcon::Error);
     EXPECT_EQ(rec.boxes[1].caption, "Warning");

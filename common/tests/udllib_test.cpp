@@ -2,7 +2,7 @@
 #include "common/uDLLib.h"
 
 #include "platform/Cp949.h"
-#include "platform/Dialogs.h"
+#include "platform/testing/RecordedBoxes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,18 +16,15 @@ protected:
     QString target = HostFolder() + KW70RT_FILE;
     QTemporaryDir dir;
     QString record = dir.filePath("record.bin");
-    QList<vln::MsgRequest> boxes;
-    vln::MessageHandler old;
+    vln::testing::RecordedBoxes rec;
 
     void SetUp() override
     {
         QFile::remove(target);
         qputenv("VLN_STUB_RECORD", QFile::encodeName(record));
-        old = vln::setMessageHandler([this](const vln::MsgRequest& r) { boxes << r; return r.defaultButton; });
     }
     void TearDown() override
     {
-        vln::setMessageHandler(std::move(old));
         qunsetenv("VLN_STUB_RECORD");
         QFile::remove(target);
     }
@@ -54,26 +51,26 @@ protected:
 TEST_F(KW70RTBinding, MissingFileShowsFileNotFound)
 {
     CallKW70RTModal("Provider=SQLite", sampleBlock());
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].icon, vln::MsgIcon::Error);
-    EXPECT_EQ(boxes[0].buttons, vln::MsgOk);
-    EXPECT_EQ(boxes[0].text, "File Not Found.\r\rFile Name: " + target);
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].icon, vln::MsgIcon::Error);
+    EXPECT_EQ(rec.boxes[0].buttons, vln::MsgOk);
+    EXPECT_EQ(rec.boxes[0].text, "File Not Found.\r\rFile Name: " + target);
 }
 
 TEST_F(KW70RTBinding, LibraryWhoseImageLibraryIsMissingFailsToLoad)
 {
     install("stub_needsdep.so");
     CallKW70RTModal("x", sampleBlock());
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].text, "load library error!");
-    EXPECT_EQ(boxes[0].icon, vln::MsgIcon::None);
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(rec.boxes[0].text, "load library error!");
+    EXPECT_EQ(rec.boxes[0].icon, vln::MsgIcon::None);
 }
 
 TEST_F(KW70RTBinding, MissingEntryDoesNothing)
 {
     install("stub_noentry.so");
     CallKW70RTModal("x", sampleBlock());
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(rec.boxes.empty());
     EXPECT_TRUE(recorded().isEmpty());
 }
 
@@ -85,7 +82,7 @@ TEST_F(KW70RTBinding, EntryReceivesConnectionAndBlockByteForByte)
     const TCallParams before = block;
     for (int call = 0; call < 2; ++call)
         CallKW70RTModal("Provider=SQLite;Data Source=a.db", block);
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(rec.boxes.empty());
     const QByteArray one = QByteArray("Provider=SQLite;Data Source=a.db", 33)
                            + QByteArray(reinterpret_cast<const char*>(before.Bytes), 140);
     EXPECT_EQ(recorded(), one + one);

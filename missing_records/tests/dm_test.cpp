@@ -8,27 +8,13 @@
 #include "db/testing/DbTest.h"
 #include "db/testing/StatementPlans.h"
 #include "platform/Cp949.h"
-#include "platform/Dialogs.h"
+#include "platform/testing/RecordedBoxes.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
-
-// Records the boxes the data module shows.
-struct Boxes {
-    QStringList texts;
-    vln::MessageHandler old;
-    Boxes()
-    {
-        old = vln::setMessageHandler([this](const vln::MsgRequest& r) {
-            texts << r.text;
-            return r.defaultButton;
-        });
-    }
-    ~Boxes() { vln::setMessageHandler(std::move(old)); }
-};
 
 const QString kConnFailHead = QString::fromUtf8("DB접속 오류!") + QStringLiteral("\r\n") + QString(60, u'-') + QStringLiteral("\r\n");
 
@@ -238,7 +224,7 @@ TEST(KW70RTConnection, FailuresShowTheBoxAndAreTriedAgain)
         QStringLiteral("garbage"),
     };
     for (const QString& conn : cases) {
-        Boxes boxes;
+        vln::testing::RecordedBoxes boxes;
         TdmKW70RT dm;
         dm.setConnectionString(conn);
         EXPECT_FALSE(dm.OpenConnection());
@@ -246,10 +232,10 @@ TEST(KW70RTConnection, FailuresShowTheBoxAndAreTriedAgain)
         dm.InsertRecorderRecord(QStringLiteral("202403151001"), QStringLiteral("K"), QStringLiteral("R"),
                                 QStringLiteral("20240315090000"), r);
         EXPECT_EQ(r.Code, -1);
-        ASSERT_EQ(boxes.texts.size(), 2) << conn.toStdString();  // every call tries again
-        EXPECT_TRUE(boxes.texts[0].startsWith(kConnFailHead)) << boxes.texts[0].toStdString();
-        EXPECT_GT(boxes.texts[0].size(), kConnFailHead.size());
-        EXPECT_FALSE(boxes.texts[0].contains(QStringLiteral("secret99")));
+        ASSERT_EQ(boxes.texts().size(), 2) << conn.toStdString();  // every call tries again
+        EXPECT_TRUE(boxes.texts()[0].startsWith(kConnFailHead)) << boxes.texts()[0].toStdString();
+        EXPECT_GT(boxes.texts()[0].size(), kConnFailHead.size());
+        EXPECT_FALSE(boxes.texts()[0].contains(QStringLiteral("secret99")));
     }
     EXPECT_FALSE(QFile::exists(missingFile));  // no database is created in its place
 }

@@ -13,7 +13,10 @@
 #include "platform/Cp949.h"
 #include "platform/Dialogs.h"
 #include "platform/DynLib.h"
+#include "platform/testing/LibraryBoxes.h"
 #include "platform/testing/QueuedInput.h"
+#include "platform/testing/RecordedBoxes.h"
+#include "platform/testing/Widgets.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -100,53 +103,7 @@ QStringList libraryConnections()
     return names;
 }
 
-// The boxes the library shows: its own copy of the dialog module writes them
-// to the file named by VLN_DIALOG_LOG ("caption|icon|buttons|default|text").
-struct Box {
-    int icon = 0;
-    QString text;
-};
-class LibraryBoxes {
-public:
-    LibraryBoxes() { qputenv("VLN_DIALOG_LOG", QFile::encodeName(m_dir.filePath(QStringLiteral("boxes.log")))); }
-    ~LibraryBoxes() { qunsetenv("VLN_DIALOG_LOG"); }
-    QList<Box> boxes() const
-    {
-        QFile f(m_dir.filePath(QStringLiteral("boxes.log")));
-        QList<Box> out;
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray& raw : f.readAll().split('\n')) {
-            if (raw.isEmpty())
-                continue;
-            const QStringList parts = QString::fromUtf8(raw).split(u'|');
-            Box b;
-            b.icon = parts.value(1).toInt();
-            const QString escaped = parts.mid(4).join(u'|');
-            for (int i = 0; i < escaped.size(); ++i) {
-                if (escaped[i] == u'\\' && i + 1 < escaped.size()) {
-                    const QChar c = escaped[++i];
-                    b.text += c == u'r' ? QChar(u'\r') : c == u'n' ? QChar(u'\n') : c;
-                } else {
-                    b.text += escaped[i];
-                }
-            }
-            out << b;
-        }
-        return out;
-    }
-    QStringList texts() const
-    {
-        QStringList t;
-        for (const Box& b : boxes())
-            t << b.text;
-        return t;
-    }
-    void clear() const { QFile::remove(m_dir.filePath(QStringLiteral("boxes.log"))); }
-
-private:
-    QTemporaryDir m_dir;
-};
+using vln::testing::LibraryBoxes;
 
 QWidget* libraryWindow()
 {
@@ -183,13 +140,7 @@ void runModal(Library& lib, const char* conn, const TCallParams& block, const st
     EXPECT_TRUE(libraryConnections().isEmpty());  // the data module went with the window
 }
 
-template <typename T>
-T* child(QWidget& w, const char* name)
-{
-    T* c = w.findChild<T*>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
+using vln::testing::child;
 
 QStringList rows(QTableWidget* v)
 {
@@ -429,11 +380,11 @@ TEST(KW70RTWindow, ConnectionsThatFailShowTheBoxAndNothingElse)
             EXPECT_TRUE(child<QWidget>(w, "Panel3")->isEnabled());
             EXPECT_TRUE(child<QLabel>(w, "StaticText1")->isHidden());
         });
-        const QList<Box> shown = boxes.boxes();
-        ASSERT_EQ(shown.size(), 1) << conn.constData();
+        const auto shown = boxes.boxes();
+        ASSERT_EQ(shown.size(), 1u) << conn.constData();
         EXPECT_TRUE(shown[0].text.startsWith(kConnFailHead)) << shown[0].text.toStdString();
         EXPECT_FALSE(shown[0].text.contains(QStringLiteral("secret99")));
-        EXPECT_EQ(shown[0].icon, 3);  // error
+        EXPECT_EQ(shown[0].icon, vln::MsgIcon::Error);
     }
     EXPECT_FALSE(QFile::exists(QFile::decodeName(missing)));
 }
@@ -456,7 +407,7 @@ TEST(KW70RTHost, WithoutAnMdiHostNothingOpens)
     for (const Case& c : cases) {
         LibraryBoxes boxes;
         lib.show(c.app, c.screen, "", TCallParams());
-        ASSERT_EQ(boxes.boxes().size(), 1);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_TRUE(boxes.texts()[0].startsWith(QStringLiteral("KW70RT: "))) << boxes.texts()[0].toStdString();
         EXPECT_EQ(libraryWindow(), nullptr);
     }
@@ -577,9 +528,9 @@ TEST_P(KW70RTFlow, ASheetWithBidsTakesTheNewestBidAndTheNeighboursRecorder)
         EXPECT_TRUE(child<QLineEdit>(w, "edtSheet_no")->text().isEmpty());
         EXPECT_EQ(child<QLabel>(w, "StatusPanel1")->text(), u("원표건수: 4"));  // as the search left it
     });
-    ASSERT_EQ(boxes.boxes().size(), 1);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, u("저장하였습니다."));
-    EXPECT_EQ(boxes.boxes()[0].icon, 1);  // information
+    EXPECT_EQ(boxes.boxes()[0].icon, vln::MsgIcon::Information);
     EXPECT_EQ(kw70rtseed::recorderRows(db(), QStringLiteral("202403151500")),
               QStringList{QStringLiteral("K91/R51/20240315101500")});
 }
@@ -636,14 +587,14 @@ TEST_P(KW70RTFlow, NothingAroundAndAFailedInsertKeepTheSheet)
         EXPECT_EQ(child<QLineEdit>(w, "edtRcdr")->text(), QStringLiteral("R49"));
         EXPECT_TRUE(child<QToolButton>(w, "btnSave")->isEnabled());
     });
-    const QList<Box> shown = boxes.boxes();
-    ASSERT_EQ(shown.size(), 2);
+    const auto shown = boxes.boxes();
+    ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, u("관련 자료가 없습니다."));
-    EXPECT_EQ(shown[0].icon, 2);  // warning
+    EXPECT_EQ(shown[0].icon, vln::MsgIcon::Warning);
     const QString head = u("처리 중 장애가 발생하였습니다.") + QStringLiteral("\r\n") + QString(50, u'-') + QStringLiteral("\r\n");
     EXPECT_TRUE(shown[1].text.startsWith(head)) << shown[1].text.toStdString();
     EXPECT_GT(shown[1].text.size(), head.size());
-    EXPECT_EQ(shown[1].icon, 3);
+    EXPECT_EQ(shown[1].icon, vln::MsgIcon::Error);
 }
 
 // A second click on 조회 or 적용 that comes in while the first search or
@@ -673,8 +624,8 @@ TEST_P(KW70RTFlow, ClicksWhileASearchOrApplyRunsStartNothing)
         QCoreApplication::processEvents();
         EXPECT_TRUE(save->isEnabled());
     });
-    ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].icon, 3);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].icon, vln::MsgIcon::Error);
 }
 
 TEST_P(KW70RTFlow, HostWindowsAreMdiChildrenAndGoWithTheLibrary)
@@ -726,16 +677,12 @@ TEST_P(KW70RTFlow, HostWindowsAreMdiChildrenAndGoWithTheLibrary)
 // market and month of the block; without the image library the load fails.
 TEST_P(KW70RTFlow, TheCommonBindingOpensTheRealLibraryBesideTheHost)
 {
-    QList<vln::MsgRequest> own;  // boxes of the binding itself (this program's copy)
-    vln::MessageHandler old = vln::setMessageHandler([&](const vln::MsgRequest& r) {
-        own << r;
-        return r.defaultButton;
-    });
+    vln::testing::RecordedBoxes own;  // boxes of the binding itself (this program's copy)
     {
         BesideHost placed({QStringLiteral("KW70RT.so")});
         CallKW70RTModal(conn.constData(), block("EIPHA", "02", "20240315"));
-        ASSERT_EQ(own.size(), 1);
-        EXPECT_EQ(own[0].text, QStringLiteral("load library error!"));
+        ASSERT_EQ(own.boxes.size(), 1u);
+        EXPECT_EQ(own.boxes[0].text, QStringLiteral("load library error!"));
     }
     {
         BesideHost placed({QStringLiteral("KW70RT.so"), QStringLiteral("QELIMGS.so")});
@@ -757,8 +704,7 @@ TEST_P(KW70RTFlow, TheCommonBindingOpensTheRealLibraryBesideTheHost)
             EXPECT_TRUE(ran);
         }
     }
-    vln::setMessageHandler(std::move(old));
-    EXPECT_EQ(own.size(), 1);
+    EXPECT_EQ(own.boxes.size(), 1u);
     EXPECT_TRUE(boxes.texts().isEmpty());
     EXPECT_TRUE(mappedLibraries().isEmpty());
 }

@@ -1,4 +1,5 @@
 #include "platform/Dialogs.h"
+#include "platform/testing/LibraryBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,30 @@ TEST(Dialogs, EntryFailuresEndInTheErrorBox)
     EXPECT_EQ(seen[0].icon, MsgIcon::Error);
     EXPECT_EQ(seen[0].text, QString::fromUtf8("DB에 접속할 수 없습니다."));
     EXPECT_EQ(seen[1].text, QStringLiteral("unknown"));
+}
+
+// What the box log records (a library's own copy of this module writes it),
+// the test support reads back unchanged: backslashes, CR, LF and bars in the
+// text, each box answered with its default button.
+TEST(Dialogs, BoxLogReadsBackWhatWasWritten)
+{
+    const std::vector<MsgRequest> written = {
+        {QString::fromUtf8("판매원표출력"), MsgIcon::Question, MsgYes | MsgNo, MsgNo, QStringLiteral("a\\nb\r\nc|d\\")},
+        {QStringLiteral("FAX"), MsgIcon::Error, MsgOk, MsgOk, QStringLiteral("\\\\r\r\r")},
+        {QString(), MsgIcon::None, MsgOk, MsgOk, QString()},
+    };
+    vln::testing::LibraryBoxes log;
+    for (const MsgRequest& r : written)
+        EXPECT_EQ(messageBox(r), r.defaultButton);
+    const std::vector<MsgRequest> read = log.boxes();
+    ASSERT_EQ(read.size(), written.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].caption, written[i].caption) << i;
+        EXPECT_EQ(read[i].icon, written[i].icon) << i;
+        EXPECT_EQ(read[i].buttons, written[i].buttons) << i;
+        EXPECT_EQ(read[i].defaultButton, written[i].defaultButton) << i;
+        EXPECT_EQ(read[i].text, written[i].text) << i;
+    }
 }
 
 // ---------------------------------------------------------------------------

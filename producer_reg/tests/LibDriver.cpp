@@ -11,7 +11,6 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -141,17 +140,6 @@ Step expectBox(const QString& expected, QMessageBox::StandardButton button)
         }
         return true;
     };
-}
-
-void typeText(QWidget* w, const QString& text)
-{
-    // Key events that carry the text (QTest's typing knows ASCII only).
-    for (QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &release);
-    }
 }
 
 static QWidget* focusOn(const char* name)

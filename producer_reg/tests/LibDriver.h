@@ -5,6 +5,8 @@
 #pragma once
 #include "ProducerFixture.h"
 
+#include "platform/testing/Widgets.h"
+
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
@@ -49,8 +51,7 @@ QString focusName();
 template <typename T = QWidget>
 T* child(const char* name)
 {
-    QWidget* m = activeModal();
-    return m ? m->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    return vln::testing::findNamed<T>(activeModal(), name);
 }
 // Waits for a window with that object name to be the active modal window.
 Step waitFor(const char* windowName);
@@ -59,7 +60,7 @@ Step answerBox(QString* caption, QString* text, QMessageBox::StandardButton butt
 Step expectBox(const QString& text, QMessageBox::StandardButton button = QMessageBox::Ok);
 // Gives a control the focus, then types the text into it (keys go through
 // the application, so the window's key handling sees them).
-void typeText(QWidget* w, const QString& text);
+using vln::testing::typeText;
 Step typeInto(const char* name, const QString& text);
 Step key(const char* name, Qt::Key k);
 Step act(std::function<void()> f);

@@ -2,7 +2,7 @@
 // library's connection to the program's database.
 #include "ProducerFixture.h"
 
-#include "platform/Dialogs.h"
+#include "platform/testing/RecordedBoxes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,19 +29,15 @@ TEST(ProducerConnection, MissingBuiltInDatabaseIsNotCreated)
 {
     QTemporaryDir host;
     TdmVLN008 dm({host.filePath(QStringLiteral("gp.ini")), host.path()});
-    QStringList boxes;
-    vln::MessageHandler old = vln::setMessageHandler([&](const vln::MsgRequest& r) {
-        boxes << r.caption + QLatin1Char('|') + r.text;
-        return r.defaultButton;
-    });
+    vln::testing::RecordedBoxes boxes;
     EXPECT_FALSE(dm.ConnectDatabase(dm.GetConnectionString()));
-    vln::setMessageHandler(std::move(old));
     const QString file = host.filePath(QStringLiteral("velan.db"));
     EXPECT_FALSE(QFile::exists(file));
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith(QString::fromUtf8("FAX전송|DB에 접속할 수 없습니다.\r\n") + QString(30, QLatin1Char('-'))))
-        << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].contains(file)) << boxes[0].toStdString();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, QString::fromUtf8("FAX전송"));
+    const QString text = boxes.boxes[0].text;
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("DB에 접속할 수 없습니다.\r\n") + QString(30, QLatin1Char('-')))) << text.toStdString();
+    EXPECT_TRUE(text.contains(file)) << text.toStdString();
 }
 
 class ProducerCodeTest : public ProducerDbTest {};

@@ -7,10 +7,11 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "db/testing/DbTest.h"
-#include "platform/Dialogs.h"
+#include "platform/testing/RecordedBoxes.h"
 
 #include <QTemporaryDir>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -22,10 +23,6 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(tmp.isValid());
-        previousHandler = vln::setMessageHandler([this](const vln::MsgRequest& r) {
-            boxes.push_back(r);
-            return vln::MsgOk;
-        });
         dm = makeDm();
         ASSERT_TRUE(dm->ConnectDatabase(dm->ConnStr));
     }
@@ -33,7 +30,6 @@ protected:
     void TearDown() override
     {
         dm.reset();
-        vln::setMessageHandler(previousHandler);
         DbTest::TearDown();
     }
 
@@ -68,9 +64,12 @@ protected:
     }
 
     QString lastBoxText() const { return boxes.empty() ? QString() : boxes.back().text; }
+    QStringList boxTexts() const { return recorded.texts(); }
 
     QTemporaryDir tmp;
     std::unique_ptr<TdmIpHa> dm;
-    std::vector<vln::MsgRequest> boxes;
-    vln::MessageHandler previousHandler;
+    // Every box, answered from answers, else with OK.
+    vln::testing::RecordedBoxes recorded{vln::MsgOk};
+    std::vector<vln::MsgRequest>& boxes = recorded.boxes;
+    std::deque<int>& answers = recorded.answers;
 };

@@ -1,7 +1,7 @@
 // A data module on this test's database with the demo code tables loaded, and
 // helpers that fill grid rows and header values the way the clerk's typing does.
 #pragma once
-#include "DeskSheet.h"
+#include "receiving/testing/DeskSheet.h"
 #include "DmFixture.h"
 
 #include "receiving/sheet/SheetLoad.h"

@@ -6,6 +6,7 @@
 #include "common/GpLib.h"
 #include "platform/Cp949.h"
 #include "platform/Dialogs.h"
+#include "platform/testing/RecordedBoxes.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,16 +38,11 @@ protected:
         ASSERT_TRUE(m_tmp.isValid());
         m_record = m_tmp.filePath(QStringLiteral("record.txt"));
         qputenv("VLN_DIALOG_STUB_RECORD", QFile::encodeName(m_record));
-        m_oldHandler = vln::setMessageHandler([this](const vln::MsgRequest& r) {
-            m_boxes.push_back(r);
-            return int(vln::MsgOk);
-        });
         removeLibraries();
         g_vln008Answer = QStringLiteral("stale");
     }
     void TearDown() override
     {
-        vln::setMessageHandler(m_oldHandler);
         qunsetenv("VLN_DIALOG_STUB_RECORD");
         removeLibraries();
     }
@@ -70,8 +66,7 @@ protected:
 
     QTemporaryDir m_tmp;
     QString m_record;
-    vln::MessageHandler m_oldHandler;
-    std::vector<vln::MsgRequest> m_boxes;
+    vln::testing::RecordedBoxes m_recorded{vln::MsgOk};
 };
 
 TEST_F(Binding, PathIsTheProgramFolderWithItsSeparatorDoubled)
@@ -84,10 +79,10 @@ TEST_F(Binding, PathIsTheProgramFolderWithItsSeparatorDoubled)
 TEST_F(Binding, MissingFileShowsTheFileMessageForEveryLibrary)
 {
     for (const Library& lib : kLibraries) {
-        m_boxes.clear();
+        m_recorded.boxes.clear();
         lib.call();
-        ASSERT_EQ(m_boxes.size(), 1u) << lib.file;
-        const vln::MsgRequest& box = m_boxes.front();
+        ASSERT_EQ(m_recorded.boxes.size(), 1u) << lib.file;
+        const vln::MsgRequest& box = m_recorded.boxes.front();
         EXPECT_EQ(box.text, QString::fromUtf8("해당 파일이 존재하지 않습니다\r\r파일명 : ") + DialogLibraryPath(lib.file));
         EXPECT_EQ(box.icon, vln::MsgIcon::Error);
         EXPECT_EQ(box.buttons, int(vln::MsgOk));
@@ -107,13 +102,13 @@ TEST_F(Binding, FileThatDoesNotLoadShowsTheLoadMessage)
     for (const QString& source : {notALibrary, kStubDir + QStringLiteral("/stub_needsdep.so")}) {
         for (const Library& lib : kLibraries) {
             removeLibraries();
-            m_boxes.clear();
+            m_recorded.boxes.clear();
             place(lib.file, source);
             lib.call();
-            ASSERT_EQ(m_boxes.size(), 1u) << lib.file;
-            EXPECT_EQ(m_boxes.front().text,
+            ASSERT_EQ(m_recorded.boxes.size(), 1u) << lib.file;
+            EXPECT_EQ(m_recorded.boxes.front().text,
                       QString::fromUtf8("DLL 파일 호출 오류입니다\r\r파일명 : ") + DialogLibraryPath(lib.file));
-            EXPECT_EQ(m_boxes.front().icon, vln::MsgIcon::Error);
+            EXPECT_EQ(m_recorded.boxes.front().icon, vln::MsgIcon::Error);
         }
     }
 }
@@ -124,7 +119,7 @@ TEST_F(Binding, LibraryWithoutTheEntryDoesNothing)
         place(lib.file, kStubDir + QStringLiteral("/stub_noentry.so"));
     for (const Library& lib : kLibraries)
         lib.call();
-    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(m_recorded.boxes.empty());
     EXPECT_TRUE(recordLines().isEmpty());
     EXPECT_TRUE(g_vln008Answer.isEmpty());
 }
@@ -135,7 +130,7 @@ TEST_F(Binding, EntriesReceiveTheirArgumentsAndTheAnswerIsCopied)
         place(lib.file, kStubDir + QStringLiteral("/stub_dialogs.so"));
     for (const Library& lib : kLibraries)
         lib.call();
-    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(m_recorded.boxes.empty());
     EXPECT_EQ(recordLines(), (QStringList{
                                  QStringLiteral("CHANGE_ORDER\t1\t2\t2\t07\t20240105"),
                                  QStringLiteral("MK_REPORT\t1\t1\t1"),

@@ -6,6 +6,7 @@
 #include "db/Schema.h"
 #include "platform/Cp949.h"
 #include "platform/IniFile.h"
+#include "platform/testing/RecordedBoxes.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,23 +14,6 @@
 namespace {
 
 const QString kDashes = QString(50, QLatin1Char('-'));
-
-// Records the boxes of one test without a database.
-class BoxRecorder {
-public:
-    BoxRecorder()
-    {
-        m_prev = vln::setMessageHandler([this](const vln::MsgRequest& r) {
-            boxes.push_back(r);
-            return vln::MsgOk;
-        });
-    }
-    ~BoxRecorder() { vln::setMessageHandler(m_prev); }
-    std::vector<vln::MsgRequest> boxes;
-
-private:
-    vln::MessageHandler m_prev;
-};
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -49,7 +33,7 @@ protected:
         f.write(bytes);
     }
     QTemporaryDir tmp;
-    BoxRecorder rec;
+    vln::testing::RecordedBoxes rec{vln::MsgOk};  // the boxes of one test without a database
 };
 
 } // namespace

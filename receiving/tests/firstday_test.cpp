@@ -18,6 +18,8 @@
 #include "db/Query.h"
 #include "db/testing/DbTest.h"
 #include "platform/Utf8.h"
+#include "platform/testing/LibraryBoxes.h"
+#include "platform/testing/Widgets.h"
 #include "receiving/forms/EntryGrid.h"
 #include "receiving/forms/uIpHa000.h"
 #include "receiving/forms/uIpHa001.h"
@@ -58,13 +60,7 @@ using vln::u;
 
 const char* const kLibraries[] = {"VLN501.so", "KW70RT.so", "QELIMGS.so", "VLN550.so", "VLN008.so"};
 
-template <class W>
-W* child(QWidget* w, const char* name)
-{
-    W* c = w ? w->findChild<W*>(QString::fromLatin1(name)) : nullptr;
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
+using vln::testing::child;
 
 // Runs the script once a modal window that the test accepts is up (at most a
 // minute; then the test fails and every modal window is closed, so that the
@@ -157,8 +153,6 @@ protected:
             vln::db::loadDemoHistory(db(), db().serverDate());
             ASSERT_TRUE(WriteConnectionString(host + QStringLiteral("gp.ini"), connectionString()));
         }
-        boxLog = tmp.filePath(QStringLiteral("library-boxes.log"));
-        qputenv("VLN_DIALOG_LOG", QFile::encodeName(boxLog));
         // The export goes to the Documents folder of a home of the test's own.
         oldHome = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(tmp.filePath(QStringLiteral("home"))));
@@ -173,7 +167,6 @@ protected:
     void TearDown() override
     {
         vln::setInputHandler(previousInput);
-        qunsetenv("VLN_DIALOG_LOG");
         qputenv("HOME", oldHome);
         builtIn.close();
         if (!host.isEmpty()) {
@@ -219,19 +212,6 @@ protected:
             out << q.text(0);
         return out;
     }
-    // The libraries' boxes so far, their texts only.
-    QStringList libraryBoxes() const
-    {
-        QFile f(boxLog);
-        QStringList out;
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (!line.isEmpty())
-                out << QString::fromUtf8(line).section(QLatin1Char('|'), 4).replace(QStringLiteral("\\r"), QStringLiteral("\r")).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-        return out;
-    }
-
     // Keys typed into the registration form, as a clerk types them.
     void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
@@ -274,10 +254,11 @@ protected:
         return form->txtWon_No->text();
     }
 
-    QString host, boxLog;
+    QString host;
     QByteArray oldHome;
     QTemporaryDir tmp;
     RecordedBoxes boxes;
+    vln::testing::LibraryBoxes libraryBoxes;
     QStringList inputs;
     vln::InputHandler previousInput;
     vln::db::Database builtIn;
@@ -426,7 +407,7 @@ TEST_P(FirstDay, TheWholeDayOnTheDemoDatabase)
 
     // The library's boxes: the recorder check, the two repairs, the
     // confirmation and the count of numbers.
-    const QStringList lib = libraryBoxes();
+    const QStringList lib = libraryBoxes.texts();
     ASSERT_GE(lib.size(), 5) << lib.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(lib[0], u("기록사를 확인 하십시오."));
     EXPECT_EQ(lib[1], u("저장하였습니다."));

@@ -34,8 +34,6 @@
 #include <QAbstractItemModel>
 #include <QToolButton>
 
-#include <deque>
-
 using namespace sheettest;
 
 namespace {
@@ -51,14 +49,6 @@ protected:
         SheetTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        vln::setMessageHandler([this](const vln::MsgRequest& r) {
-            boxes.push_back(r);
-            if (answers.empty())
-                return int(vln::MsgOk);
-            const int a = answers.front();
-            answers.pop_front();
-            return a;
-        });
         vln::setInputHandler([this](const QString& caption, const QString& prompt, QString& value) {
             inputs << caption + QLatin1Char('|') + prompt + QLatin1Char('|') + value;
             if (inputAnswers.isEmpty())
@@ -108,13 +98,6 @@ protected:
         QWidget* target = focus() && focus()->window() == form.get() ? focus() : form.get();
         QTest::keyClick(target, Qt::Key(k), m);
     }
-    QStringList boxTexts() const
-    {
-        QStringList l;
-        for (const auto& b : boxes)
-            l << b.text;
-        return l;
-    }
 
     // A further header of the day under another number (no lines).
     void copyHeader(const QString& from, const QString& to, int inWareNo)
@@ -145,7 +128,6 @@ protected:
     }
 
     std::unique_ptr<TfrmIpHa> form;
-    std::deque<int> answers;
     QStringList inputs, inputAnswers;
     QString record;
 };

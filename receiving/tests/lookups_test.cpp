@@ -11,6 +11,7 @@
 #include "receiving/forms/uIpHa009.h"
 #include "receiving/forms/uIpHa010.h"
 #include "platform/Utf8.h"
+#include "platform/testing/Widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,16 +34,7 @@ using vln::u;
 
 const QString D = QStringLiteral("20240615");
 
-// Types text into a widget key by key (any script, not only Latin letters).
-void typeText(QWidget* w, const QString& text)
-{
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
-}
+using vln::testing::typeText;
 
 void press(QWidget* w, Qt::Key key)
 {

@@ -146,13 +146,6 @@ protected:
         cell(QString());
         cell(QString()); // standard: "규격", then the next line
     }
-    QStringList boxTexts() const
-    {
-        QStringList l;
-        for (const auto& b : boxes)
-            l << b.text;
-        return l;
-    }
 
     std::unique_ptr<TfrmIpHa> form;
     std::unique_ptr<QTimer> unanswered;
@@ -256,10 +249,9 @@ TEST_P(MainJob, TheDeclarationNumberSurvivesSavesAndALineDelete)
         if (round == 1)
             break;
         // F8 on the second line, answered Yes.
-        vln::setMessageHandler([this](const vln::MsgRequest& r) {
-            boxes.push_back(r);
+        recorded.otherwise = [](const vln::MsgRequest& r) {
             return r.buttons & vln::MsgYes ? int(vln::MsgYes) : int(vln::MsgOk);
-        });
+        };
         form->SS->setFocus();
         form->SS->goTo(1, colQty);
         key(Qt::Key_F8);

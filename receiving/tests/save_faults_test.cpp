@@ -2,7 +2,7 @@
 // (PostgreSQL: a proxy cutting the connection around the COMMIT; SQLite: its
 // commit hooks), the server out of reach during the give-back, and two desks
 // re-saving one sheet (in one process, and several processes at once).
-#include "DeskSheet.h"
+#include "receiving/testing/DeskSheet.h"
 #include "SheetFixture.h"
 
 #include "db/testing/Faults.h"

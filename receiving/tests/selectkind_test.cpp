@@ -7,6 +7,7 @@
 #include "receiving/forms/uIpHa000.h"
 #include "receiving/forms/uIpHa001.h"
 #include "platform/Utf8.h"
+#include "platform/testing/LibraryBoxes.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -52,7 +53,7 @@ TEST(LauncherWarning, OnlyUnderTheShippedNameWithoutArguments)
 
 // The built program, run from a folder of its own with the given arguments (or
 // through the launcher script, which finds it there): the boxes it shows (one
-// line each: caption|icon|buttons|default|text, CR and LF escaped). Its gp.ini
+// line each: caption|icon|buttons|default|text). Its gp.ini
 // holds a damaged connection setting, whose box marks that the start-up has gone
 // past the launcher warning; then the run is ended.
 QStringList ProgramStartBoxes(const QStringList& arguments, bool throughLauncher = false)
@@ -76,20 +77,22 @@ QStringList ProgramStartBoxes(const QStringList& arguments, bool throughLauncher
         program.start(qEnvironmentVariable("VLN_SOURCE_DIR") + QStringLiteral("/scripts/launch.sh"), arguments);
     else
         program.start(exe, arguments);
-    QStringList lines;
+    std::vector<vln::MsgRequest> boxes;
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 20000 && program.state() != QProcess::NotRunning) {
-        QFile f(log);
-        if (f.open(QIODevice::ReadOnly)) {
-            lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            if (!lines.isEmpty() && lines.last().contains(QStringLiteral("Base64")))
-                break;
-        }
+        boxes = vln::testing::readBoxLog(log);
+        if (!boxes.empty() && boxes.back().text.contains(QStringLiteral("Base64")))
+            break;
         QTest::qWait(20);
     }
     program.kill();
     program.waitForFinished();
+    QStringList lines;
+    for (const vln::MsgRequest& b : boxes)
+        lines << QStringList{b.caption, QString::number(int(b.icon)), QString::number(b.buttons),
+                             QString::number(b.defaultButton), b.text}
+                     .join(QLatin1Char('|'));
     return lines;
 }
 
@@ -97,7 +100,7 @@ TEST(LauncherWarning, TheProgramCountsEveryArgument)
 {
     // The program installs the Korean desktop's translations: the standard boxes
     // carry its captions.
-    const QString warning = u("경고|2|1|1|최신 버전 사용을 위해\\r\\n\\r\\nVLNeIPHA.exe 로 실행하십시오!\\r\\n");
+    const QString warning = u("경고|2|1|1|최신 버전 사용을 위해\r\n\r\nVLNeIPHA.exe 로 실행하십시오!\r\n");
     const QString damaged = u("오류|3|1|1|Base64: Incorrect string format");
     EXPECT_EQ(ProgramStartBoxes({}), (QStringList{warning, damaged}));
     // Arguments that the toolkit takes for itself are arguments as well.

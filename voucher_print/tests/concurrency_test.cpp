@@ -1,7 +1,7 @@
 // Desks in separate processes numbering the same market at once, both
 // backends: every line numbered exactly once, the market's numbers contiguous,
 // no number shared by two assignments.
-#include "LedgerSeed.h"
+#include "voucher_print/testing/LedgerSeed.h"
 
 #include "db/Query.h"
 #include "db/testing/DbTest.h"

@@ -1,7 +1,7 @@
 // Ledger-number assignment on seeded days, both backends: the breaks, the
 // selection, the start number, repeated assignments, failures at every
 // statement and the checks that come before an assignment.
-#include "LedgerSeed.h"
+#include "voucher_print/testing/LedgerSeed.h"
 
 #include "voucher_print/LedgerNumbers.h"
 #include "voucher_print/udmVLN501.h"
@@ -13,7 +13,7 @@
 #include "db/testing/DbTest.h"
 #include "db/testing/Faults.h"
 #include "db/testing/StatementPlans.h"
-#include "platform/Dialogs.h"
+#include "platform/testing/RecordedBoxes.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -688,15 +688,14 @@ TEST_P(Vln501DataModuleTest, NextLedgerNumberWithoutThePlaceDigit)
 
 TEST_P(Vln501DataModuleTest, ConnectionFailureShowsTheLibrarysBox)
 {
-    std::vector<vln::MsgRequest> boxes;
-    auto old = vln::setMessageHandler([&](const vln::MsgRequest& r) { boxes.push_back(r); return r.defaultButton; });
+    vln::testing::RecordedBoxes recorded;
+    const std::vector<vln::MsgRequest>& boxes = recorded.boxes;
     auto dm = dataModule();
     EXPECT_TRUE(dm->ConnectDatabase(dm->ConnStr));
     TdmVLN501 bad(folder.filePath("missing.ini"), folder.path() + "/");
     bad.ConnStr = "Provider=PostgreSQL;Data Source=127.0.0.1:1/none;User ID=x;Password=secret";
     EXPECT_FALSE(bad.ConnectDatabase(bad.ConnStr));
     EXPECT_THROW(bad.HasSheetsWithoutRecorder(D, 1), vln::db::DbError);
-    vln::setMessageHandler(old);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, QString::fromUtf8("FAX전송"));
     EXPECT_EQ(boxes[0].icon, vln::MsgIcon::Information);

@@ -4,7 +4,7 @@
 // VLN_DIALOG_LOG (they answer with their default button) unless a test answers
 // a real box itself. gp.ini beside the test program points at the test's
 // database; KW70RT is a recording stand-in.
-#include "LedgerSeed.h"
+#include "voucher_print/testing/LedgerSeed.h"
 
 #include "common/DbSettings.h"
 #include "common/GpLib.h"
@@ -14,7 +14,9 @@
 #include "db/testing/DbTest.h"
 #include "platform/Cp949.h"
 #include "platform/Dialogs.h"
+#include "platform/testing/LibraryBoxes.h"
 #include "platform/testing/QueuedInput.h"
+#include "platform/testing/Widgets.h"
 #include "receiving/forms/calldll.h"
 
 #include <QApplication>
@@ -58,13 +60,6 @@ using MkReport = void (*)(std::uint16_t, const char*);
 const QString kLibrary = HostFolder() + QStringLiteral("VLN501.so");
 const QString kKw70rt = HostFolder() + QLatin1String(KW70RT_FILE);
 
-// One recorded box: caption|icon|buttons|default|text.
-struct Box {
-    QString caption;
-    int icon = 0;
-    QString text;
-};
-
 QWidget* printWindow()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -73,13 +68,7 @@ QWidget* printWindow()
     return nullptr;
 }
 
-template <class W>
-W* child(QWidget* w, const char* name)
-{
-    W* c = w->findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
+using vln::testing::child;
 
 // What a script saw of the window.
 struct Seen {
@@ -99,14 +88,11 @@ protected:
         ASSERT_TRUE(QFile::copy(qEnvironmentVariable("VLN_BIN_DIR") + "/VLN501.so", kLibrary));
         QFile::remove(kKw70rt);
         ASSERT_TRUE(WriteConnectionString(HostFolder() + "gp.ini", connectionString()));
-        log = tmp.filePath("boxes.log");
         record = tmp.filePath("kw70rt.bin");
-        qputenv("VLN_DIALOG_LOG", QFile::encodeName(log));
         qputenv("VLN_STUB_RECORD", QFile::encodeName(record));
     }
     void TearDown() override
     {
-        qunsetenv("VLN_DIALOG_LOG");
         qunsetenv("VLN_STUB_RECORD");
         QFile::remove(kKw70rt);
         QFile::remove(HostFolder() + "gp.ini");
@@ -167,29 +153,8 @@ protected:
         QTest::keyClick(e, Qt::Key_Return);
     }
 
-    std::vector<Box> boxes() const
-    {
-        std::vector<Box> out;
-        QFile f(log);
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            if (line.isEmpty())
-                continue;
-            const QStringList parts = QString::fromUtf8(line).split(QLatin1Char('|'));
-            Box b{parts.value(0), parts.value(1).toInt(), parts.mid(4).join(QLatin1Char('|'))};
-            b.text.replace("\\r", "\r").replace("\\n", "\n").replace("\\\\", "\\");
-            out.push_back(b);
-        }
-        return out;
-    }
-    QStringList boxTexts() const
-    {
-        QStringList l;
-        for (const Box& b : boxes())
-            l << b.text;
-        return l;
-    }
+    std::vector<vln::MsgRequest> boxes() const { return libraryBoxes.boxes(); }
+    QStringList boxTexts() const { return libraryBoxes.texts(); }
 
     void seed(int n, const Sheet& s, const QString& date = today(), const QString& placeCode = "1")
     {
@@ -207,7 +172,8 @@ protected:
     int ledgerRows() { return scalar("SELECT COUNT(*) FROM SBJANGNM").toInt(); }
 
     QTemporaryDir tmp;
-    QString log, record;
+    QString record;
+    vln::testing::LibraryBoxes libraryBoxes;
 };
 
 const QString kConfirmAutoSplit = QString::fromUtf8(
@@ -313,8 +279,8 @@ TEST_P(Vln501Library, AssignmentThroughTheWindow)
                                        kConfirmTypedSplit, QString::fromUtf8(" 0 건의 원장번호가 부여되었습니다.")}));
     const auto b = boxes();
     EXPECT_EQ(b[0].caption, QString::fromUtf8("판매원표출력"));
-    EXPECT_EQ(b[0].icon, int(vln::MsgIcon::Question));
-    EXPECT_EQ(b[1].icon, int(vln::MsgIcon::Information));
+    EXPECT_EQ(b[0].icon, vln::MsgIcon::Question);
+    EXPECT_EQ(b[1].icon, vln::MsgIcon::Information);
     EXPECT_EQ(after.start, "00000000001");
     EXPECT_EQ(after.end, "00000000004");
     EXPECT_EQ(again.start, "");
@@ -350,7 +316,7 @@ TEST_P(Vln501Library, ASecondClickAfterALateSheetStartsPastTheFirstRun)
     EXPECT_EQ(texts[3], QString::fromUtf8(" 1 건의 원장번호가 부여되었습니다."));
     EXPECT_EQ(texts[5], QString::fromUtf8("부여할 원장번호 200000000000 은(는) 과일 매장의 번호(100000000000 ~ "
                                           "199999999999)가 아닙니다.\r시작원장번호를 확인 하십시오."));
-    EXPECT_EQ(boxes()[5].icon, int(vln::MsgIcon::Warning));
+    EXPECT_EQ(boxes()[5].icon, vln::MsgIcon::Warning);
     EXPECT_EQ(first.start, "00000000001");
     // The edits name exactly the second run's vouchers.
     EXPECT_EQ(second.start, "00000000002");
@@ -427,7 +393,7 @@ TEST_P(Vln501Library, RefusalsAndChecksWriteNothing)
     const auto b = boxes();
     ASSERT_EQ(b.size(), 4u);
     EXPECT_EQ(b[0].text, QString::fromUtf8("미경매(미부여)은 원장번호를 부여할수 없습니다!"));
-    EXPECT_EQ(b[0].icon, int(vln::MsgIcon::Warning));
+    EXPECT_EQ(b[0].icon, vln::MsgIcon::Warning);
     EXPECT_EQ(b[0].caption, QString::fromUtf8("판매원표출력"));
     EXPECT_EQ(b[1].text, QString::fromUtf8("기록사를 확인 하십시오."));
     EXPECT_EQ(b[2].text, "File Not Found.\r\rFile Name: " + kKw70rt);
@@ -478,7 +444,7 @@ TEST_P(Vln501Library, NoAnswerStopsAndFailureRollsBack)
 {
     seed(1, sheetOf("100001", 3));
     seed(2, sheetOf("100002", 3));
-    qunsetenv("VLN_DIALOG_LOG"); // real boxes, answered here
+    libraryBoxes.show(); // real boxes, answered here
     QStringList shown;
     auto answer = [&](QMessageBox::StandardButton button) {
         QTimer::singleShot(0, [&shown, button] {
@@ -501,7 +467,7 @@ TEST_P(Vln501Library, NoAnswerStopsAndFailureRollsBack)
     EXPECT_EQ(ledgerRows(), 0);
 
     // The database refuses a line in the middle: nothing of the click remains.
-    qputenv("VLN_DIALOG_LOG", QFile::encodeName(log));
+    libraryBoxes.record();
     if (backend() == vln::db::Backend::SQLite) {
         exec("CREATE TRIGGER FAIL_LEDGER BEFORE INSERT ON SBJANGNM WHEN NEW.SHEET_NO LIKE '%1002' "
              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -518,7 +484,7 @@ TEST_P(Vln501Library, NoAnswerStopsAndFailureRollsBack)
     EXPECT_TRUE(barHidden);
     const auto b = boxes();
     ASSERT_EQ(b.size(), 2u);
-    EXPECT_EQ(b[1].icon, int(vln::MsgIcon::Error));
+    EXPECT_EQ(b[1].icon, vln::MsgIcon::Error);
     const QString head = QString::fromUtf8("처리 중 장애가 발생하였습니다.\r") + QString(50, '-') + "\r";
     EXPECT_TRUE(b[1].text.startsWith(head)) << b[1].text.toStdString();
     EXPECT_TRUE(b[1].text.contains("refused"));
@@ -540,19 +506,19 @@ TEST_P(Vln501Library, ConnectionThatCannotConnect)
     ASSERT_EQ(b.size(), 3u);
     EXPECT_EQ(b[0].caption, QString::fromUtf8("FAX전송"));
     EXPECT_TRUE(b[0].text.startsWith(QString::fromUtf8("DB에 접속할 수 없습니다.\r\n") + QString(50, '-') + "\r\n"));
-    for (const Box& x : b) {
+    for (const vln::MsgRequest& x : b) {
         EXPECT_FALSE(x.text.contains("secret"));
         EXPECT_FALSE(x.text.isEmpty());
     }
     EXPECT_EQ(b[1].caption, QString::fromUtf8("판매원표출력"));
-    EXPECT_EQ(b[1].icon, int(vln::MsgIcon::Error));
+    EXPECT_EQ(b[1].icon, vln::MsgIcon::Error);
 
     // An undecodable setting: the Base64 box, then the failed connection.
     QFile ini(HostFolder() + "gp.ini");
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[DBCONNECTION]\r\nCONNSTRING=abcde\r\n");
     ini.close();
-    QFile::remove(log);
+    libraryBoxes.clear();
     run(1, "1", [](QWidget*) {});
     ASSERT_EQ(boxes().size(), 2u);
     EXPECT_EQ(boxes()[0].text, "Base64: Incorrect string format");
@@ -772,7 +738,7 @@ TEST_P(Vln501Library, NothingToPrint)
     const auto b = boxes();
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(b[0].text, QString::fromUtf8("출력할 데이타가 없습니다."));
-    EXPECT_EQ(b[0].icon, int(vln::MsgIcon::Warning));
+    EXPECT_EQ(b[0].icon, vln::MsgIcon::Warning);
     EXPECT_EQ(b[0].caption, QString::fromUtf8("판매원표출력"));
 }
 

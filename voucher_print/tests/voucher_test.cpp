@@ -1,7 +1,7 @@
 // Voucher printing on seeded days, both backends: the report query in its
 // three shapes, the voucher groups with their blanking, auctioneers and
 // remarks, and the layout of the rows on the two templates.
-#include "LedgerSeed.h"
+#include "voucher_print/testing/LedgerSeed.h"
 
 #include "voucher_print/LedgerNumbers.h"
 #include "voucher_print/VoucherGroups.h"

@@ -1,6 +1,6 @@
 // Address exports through the dlopened library, on this machine's real network
 // set-up (the rules themselves are tested with a replaced provider in
-// test_internal_net.cpp).
+// internal_net_test.cpp).
 #include "utility_lib/tests/QelLibrary.h"
 
 #include <gtest/gtest.h>
