@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
+#include <tuple>
 
 using vln::db::Query;
 
@@ -199,8 +201,6 @@ QString LedgerSelectionSql(const TLedgerRequest& r)
     }
     sql += QStringLiteral(" WHERE A.DT_IN_WARE = :DT_IN_WARE AND A.PLACE_CD = :PLACE_CD");
     sql += fixed ? QStringLiteral(" AND A.DS_AUCT = '2'") : QStringLiteral(" AND NVL(A.DS_AUCT, '0') <> '2'");
-    // A line that has a row for the date is never selected again for it.
-    sql += QStringLiteral(" AND ") + UnnumberedLineCondition(QStringLiteral("B"));
     if (!r.firstSheet.trimmed().isEmpty())
         sql += QStringLiteral(" AND A.SHEET_NO >= :FIRST_SHEET");
     if (!r.lastSheet.trimmed().isEmpty())
@@ -220,12 +220,32 @@ QString LedgerSelectionSql(const TLedgerRequest& r)
     return sql;
 }
 
-std::vector<TLedgerRow> SelectLedgerRows(vln::db::Database& db, const TLedgerRequest& r)
+QString NumberedLinesSql()
 {
+    return QStringLiteral("SELECT SHEET_NO, SEQ, ORDER_SEQ FROM SBJANGNM WHERE NDATE = :NDATE");
+}
+
+std::vector<TLedgerRow> SelectLedgerRows(vln::db::Database& db, const TLedgerRequest& r,
+                                         const std::function<void()>& beforeStatement)
+{
+    // The date's numbered lines, read by the date alone: a line that has a
+    // row for the date is never selected again for it.
+    if (beforeStatement)
+        beforeStatement();
+    std::set<std::tuple<QString, int, int>> numbered;
+    {
+        Query q(db, NumberedLinesSql());
+        q.bindText(QStringLiteral(":NDATE"), r.workDate);
+        q.exec();
+        while (q.next())
+            numbered.emplace(q.text(0).trimmed(), int(q.integer(1)), int(q.integer(2)));
+    }
+
+    if (beforeStatement)
+        beforeStatement();
     Query q(db, LedgerSelectionSql(r));
     q.bindDate(QStringLiteral(":DT_IN_WARE"), r.workDate)
-        .bindText(QStringLiteral(":PLACE_CD"), QStringLiteral("0") + r.placeCode)
-        .bindText(QStringLiteral(":NDATE"), r.workDate);
+        .bindText(QStringLiteral(":PLACE_CD"), QStringLiteral("0") + r.placeCode);
     if (!r.firstSheet.trimmed().isEmpty())
         q.bindText(QStringLiteral(":FIRST_SHEET"), r.firstSheet.trimmed());
     if (!r.lastSheet.trimmed().isEmpty())
@@ -244,6 +264,8 @@ std::vector<TLedgerRow> SelectLedgerRows(vln::db::Database& db, const TLedgerReq
         row.sheetNo = q.text(1).trimmed();
         row.seq = int(q.integer(2));
         row.orderSeq = int(q.integer(3));
+        if (numbered.count({row.sheetNo, row.seq, row.orderSeq}))
+            continue;
         row.sect = q.text(4).trimmed();
         if (r.split) {
             row.kmcd = q.text(5).trimmed();
@@ -309,8 +331,7 @@ TLedgerOutcome TLedgerAssignment::run(const TLedgerRequest& r)
         start = NextLedgerNumber(m_db, r.placeNo, r.placeCode);
     }
 
-    step();
-    const std::vector<TLedgerRow> rows = SelectLedgerRows(m_db, r);
+    const std::vector<TLedgerRow> rows = SelectLedgerRows(m_db, r, [this] { step(); });
     const int total = int(rows.size());
     if (onProgress)
         onProgress(0, total);

@@ -112,16 +112,32 @@ private:
 // every numbered line of the date. "IN ... IS NOT TRUE" is true exactly when
 // no numbered line equals the line, as NOT EXISTS; NOT IN would differ where
 // a NULL takes part, and SQLite checks it for those NULLs against every
-// numbered line of the date, for every line without a number.
+// numbered line of the date, for every line without a number. On PostgreSQL
+// the list is a filter of the alias's own scan: use it where that table is
+// read once by a condition of its own, never on the inner side of a join,
+// where the planner charges the building of the list to every probe and
+// prefers to read the whole table.
 QString UnnumberedLineCondition(const QString& alias);
 
 // The selection statement of the job with its bound values applied by
-// SelectLedgerRows. Job 2 numbers nothing and has none.
+// SelectLedgerRows: the current lines of the date and market, numbered or
+// not. Job 2 numbers nothing and has none.
 QString LedgerSelectionSql(const TLedgerRequest& r);
+// The statement that reads the lines numbered for the date bound to :NDATE,
+// searched by the date alone.
+QString NumberedLinesSql();
 // Runs the selection: the lines of the date and market without a number yet
 // for the date, one row per line (a sheet with several recorder rows takes its
-// first pair by auctioneer, then recorder).
-std::vector<TLedgerRow> SelectLedgerRows(vln::db::Database& db, const TLedgerRequest& r);
+// first pair by auctioneer, then recorder). The date's numbered lines are read
+// once by their own statement and every selected line is looked up in them,
+// so that no plan of either statement rests on what the statistics know of
+// the date: an anti-join or subquery on the date's numbers inside the
+// selection is planned by the date's estimate (none on a date the statistics
+// have not seen) and can compare every line with every numbered line, or read
+// every line of every date. beforeStatement runs before each of the two
+// statements.
+std::vector<TLedgerRow> SelectLedgerRows(vln::db::Database& db, const TLedgerRequest& r,
+                                         const std::function<void()>& beforeStatement = {});
 
 // The next automatic number of the market: the largest of any date plus 1, or
 // the base plus 1.

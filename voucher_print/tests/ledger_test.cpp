@@ -416,11 +416,14 @@ TEST_P(LedgerTest, ManyLinesAreWrittenByFewStatements)
 }
 
 // A second click of a day numbers the lines not yet numbered, reading the
-// date's numbered lines once (a hashed subplan on PostgreSQL, a list on
-// SQLite) whatever the statistics know of the date: here they were taken
-// before the date had a single number, as on a served database in the
-// morning. A plan that probed the date's numbers per line (an anti-join, a
-// correlated subquery) grows with the square of the day's lines.
+// date's numbered lines once, by the date alone, in a statement of their own,
+// whatever the statistics know of the date: here they were taken before the
+// date had a single number, as on a served database in the morning. The
+// selection of the day's lines does not touch the numbers at all: a plan that
+// probed the date's numbers per line (an anti-join, a correlated subquery)
+// grows with the square of the day's lines, and a list of them filtering the
+// line table's scan turns the day's index lookups into a read of the lines of
+// every date.
 TEST_P(LedgerTest, ASecondClickReadsTheDatesNumbersOnceWhateverTheStatistics)
 {
     const QString yesterday = QStringLiteral("20261209");
@@ -452,26 +455,28 @@ TEST_P(LedgerTest, ASecondClickReadsTheDatesNumbersOnceWhateverTheStatistics)
     EXPECT_EQ(ledger().size(), 400u);
 
     const vln::plans::Statement* selection = nullptr;
-    for (const vln::plans::Statement& st : statements)
+    const vln::plans::Statement* numbers = nullptr;
+    for (const vln::plans::Statement& st : statements) {
         if (st.text.startsWith(QLatin1String("SELECT A.SHIP_NO")))
             selection = &st;
-    ASSERT_NE(selection, nullptr);
-    // The date's numbered lines: searched by the date alone, once, as a list
-    // (SQLite) or a hashed subplan (PostgreSQL) that every line is looked up in.
-    const QStringList plan = vln::plans::planOf(db(), *selection);
-    const QString text = plan.join(QLatin1Char('\n'));
-    const qsizetype j = plan.indexOf(
-        QRegularExpression(QStringLiteral("\\s*(SEARCH J |->.* on sbjangnm j ).*"), QRegularExpression::CaseInsensitiveOption));
-    ASSERT_GT(j, 0) << text.toStdString();
-    if (backend() == vln::db::Backend::PostgreSQL) {
-        EXPECT_TRUE(plan[j - 1].trimmed().startsWith(QLatin1String("SubPlan"))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QLatin1String("(hashed SubPlan"))) << text.toStdString();
-        EXPECT_TRUE(plan.value(j + 1).contains(QRegularExpression(QStringLiteral("Index Cond: \\(ndate = [^)]*\\)$"))))
-            << text.toStdString();
-    } else {
-        EXPECT_TRUE(plan[j - 1].trimmed().startsWith(QLatin1String("LIST SUBQUERY"))) << text.toStdString();
-        EXPECT_TRUE(plan[j].endsWith(QLatin1String("(NDATE=?)"))) << text.toStdString();
+        if (st.text == NumberedLinesSql())
+            numbers = &st;
     }
+    ASSERT_NE(selection, nullptr);
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_EQ(numbers->count, 1);
+    const QString selectionPlan = vln::plans::planOf(db(), *selection).join(QLatin1Char('\n'));
+    EXPECT_FALSE(selectionPlan.contains(QLatin1String("sbjangnm"), Qt::CaseInsensitive)) << selectionPlan.toStdString();
+    // The date's numbered lines: searched by the date alone.
+    const QStringList plan = vln::plans::planOf(db(), *numbers);
+    const QString text = plan.join(QLatin1Char('\n'));
+    if (backend() == vln::db::Backend::PostgreSQL)
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Index Cond: \\(ndate = [^)]*\\)$"),
+                                                     QRegularExpression::MultilineOption)))
+            << text.toStdString();
+    else
+        EXPECT_TRUE(plan.value(0).contains(QRegularExpression(QStringLiteral("^\\s*SEARCH SBJANGNM .*\\(NDATE=\\?\\)$"))))
+            << text.toStdString();
 }
 
 // ---------------------------------------------------------------------------
@@ -483,8 +488,9 @@ TEST_P(LedgerTest, FailureAtEveryStatementLeavesNothing)
         add(i + 1, sheetOf(QStringLiteral("10000%1").arg(i % 2), 5));
     exec("INSERT INTO SBJANGNM (NDATE, NEWSHEET_NO, PROD_PLACE, SHEET_NO, SEQ, ORDER_SEQ) "
          "VALUES ('20250101', '100000000041', '100001', '202501011001', 0, 1)");
-    // lock, next number, selection, one insert of the 20 lines, commit
-    const int statements = 3 + 1 + 1;
+    // lock, next number, the date's numbers, selection, one insert of the 20
+    // lines, commit
+    const int statements = 4 + 1 + 1;
     for (int failAt = 0; failAt < statements; ++failAt) {
         SCOPED_TRACE(failAt);
         TLedgerAssignment a(db());
