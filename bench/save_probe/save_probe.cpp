@@ -204,10 +204,7 @@ int main(int argc, char** argv)
         QTemporaryDir work;
         const QString schema = QStringLiteral("save_probe_%1").arg(QCoreApplication::applicationPid());
         vln::bench::PgScratchSchema scratch(pg, schema, true);
-        vln::dbtest::PgFaultProxy proxy(vln::dbtest::PgFaultProxy::serverPortOf(pg),
-                                        qEnvironmentVariableIntValue("VLN_TEST_PROXY_PORT") > 0
-                                            ? qEnvironmentVariableIntValue("VLN_TEST_PROXY_PORT")
-                                            : 55521);
+        vln::dbtest::PgFaultProxy proxy(pg);
         using vln::dbtest::CommitFault;
         const CommitFault faults[] = {CommitFault::AnswerLost, CommitFault::Late, CommitFault::Held,
                                       CommitFault::AnswerHeld, CommitFault::CommitLost};

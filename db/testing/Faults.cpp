@@ -452,6 +452,13 @@ QString PgFaultProxy::connectionString(const QString& base) const
     return s.replace(source, QStringLiteral("\\1:%1").arg(d->port));
 }
 
+PgFaultProxy::PgFaultProxy(const QString& serverConnection, int defaultFirstPort)
+    : PgFaultProxy(serverPortOf(serverConnection), qEnvironmentVariableIntValue("VLN_TEST_PROXY_PORT") > 0
+                                                       ? qEnvironmentVariableIntValue("VLN_TEST_PROXY_PORT")
+                                                       : defaultFirstPort)
+{
+}
+
 int PgFaultProxy::serverPortOf(const QString& connectionString)
 {
     static const QRegularExpression source(QStringLiteral("Data Source=[^:;/]+:(\\d+)"),

@@ -59,6 +59,10 @@ public:
     // firstPort + 8, and forwards to 127.0.0.1:serverPort. Throws
     // std::runtime_error when no port is free.
     PgFaultProxy(int serverPort, int firstPort);
+    // In front of the server that serverConnection names, from the port in
+    // VLN_TEST_PROXY_PORT on (set it where test runs share a machine), else
+    // from defaultFirstPort.
+    explicit PgFaultProxy(const QString& serverConnection, int defaultFirstPort = 55521);
     ~PgFaultProxy();
     PgFaultProxy(const PgFaultProxy&) = delete;
     PgFaultProxy& operator=(const PgFaultProxy&) = delete;

@@ -475,9 +475,7 @@ TEST_P(DatabaseTest, ACommitStillOnItsWayIsSettledByReopen)
 {
     if (backend() != Backend::PostgreSQL)
         GTEST_SKIP() << "a network between desk and server exists on PostgreSQL only";
-    const int proxyPort = qEnvironmentVariableIntValue("VLN_TEST_PROXY_PORT");
-    vln::dbtest::PgFaultProxy proxy(vln::dbtest::PgFaultProxy::serverPortOf(connectionString()),
-                                    proxyPort > 0 ? proxyPort : 55521);
+    vln::dbtest::PgFaultProxy proxy(connectionString());
     using vln::dbtest::CommitFault;
     const std::pair<CommitFault, bool> cases[] = {
         {CommitFault::Late, false}, {CommitFault::Held, false}, {CommitFault::AnswerHeld, true}};

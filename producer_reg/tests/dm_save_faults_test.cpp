@@ -38,9 +38,7 @@ protected:
             return;
         if (backend() == vln::db::Backend::PostgreSQL) {
             // The proxy's first port to try: VLN_TEST_PROXY_PORT, else this test's own.
-            const int port = qEnvironmentVariableIntValue("VLN_TEST_PROXY_PORT");
-            proxy = std::make_unique<vt::PgFaultProxy>(vt::PgFaultProxy::serverPortOf(connectionString()),
-                                                       port > 0 ? port : 55541);
+            proxy = std::make_unique<vt::PgFaultProxy>(connectionString(), 55541);
         }
         TdmVLN008::Options o;
         o.commitCheckMs = 5000;

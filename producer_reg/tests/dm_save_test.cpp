@@ -274,9 +274,7 @@ TEST_P(ProducerSaveTest, ASaveWhoseCommitIsLostOrOnTheNetworkRegistersThePersonO
     std::unique_ptr<vln::dbtest::PgFaultProxy> proxy;
     TdmVLN008 desk;
     if (pg) {
-        const int port = qEnvironmentVariableIntValue("VLN_TEST_PROXY_PORT");
-        proxy = std::make_unique<vln::dbtest::PgFaultProxy>(vln::dbtest::PgFaultProxy::serverPortOf(connectionString()),
-                                                            port > 0 ? port : 55521);
+        proxy = std::make_unique<vln::dbtest::PgFaultProxy>(connectionString());
         vln::db::OpenOptions o;
         o.answerTimeoutMs = 1000;
         desk.Db().open(proxy->connectionString(connectionString()),

@@ -998,12 +998,10 @@ TEST_P(FrmOps, TheNextF5SettlesAnUnknownOutcome)
 {
     if (backend() == vln::db::Backend::SQLite)
         GTEST_SKIP() << "an SQLite file is never out of reach once open";
-    const int proxyPort = qEnvironmentVariableIntValue("VLN_TEST_PROXY_PORT");
     for (const auto fault : {vln::dbtest::CommitFault::AnswerLost, vln::dbtest::CommitFault::CommitLost}) {
         const bool committed = fault == vln::dbtest::CommitFault::AnswerLost;
         SCOPED_TRACE(committed ? "committed" : "not committed");
-        vln::dbtest::PgFaultProxy proxy(vln::dbtest::PgFaultProxy::serverPortOf(connectionString()),
-                                        proxyPort > 0 ? proxyPort : 55521);
+        vln::dbtest::PgFaultProxy proxy(connectionString());
         TdmIpHa::Options o;
         o.iniPath = tmp.filePath(QStringLiteral("gp.ini"));
         o.programDir = tmp.path();

@@ -22,12 +22,6 @@ using vln::dbtest::PgFaultProxy;
 
 namespace {
 
-int proxyPort()
-{
-    const int p = qEnvironmentVariableIntValue("VLN_TEST_PROXY_PORT");
-    return p > 0 ? p : 55521;
-}
-
 Sheet newSheet(const QString& car, std::initializer_list<int> quantities)
 {
     Sheet s;
@@ -48,7 +42,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         if (backend() == Backend::PostgreSQL)
-            proxy = std::make_unique<PgFaultProxy>(PgFaultProxy::serverPortOf(connectionString()), proxyPort());
+            proxy = std::make_unique<PgFaultProxy>(connectionString());
     }
     void TearDown() override
     {

@@ -538,9 +538,7 @@ TEST_P(LedgerTest, ANumberingWhoseCommitIsLostOrOnTheNetworkIsToldAsItWas)
     std::unique_ptr<vln::dbtest::PgFaultProxy> proxy;
     vln::db::Database desk;
     if (pg) {
-        const int port = qEnvironmentVariableIntValue("VLN_TEST_PROXY_PORT");
-        proxy = std::make_unique<vln::dbtest::PgFaultProxy>(vln::dbtest::PgFaultProxy::serverPortOf(connectionString()),
-                                                            port > 0 ? port : 55521);
+        proxy = std::make_unique<vln::dbtest::PgFaultProxy>(connectionString());
         vln::db::OpenOptions o;
         o.answerTimeoutMs = 1000;
         desk.open(proxy->connectionString(connectionString()),
