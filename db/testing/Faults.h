@@ -41,6 +41,18 @@ enum class CommitFault {
                 // held, the client stays connected and hears nothing
 };
 
+// Whether the fault needs a network between desk and database (PostgreSQL).
+inline bool NeedsNetwork(CommitFault f) { return f != CommitFault::AnswerLost && f != CommitFault::CommitLost; }
+
+// Every fault with whether the transaction is stored when it strikes.
+struct CommitFaultCase {
+    CommitFault fault;
+    bool committed;
+};
+inline constexpr CommitFaultCase kEveryCommitFault[] = {{CommitFault::AnswerLost, true}, {CommitFault::CommitLost, false},
+                                                        {CommitFault::Late, false},      {CommitFault::Held, false},
+                                                        {CommitFault::AnswerHeld, true}};
+
 // SQLite: the COMMIT after `skip` further ones on db (that write) fails with
 // the fault (AnswerLost or CommitLost; the network's faults throw): AnswerLost through the write-ahead log hook (an I/O error after
 // the commit), CommitLost through the commit hook (the COMMIT turns into a

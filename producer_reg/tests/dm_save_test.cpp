@@ -282,12 +282,9 @@ TEST_P(ProducerSaveTest, ASaveWhoseCommitIsLostOrOnTheNetworkRegistersThePersonO
     } else {
         openSecond(desk.Db());
     }
-    const std::pair<CommitFault, bool> cases[] = {{CommitFault::AnswerLost, true}, {CommitFault::CommitLost, false},
-                                                  {CommitFault::Late, false},      {CommitFault::Held, false},
-                                                  {CommitFault::AnswerHeld, true}};
     int n = 0;
-    for (const auto& [fault, committed] : cases) {
-        if (!pg && fault != CommitFault::AnswerLost && fault != CommitFault::CommitLost)
+    for (const auto& [fault, committed] : vln::dbtest::kEveryCommitFault) {
+        if (!pg && vln::dbtest::NeedsNetwork(fault))
             continue; // an SQLite file has no network between desk and database
         SCOPED_TRACE(int(fault));
         const QString name = QStringLiteral("LOST-%1").arg(++n);

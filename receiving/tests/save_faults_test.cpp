@@ -95,7 +95,6 @@ protected:
             EXPECT_TRUE(proxy->deliverEverything());
         }
     }
-    static bool networkOnly(CommitFault f) { return f != CommitFault::AnswerLost && f != CommitFault::CommitLost; }
 
     qint64 sheetsOf(const QString& car) { return count("SBBSHEET", "CAR_NO = :P1", {car}); }
     qint64 placeholders() { return count("SBBINWAT", "SHIP_CD = '000000'"); }
@@ -143,7 +142,7 @@ TEST_P(SaveFaultTest, ALostCommitAnswerIsFoundOutAndTheTrueOutcomeReported)
     int i = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!proxy && networkOnly(c.fault))
+        if (!proxy && vln::dbtest::NeedsNetwork(c.fault))
             continue; // an SQLite file has no network between desk and database
         const QString car = QStringLiteral("CASE-%1").arg(++i);
         Sheet s = newSheet(car, {3, 4});

@@ -546,12 +546,9 @@ TEST_P(LedgerTest, ANumberingWhoseCommitIsLostOrOnTheNetworkIsToldAsItWas)
     } else {
         openSecond(desk);
     }
-    const std::pair<CommitFault, bool> cases[] = {{CommitFault::AnswerLost, true}, {CommitFault::CommitLost, false},
-                                                  {CommitFault::Late, false},      {CommitFault::Held, false},
-                                                  {CommitFault::AnswerHeld, true}};
     int n = 0;
-    for (const auto& [fault, committed] : cases) {
-        if (!pg && fault != CommitFault::AnswerLost && fault != CommitFault::CommitLost)
+    for (const auto& [fault, committed] : vln::dbtest::kEveryCommitFault) {
+        if (!pg && vln::dbtest::NeedsNetwork(fault))
             continue; // an SQLite file has no network between desk and database
         SCOPED_TRACE(int(fault));
         add(++n, sheetOf(QStringLiteral("100001"), 3));
