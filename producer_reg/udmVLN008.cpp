@@ -532,18 +532,19 @@ std::vector<TShipperRow> TdmVLN008::SearchShippers(const QString& text)
 
 std::vector<TProducer> TdmVLN008::SearchProducers(const QString& text)
 {
-    // Every producer's name is matched, so the cheapest match is worth having:
-    // a text without wildcards is looked for as a plain substring (half the
-    // work of LIKE on either backend).
-    const bool plain = !text.contains(u'%') && !text.contains(u'_');
-    const QString match = !plain ? QStringLiteral("a.PROD_NM LIKE :PROD_NM") + kLikeEscape
-        : m_db.backend() == vln::db::Backend::PostgreSQL ? QStringLiteral("STRPOS(a.PROD_NM, :PROD_NM) > 0")
-                                                         : QStringLiteral("INSTR(a.PROD_NM, :PROD_NM) > 0");
+    // A part of a name anywhere in it: no order of the names helps, so the
+    // names are matched where they are narrowest. PostgreSQL finds them by
+    // their trigrams (sql/pg_indexes.sql). SQLite matches the names in an
+    // index that holds them beside the row ids (IX_SAASHITT_SHIP_CD, a sixth
+    // of the table) and reads only the rows it finds.
+    const QString match = m_db.backend() == vln::db::Backend::PostgreSQL
+        ? QStringLiteral("a.PROD_NM LIKE :PROD_NM") + kLikeEscape
+        : QStringLiteral("a.rowid IN (SELECT b.rowid FROM SAASHITT b WHERE b.PROD_NM LIKE :PROD_NM") + kLikeEscape
+            + QStringLiteral(")");
     Query q(m_db, QStringLiteral("SELECT ") + selectProducerColumns(QStringLiteral("a"))
-                      + QStringLiteral(" FROM SAASHITT a WHERE ") + match
-                      + QStringLiteral(" AND ") + liveUnindexed(QStringLiteral("a"))
-                      + QStringLiteral(" ORDER BY a.PROD_NM, a.PROD_CD"));
-    q.bindText(QStringLiteral(":PROD_NM"), plain ? text : like(text));
+                      + QStringLiteral(" FROM SAASHITT a WHERE ") + match + QStringLiteral(" AND ")
+                      + liveUnindexed(QStringLiteral("a")) + QStringLiteral(" ORDER BY a.PROD_NM, a.PROD_CD"));
+    q.bindText(QStringLiteral(":PROD_NM"), like(text));
     q.exec();
     std::vector<TProducer> rows;
     while (q.next())
