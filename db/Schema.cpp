@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 #include <utility>
 #include <vector>
 
@@ -85,6 +87,52 @@ QString tablesScript(bool postgres)
 
 namespace {
 
+// The statements of a script of added indexes with the names of their indexes.
+std::vector<std::pair<QString, QString>> indexStatements(const char* script, const char* file)
+{
+    static const QRegularExpression name(QStringLiteral("^CREATE\\s+INDEX\\s+IF\\s+NOT\\s+EXISTS\\s+(\\w+)\\s"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    std::vector<std::pair<QString, QString>> v;
+    for (const QString& statement : splitSqlScript(QString::fromUtf8(script))) {
+        const auto m = name.match(statement);
+        if (!m.hasMatch())
+            throw DbError(QStringLiteral("%1 holds a statement that adds no index: %2").arg(QLatin1String(file), statement));
+        v.emplace_back(m.captured(1).toUpper(), statement);
+    }
+    return v;
+}
+
+// PostgreSQL: the indexes of pg_indexes.sql.
+const std::vector<std::pair<QString, QString>>& trigramIndexes()
+{
+    static const auto list = indexStatements(sqlfiles::pg_indexes, "pg_indexes.sql");
+    return list;
+}
+
+// PostgreSQL: adds the trigram indexes, with pg_trgm installed in "public"
+// first when the database lacks it. Schemas of one database are made and
+// upgraded side by side (markets, tests): the first to miss it installs it,
+// the others wait for its transaction under the same lock and then find it.
+void addTrigramIndexes(Database& db, Transaction& tx, const std::vector<std::pair<QString, QString>>& indexes)
+{
+    if (indexes.empty())
+        return;
+    const QString find = QStringLiteral("SELECT n.nspname FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace "
+                                        "WHERE e.extname = 'pg_trgm'");
+    QString schema = Query(db, find).scalar().toString();
+    if (schema.isEmpty()) {
+        tx.lock(QStringLiteral("pg_trgm"));
+        schema = Query(db, find).scalar().toString();
+        if (schema.isEmpty()) {
+            db.exec(QStringLiteral("CREATE EXTENSION pg_trgm SCHEMA public"));
+            schema = Query(db, find).scalar().toString();
+        }
+    }
+    const QString ops = QLatin1Char('"') + QString(schema).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QStringLiteral("\".gin_trgm_ops");
+    for (const auto& index : indexes)
+        db.exec(QString(index.second).replace(QStringLiteral("gin_trgm_ops"), ops));
+}
+
 // Creates the schema in one transaction; with onlyIfEmpty nothing happens when
 // the database already holds a table once the write lock is held.
 bool createSchemaIn(Database& db, bool demoData, bool demoHistory, bool onlyIfEmpty)
@@ -106,6 +154,7 @@ bool createSchemaIn(Database& db, bool demoData, bool demoHistory, bool onlyIfEm
     runScript(db, tablesScript(pg));
     runScript(db, QString::fromUtf8(sqlfiles::indexes));
     if (pg) {
+        addTrigramIndexes(db, tx, trigramIndexes());
         for (const StandIn& f : standIns())
             db.exec(postgresFunction(f));
         runScript(db, QString::fromUtf8(sqlfiles::pg_triggers));
@@ -125,22 +174,17 @@ bool createSchemaIn(Database& db, bool demoData, bool demoHistory, bool onlyIfEm
 
 namespace {
 
-// The statements of indexes.sql with the names of their indexes.
-const std::vector<std::pair<QString, QString>>& addedIndexes()
+// The indexes added since databases were in use (name, statement): those of
+// indexes.sql, on PostgreSQL followed by those of pg_indexes.sql.
+const std::vector<std::pair<QString, QString>>& addedIndexes(bool pg)
 {
-    static const std::vector<std::pair<QString, QString>> list = [] {
-        static const QRegularExpression name(QStringLiteral("^CREATE\\s+INDEX\\s+IF\\s+NOT\\s+EXISTS\\s+(\\w+)\\s"),
-                                             QRegularExpression::CaseInsensitiveOption);
-        std::vector<std::pair<QString, QString>> v;
-        for (const QString& statement : splitSqlScript(QString::fromUtf8(sqlfiles::indexes))) {
-            const auto m = name.match(statement);
-            if (!m.hasMatch())
-                throw DbError(QStringLiteral("indexes.sql holds a statement that adds no index: %1").arg(statement));
-            v.emplace_back(m.captured(1).toUpper(), statement);
-        }
+    static const auto both = indexStatements(sqlfiles::indexes, "indexes.sql");
+    static const auto withTrigrams = [] {
+        auto v = both;
+        v.insert(v.end(), trigramIndexes().begin(), trigramIndexes().end());
         return v;
     }();
-    return list;
+    return pg ? withTrigrams : both;
 }
 
 // The indexes (name, statement) that the database or current schema lacks.
@@ -154,7 +198,7 @@ std::vector<std::pair<QString, QString>> missingIndexes(Database& db)
     while (q.next())
         present.insert(q.text(0).toUpper());
     std::vector<std::pair<QString, QString>> missing;
-    for (const auto& index : addedIndexes())
+    for (const auto& index : addedIndexes(pg))
         if (!present.contains(index.first))
             missing.push_back(index);
     return missing;
@@ -181,8 +225,16 @@ bool upgradeSchema(Database& db)
     const auto missing = missingIndexes(db);
     if (missing.empty())
         return false;
-    for (const auto& index : missing)
-        db.exec(index.second);
+    std::vector<std::pair<QString, QString>> trigrams;
+    for (const auto& index : missing) {
+        const bool trigram = std::any_of(trigramIndexes().begin(), trigramIndexes().end(),
+                                         [&](const auto& t) { return t.first == index.first; });
+        if (trigram)
+            trigrams.push_back(index);
+        else
+            db.exec(index.second);
+    }
+    addTrigramIndexes(db, tx, trigrams);
     tx.commit();
     return true;
 }

@@ -8,6 +8,7 @@ extern const char* const indexes;      // indexes added since: new databases and
 extern const char* const standins;     // stand-ins for the stored functions
 extern const char* const pg_support;   // PostgreSQL helpers (NVL, SYSDATE, empty-text trigger)
 extern const char* const pg_triggers;  // PostgreSQL: attach the empty-text trigger
+extern const char* const pg_indexes;   // PostgreSQL: indexes that need pg_trgm (new schemas and upgrades)
 extern const char* const demo;         // demo code tables
 
 } // namespace vln::db::sqlfiles

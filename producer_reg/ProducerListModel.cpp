@@ -180,8 +180,7 @@ TTextTable TProducerListModel::exportRows(const std::function<void(int)>& progre
         m_exporting = true;
         const auto done = qScopeGuard([this] { m_exporting = false; });
         m_source->ReadProducers(m_view, [&](TProducer& p) {
-            for (int c = 0; c < kGridColumnCount; ++c)
-                rows.add(p[c]);
+            rows.addRowOf(p);
             if (progress && rows.rows() % kProgressRows == 0)
                 progress(int(rows.rows()));
         });

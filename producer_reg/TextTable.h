@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
 #include <vector>
 
 class TTextTable {
@@ -23,6 +24,25 @@ public:
     {
         for (int c = 0; c < m_columns; ++c)
             add(c < cells.size() ? QStringView(cells.at(c)) : QStringView());
+    }
+    // The first columns() cells of a row (row[c] a text), as one piece: the
+    // text grows once per row, the cells are plain copies (an export adds
+    // millions of cells).
+    template <typename Row>
+    void addRowOf(const Row& row)
+    {
+        qsizetype length = 0;
+        for (int c = 0; c < m_columns; ++c)
+            length += QStringView(row[c]).size();
+        qsizetype end = m_text.size();
+        m_text.resize(end + length);
+        QChar* text = m_text.data();
+        for (int c = 0; c < m_columns; ++c) {
+            const QStringView cell(row[c]);
+            std::copy_n(cell.data(), cell.size(), text + end);
+            end += cell.size();
+            m_ends.push_back(end);
+        }
     }
     QStringView cell(size_t row, int column) const
     {

@@ -532,10 +532,18 @@ std::vector<TShipperRow> TdmVLN008::SearchShippers(const QString& text)
 
 std::vector<TProducer> TdmVLN008::SearchProducers(const QString& text)
 {
+    // A part of a name anywhere in it: no order of the names helps, so the
+    // names are matched where they are narrowest. PostgreSQL finds them by
+    // their trigrams (sql/pg_indexes.sql). SQLite matches the names in an
+    // index that holds them beside the row ids (IX_SAASHITT_SHIP_CD, a sixth
+    // of the table) and reads only the rows it finds.
+    const QString match = m_db.backend() == vln::db::Backend::PostgreSQL
+        ? QStringLiteral("a.PROD_NM LIKE :PROD_NM") + kLikeEscape
+        : QStringLiteral("a.rowid IN (SELECT b.rowid FROM SAASHITT b WHERE b.PROD_NM LIKE :PROD_NM") + kLikeEscape
+            + QStringLiteral(")");
     Query q(m_db, QStringLiteral("SELECT ") + selectProducerColumns(QStringLiteral("a"))
-                      + QStringLiteral(" FROM SAASHITT a WHERE a.PROD_NM LIKE :PROD_NM") + kLikeEscape
-                      + QStringLiteral(" AND ") + liveUnindexed(QStringLiteral("a"))
-                      + QStringLiteral(" ORDER BY a.PROD_NM, a.PROD_CD"));
+                      + QStringLiteral(" FROM SAASHITT a WHERE ") + match + QStringLiteral(" AND ")
+                      + liveUnindexed(QStringLiteral("a")) + QStringLiteral(" ORDER BY a.PROD_NM, a.PROD_CD"));
     q.bindText(QStringLiteral(":PROD_NM"), like(text));
     q.exec();
     std::vector<TProducer> rows;

@@ -153,12 +153,19 @@ QStringList indexNames(Database& db)
     return names;
 }
 
-// The indexes added since databases were in use, as an older database lacks them.
-const QStringList kAddedIndexes = {QStringLiteral("IX_SBBSHEET_PLACE_SHEET"), QStringLiteral("IX_SBBSHETT_PROD_NM")};
+// The indexes added since databases were in use, as an older database lacks
+// them (PostgreSQL also the producer names' trigrams).
+QStringList addedIndexes(Backend backend)
+{
+    QStringList names = {QStringLiteral("IX_SBBSHEET_PLACE_SHEET"), QStringLiteral("IX_SBBSHETT_PROD_NM")};
+    if (backend == Backend::PostgreSQL)
+        names << QStringLiteral("IX_SAASHITT_PROD_NM_TRGM");
+    return names;
+}
 
 void dropAddedIndexes(Database& db)
 {
-    for (const QString& name : kAddedIndexes)
+    for (const QString& name : addedIndexes(db.backend()))
         db.exec(QStringLiteral("DROP INDEX ") + name);
 }
 
@@ -166,7 +173,7 @@ void dropAddedIndexes(Database& db)
 // once; a current one is left alone.
 TEST_P(SchemaTest, UpgradeAddsTheIndexesAnOlderDatabaseLacks)
 {
-    for (const QString& name : kAddedIndexes)
+    for (const QString& name : addedIndexes(backend()))
         EXPECT_TRUE(indexNames(db()).contains(name)) << name.toStdString();
     EXPECT_FALSE(schemaNeedsUpgrade(db()));
     EXPECT_FALSE(upgradeSchema(db()));
@@ -174,7 +181,7 @@ TEST_P(SchemaTest, UpgradeAddsTheIndexesAnOlderDatabaseLacks)
     dropAddedIndexes(db());
     EXPECT_TRUE(schemaNeedsUpgrade(db()));
     EXPECT_TRUE(upgradeSchema(db()));
-    for (const QString& name : kAddedIndexes)
+    for (const QString& name : addedIndexes(backend()))
         EXPECT_TRUE(indexNames(db()).contains(name)) << name.toStdString();
     EXPECT_FALSE(schemaNeedsUpgrade(db()));
     EXPECT_FALSE(upgradeSchema(db()));
@@ -192,7 +199,7 @@ TEST_P(SchemaTest, OpeningAnOlderSqliteFileUpgradesIt)
         EXPECT_FALSE(schemaNeedsUpgrade(other));
     }
     EXPECT_FALSE(schemaNeedsUpgrade(db()));
-    for (const QString& name : kAddedIndexes)
+    for (const QString& name : addedIndexes(backend()))
         EXPECT_TRUE(indexNames(db()).contains(name)) << name.toStdString();
 }
 

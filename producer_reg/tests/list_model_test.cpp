@@ -96,13 +96,15 @@ TEST_P(ProducerListFilter, OnlyPercentAndUnderscoreAreSpecial)
     }
 }
 
-// The producer lookup reads the whole table anyway (a name part): SQLite reads
-// it in the table's order, not through an index of the live producers, which
-// would look up every live row apart.
-TEST_P(ProducerListFilter, TheLookupReadsTheTableInItsOrder)
+// The producer lookup (a part of a name anywhere in it) reads only the rows
+// it finds: PostgreSQL finds them through the names' trigrams, SQLite matches
+// the names in an index that holds them (never one of the live producers,
+// which would look up every live row apart) and then reads the rows by id.
+TEST_P(ProducerListFilter, TheLookupReadsOnlyTheRowsItFinds)
 {
-    if (backend() != vln::db::Backend::SQLite)
-        GTEST_SKIP() << "PostgreSQL plans by its statistics";
+    const bool pg = backend() == vln::db::Backend::PostgreSQL;
+    if (pg)
+        dm->Db().exec(QStringLiteral("SET enable_seqscan = off"));  // a few test rows are read whole otherwise
     std::vector<vln::plans::Statement> statements;
     {
         vln::plans::StatementLog log(dm->Db());
@@ -111,8 +113,15 @@ TEST_P(ProducerListFilter, TheLookupReadsTheTableInItsOrder)
     }
     ASSERT_EQ(statements.size(), 1u);
     const QString plan = vln::plans::planOf(dm->Db(), statements.front()).join(u'\n');
-    EXPECT_FALSE(plan.contains(QStringLiteral("IX_SAASHITT_LIVE"))) << plan.toStdString();
-    EXPECT_TRUE(plan.contains(QStringLiteral("SCAN a"))) << plan.toStdString();
+    if (pg)
+        dm->Db().exec(QStringLiteral("RESET enable_seqscan"));
+    if (pg) {
+        EXPECT_TRUE(plan.contains(QStringLiteral("IX_SAASHITT_PROD_NM_TRGM"), Qt::CaseInsensitive)) << plan.toStdString();
+    } else {
+        EXPECT_FALSE(plan.contains(QStringLiteral("IX_SAASHITT_LIVE"))) << plan.toStdString();
+        EXPECT_TRUE(plan.contains(QStringLiteral("SCAN b USING COVERING INDEX"))) << plan.toStdString();
+        EXPECT_TRUE(plan.contains(QStringLiteral("SEARCH a USING INTEGER PRIMARY KEY"))) << plan.toStdString();
+    }
 }
 
 VLN_DB_TEST_SUITE(ProducerListFilter);
