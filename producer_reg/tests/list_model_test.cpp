@@ -8,19 +8,28 @@
 
 namespace {
 
-class ProducerListFilter : public ProducerDbTest {};
+class ProducerListFilter : public ProducerDbTest {
+protected:
+    // The producers are these names alone (codes 100001000, 100001001, ...),
+    // read into the list.
+    void onlyProducers(const std::vector<const char*>& names, TProducerListModel& list)
+    {
+        exec(QStringLiteral("DELETE FROM SAASHITT"));
+        int n = 0;
+        for (const char* name : names)
+            addProducer(QStringLiteral("1000010%1").arg(n++, 2, 10, QLatin1Char('0')), QString::fromUtf8(name), {},
+                        QStringLiteral("0"));
+        list.setSource(dm.get(), QString());
+        list.reload();
+    }
+};
 
 TEST_P(ProducerListFilter, PercentAndUnderscoreAreLikeWildcards)
 {
-    exec(QStringLiteral("DELETE FROM SAASHITT"));
-    const char* names[] = {"김영수", "김수", "김_수", "박%철", "김영수영", "Kim", "kim", ""};
-    int n = 0;
-    for (const char* name : names)
-        addProducer(QStringLiteral("1000010%1").arg(n++, 2, 10, QLatin1Char('0')), QString::fromUtf8(name), {},
-                    QStringLiteral("0"));
+    const std::vector<const char*> names = {"김영수", "김수", "김_수", "박%철", "김영수영", "Kim", "kim", ""};
     TProducerListModel list;
-    list.setSource(dm.get(), QString());
-    list.reload();
+    onlyProducers(names, list);
+    const int n = int(names.size());
     ASSERT_EQ(list.rowCount(), n);
     const struct {
         const char* value;
@@ -58,15 +67,8 @@ TEST_P(ProducerListFilter, PercentAndUnderscoreAreLikeWildcards)
 // would take it for one), nor is any other character.
 TEST_P(ProducerListFilter, OnlyPercentAndUnderscoreAreSpecial)
 {
-    exec(QStringLiteral("DELETE FROM SAASHITT"));
-    const char* names[] = {"김\\수철", "김수철", "C:\\temp", "C:\\\\t", "A!B", "AB"};
-    int n = 0;
-    for (const char* name : names)
-        addProducer(QStringLiteral("1000010%1").arg(n++, 2, 10, QLatin1Char('0')), QString::fromUtf8(name), {},
-                    QStringLiteral("0"));
     TProducerListModel list;
-    list.setSource(dm.get(), QString());
-    list.reload();
+    onlyProducers({"김\\수철", "김수철", "C:\\temp", "C:\\\\t", "A!B", "AB"}, list);
     const struct {
         const char* value;
         std::vector<const char*> names;
