@@ -398,6 +398,43 @@ void Database::commitWithinBound()
         m_observer(QStringLiteral("COMMIT"), {});
 }
 
+void Database::closeIfBroken()
+{
+    if (!isOpen()) {
+        close(); // the client knows the server is gone: free the connection
+        return;
+    }
+    if (inTransaction())
+        return;
+    try {
+        exec(QStringLiteral("SELECT 1"));
+    } catch (const std::exception&) {
+        close();
+    }
+}
+
+bool retryReconnecting(Database& db, int ms, const std::function<void()>& find)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        try {
+            if (!db.isOpen())
+                db.reopen(std::max(ms - int(t.elapsed()), 0));
+            find();
+            return true;
+        } catch (const std::exception&) {
+            // A failure of the statement itself on a good connection: the
+            // connection is checked once more before the next try.
+            if (db.isOpen())
+                db.closeIfBroken();
+        }
+        if (t.elapsed() >= ms)
+            return false;
+        waitProcessingEvents(200);
+    }
+}
+
 void processEventsWhileWaiting()
 {
     QCoreApplication* app = QCoreApplication::instance();

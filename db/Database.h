@@ -83,6 +83,11 @@ public:
               const QString& baseDir, const OpenOptions& options = {});
     // Closes and removes the connection; nothing happens when it is not open.
     void close();
+    // After a failed statement outside a transaction: when the connection no
+    // longer answers (server gone, session ended; the client learns it only
+    // from a statement), it is closed, so that the next connect or reopen()
+    // makes it again.
+    void closeIfBroken();
     // Connects again as the last open() did, after the connection was lost.
     // PostgreSQL: then waits until the server has ended every lost session
     // (ending it itself when it still runs, at most settleMs), so that what
@@ -212,12 +217,20 @@ QString replacePlaceholders(const QString& statement, const std::function<QStrin
 // none.
 sqlite3* sqliteHandle(const QSqlDatabase& db);
 
+pg_conn* pgHandle(const QSqlDatabase& db);
+
 // While a desk waits for the database (an answer, a lost session to end): the
 // thread's pending events, user input apart, when it is the application's
 // thread, so that its windows repaint and keys wait for the answer.
 void processEventsWhileWaiting();
 // Waits ms milliseconds so.
 void waitProcessingEvents(int ms);
-pg_conn* pgHandle(const QSqlDatabase& db);
+
+// After a COMMIT whose answer was lost: runs find until it runs through,
+// connecting again first whenever the connection is gone (reopen() settles a
+// lost PostgreSQL session first), for at most ms, waiting between tries as
+// waitProcessingEvents does; false when the database could not be reached in
+// time.
+bool retryReconnecting(Database& db, int ms, const std::function<void()>& find);
 
 } // namespace vln::db

@@ -12,9 +12,6 @@
 #include "platform/IniFile.h"
 #include "common/FailureText.h"
 
-#include <QElapsedTimer>
-#include <QThread>
-
 #include <algorithm>
 
 using vln::db::Query;
@@ -204,15 +201,8 @@ bool TdmVLN008::ConnectDatabase(const QString& s, QWidget* parent)
 
 void TdmVLN008::ReconnectIfLost()
 {
-    // The client learns that the server went away only from a statement.
-    if (m_db.isOpen() && !m_db.inTransaction()) {
-        try {
-            m_db.exec(QStringLiteral("SELECT 1"));
-        } catch (const std::exception&) {
-            // Gone (isOpen() says so now), or a failure of its own that the
-            // write will meet and report.
-        }
-    }
+    if (m_db.isOpen())
+        m_db.closeIfBroken();
     if (!m_db.isOpen())
         m_db.reopen();
 }
@@ -668,41 +658,27 @@ std::optional<TProducer> TdmVLN008::SettleUnknownSave()
 // answer within the time allowed.
 bool TdmVLN008::storedAsWritten(const TProducer& row, const QString& lost)
 {
-    QElapsedTimer t;
-    t.start();
-    for (;;) {
-        try {
-            if (!m_db.isOpen())
-                m_db.reopen(std::max(m_commitCheckMs - int(t.elapsed()), 0));
-            Query q(m_db, QStringLiteral("SELECT ") + selectProducerColumns(QStringLiteral("A"))
-                              + QStringLiteral(" FROM SAASHITT A WHERE A.PROD_CD = :PROD_CD"));
-            q.bindText(QStringLiteral(":PROD_CD"), row[PC_PROD_CD]);
-            q.exec();
-            if (!q.next())
-                return false;
-            const TProducer stored = readProducer(q);
-            for (int c = 0; c <= PC_REG_SABUN; ++c)
-                if (stored[c].trimmed() != row[c].trimmed())
-                    return false;
-            return true;
-        } catch (const std::exception&) {
-            if (m_db.isOpen() && !m_db.inTransaction()) {
-                // A failure of the statement on a connection that seemed good:
-                // the connection is checked again before the next try.
-                try {
-                    m_db.exec(QStringLiteral("SELECT 1"));
-                } catch (const std::exception&) {
-                    m_db.close();
-                }
-            }
-        }
-        if (t.elapsed() >= m_commitCheckMs) {
-            m_unsettled = row;
-            m_unsettledError = lost;
-            throw TSaveOutcomeUnknown(row[PC_PROD_CD], lost);
-        }
-        QThread::msleep(200);
+    bool stored = false;
+    const bool answered = vln::db::retryReconnecting(m_db, m_commitCheckMs, [&] {
+        Query q(m_db, QStringLiteral("SELECT ") + selectProducerColumns(QStringLiteral("A"))
+                          + QStringLiteral(" FROM SAASHITT A WHERE A.PROD_CD = :PROD_CD"));
+        q.bindText(QStringLiteral(":PROD_CD"), row[PC_PROD_CD]);
+        q.exec();
+        stored = false;
+        if (!q.next())
+            return;
+        const TProducer found = readProducer(q);
+        stored = true;
+        for (int c = 0; c <= PC_REG_SABUN; ++c)
+            if (found[c].trimmed() != row[c].trimmed())
+                stored = false;
+    });
+    if (!answered) {
+        m_unsettled = row;
+        m_unsettledError = lost;
+        throw TSaveOutcomeUnknown(row[PC_PROD_CD], lost);
     }
+    return stored;
 }
 
 void TdmVLN008::DeleteProducer(const QString& prodCd)

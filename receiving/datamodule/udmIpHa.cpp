@@ -25,21 +25,6 @@ QString connectFailureText(const QString& error)
     return DbConnectFailureText(error);
 }
 
-void dropBrokenConnection(vln::db::Database& db)
-{
-    if (!db.isOpen()) {
-        db.close();  // the client knows the server is gone: free the connection
-        return;
-    }
-    if (db.inTransaction())
-        return;
-    try {
-        db.exec(QStringLiteral("SELECT 1"));
-    } catch (const std::exception&) {
-        db.close();
-    }
-}
-
 void openConnection(vln::db::Database& db, vln::db::OpenOptions options, const QString& s, const QString& name,
                     const QString& programDir)
 {

@@ -126,7 +126,7 @@ TCheckResult TdmIpHa::IsDayClosed(const QString& date, const QString& placeCd)
         const QString v = q.next() ? q.text(0).toUpper() : QStringLiteral("N");
         return TCheckResult{v == QLatin1String("Y") ? 1 : 0, {}};
     } catch (const std::exception& e) {
-        udm::dropBrokenConnection(d->db);
+        d->db.closeIfBroken();
         return TCheckResult{-1, checkFailure(headline, vln::db::errorText(e))};
     }
 }
@@ -145,7 +145,7 @@ TCheckResult TdmIpHa::IsAuctionStarted(const QString& sheetNo)
         q.exec();
         return TCheckResult{q.next() ? 1 : 0, {}};
     } catch (const std::exception& e) {
-        udm::dropBrokenConnection(d->db);
+        d->db.closeIfBroken();
         return TCheckResult{-1, checkFailure(headline, vln::db::errorText(e))};
     }
 }

@@ -15,7 +15,6 @@
 #include "db/SqlValues.h"
 #include "db/Transaction.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -147,7 +146,7 @@ TdmIpHa::TReservation TdmIpHa::ReserveInWareNo(const QString& date, TCMResult& r
         // The transaction guard has rolled back: no placeholder is left behind.
         r.Code = CM_ERROR;
         r.Message = vln::db::errorText(e);
-        udm::dropBrokenConnection(d->db);
+        d->db.closeIfBroken();
         return {};
     }
     PendingInWareNo = mine.inWareNo;
@@ -199,7 +198,7 @@ void TdmIpHa::RollbackInWareNo()
             TArrivalRows(d->db).DeletePlaceholder(keyOf(mine), mine.token);
         } catch (const std::exception&) {
             // A connection lost meanwhile (server restarted): connect again, once.
-            udm::dropBrokenConnection(d->db);
+            d->db.closeIfBroken();
             if (d->db.isOpen() || d->db.inTransaction())
                 throw;
             udm::openConnection(d->db, d->openOptions, ConnStr, m_connName, m_programDir);
@@ -234,7 +233,7 @@ void TdmIpHa::GiveBackPending()
         }
     } catch (const std::exception&) {
         // Still unreachable: the next connect, reservation or save tries again.
-        udm::dropBrokenConnection(d->db);
+        d->db.closeIfBroken();
     }
     d->givingBack = false;
 }
@@ -246,26 +245,7 @@ int TdmIpHa::PendingGiveBacks() const
 
 bool TdmIpHa::RetryReconnecting(const std::function<void()>& find)
 {
-    const int ms = d->commitCheckMs;
-    QElapsedTimer t;
-    t.start();
-    for (;;) {
-        try {
-            if (!d->db.isOpen())
-                d->db.reopen(std::max(ms - int(t.elapsed()), 0));
-            find();
-            return true;
-        } catch (const std::exception&) {
-            if (d->db.isOpen() && !d->db.inTransaction()) {
-                // A failure of the statement itself on a good connection: the
-                // connection is checked once more before the next try.
-                udm::dropBrokenConnection(d->db);
-            }
-        }
-        if (t.elapsed() >= ms)
-            return false;
-        vln::db::waitProcessingEvents(200);
-    }
+    return vln::db::retryReconnecting(d->db, d->commitCheckMs, find);
 }
 
 void TdmIpHa::UpdateWareCounter(const QString& date, const QString& sheetNo, const QString& inWareNo, TCMResult& r)
@@ -379,7 +359,7 @@ int TdmIpHa::NextOrderSeq(const QString& sheetNo, bool showMessage)
         return 0;
     } catch (const std::exception& e) {
         udm::showAppError(vln::db::errorText(e));
-        udm::dropBrokenConnection(d->db);
+        d->db.closeIfBroken();
         return 0;
     }
 }

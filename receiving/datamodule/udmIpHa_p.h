@@ -42,10 +42,6 @@ namespace udm {
 
 // "DB에 접속할 수 없습니다." CR LF, 50 '-', CR LF, the error.
 QString connectFailureText(const QString& error);
-// After a failed statement outside a transaction: when the connection no longer
-// answers (server gone, backend ended), close it so that the next
-// ConnectDatabase connects again.
-void dropBrokenConnection(vln::db::Database& db);
 // Opens the program's connection with s: only the built-in default string may
 // create its (embedded) database file. Throws vln::db::DbError.
 void openConnection(vln::db::Database& db, vln::db::OpenOptions options, const QString& s, const QString& name,
