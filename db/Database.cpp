@@ -7,6 +7,7 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QRandomGenerator>
 #include <QElapsedTimer>
 #include <QThread>
@@ -26,6 +27,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace vln::db {
 
@@ -42,15 +44,24 @@ QString randomHex()
     return QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
-// SQLite: the marks of committed transactions, one row per connection (its
-// slot), for settleCommit. A slot whose COMMIT's answer was lost is left as
-// it is; the rows of slots not written for a week go.
+// The marks of committed transactions, one row per connection (its slot),
+// for settleCommit; the row "*" names the database with a random token. A
+// connection removes its row when it closes with its last COMMIT answered;
+// the row of a slot whose COMMIT's answer was lost stays, settled or not.
 const char* const kMarkTable = "CREATE TABLE IF NOT EXISTS VLN_COMMIT_MARK (SLOT VARCHAR(16) NOT NULL PRIMARY KEY, "
                                "TOKEN VARCHAR(16) NOT NULL, DT_MARK VARCHAR(14) NOT NULL)";
-const char* const kMarkPrune = "DELETE FROM VLN_COMMIT_MARK WHERE DT_MARK < strftime('%Y%m%d%H%M%S', 'now', '-7 days')";
-const char* const kMarkWrite = "INSERT INTO VLN_COMMIT_MARK (SLOT, TOKEN, DT_MARK) "
-                               "VALUES (:SLOT, :TOKEN, strftime('%Y%m%d%H%M%S', 'now')) "
-                               "ON CONFLICT (SLOT) DO UPDATE SET TOKEN = excluded.TOKEN, DT_MARK = excluded.DT_MARK";
+const char* const kMarkName = "INSERT INTO VLN_COMMIT_MARK (SLOT, TOKEN, DT_MARK) VALUES ('*', :TOKEN, :NOW) "
+                              "ON CONFLICT (SLOT) DO NOTHING";
+const char* const kMarkSqliteWrite = "INSERT INTO VLN_COMMIT_MARK (SLOT, TOKEN, DT_MARK) "
+                                     "VALUES (:SLOT, :TOKEN, strftime('%Y%m%d%H%M%S', 'now')) "
+                                     "ON CONFLICT (SLOT) DO UPDATE SET TOKEN = excluded.TOKEN, DT_MARK = excluded.DT_MARK";
+// A transaction that wrote nothing (no transaction id assigned) writes no
+// mark either: nothing of it can be missing, and its COMMIT stays as cheap
+// as a read's.
+const char* const kMarkPgWrite = "INSERT INTO VLN_COMMIT_MARK (SLOT, TOKEN, DT_MARK) "
+                                 "SELECT CAST($1 AS VARCHAR), CAST($2 AS VARCHAR), to_char(clock_timestamp(), 'YYYYMMDDHH24MISS') "
+                                 "WHERE pg_current_xact_id_if_assigned() IS NOT NULL "
+                                 "ON CONFLICT (SLOT) DO UPDATE SET TOKEN = EXCLUDED.TOKEN, DT_MARK = EXCLUDED.DT_MARK";
 
 // "file:" URI of a database file; mode "rw" never creates it.
 QString sqliteUri(const QString& file, bool create)
@@ -123,7 +134,12 @@ void Database::open(const QString& connectionString, const QString& connectionNa
     m_options = options;
     m_session = Session{};
     m_markSlot = randomHex();
-    m_markTable = false;
+    m_slotWritten = false;
+    m_markDatabase.clear();
+    m_markDatabaseNew = false;
+    // A transaction guard whose connection was lost stays refused on the new
+    // connection; the connection's own set-up runs all the same.
+    const bool lost = std::exchange(m_transactionLost, false);
     try {
         if (m_backend == Backend::SQLite)
             openSqlite(cs, baseDir, options);
@@ -131,8 +147,10 @@ void Database::open(const QString& connectionString, const QString& connectionNa
             openPostgres(cs, options);
     } catch (...) {
         close();
+        m_transactionLost = lost;
         throw;
     }
+    m_transactionLost = lost;
 }
 
 void Database::openSqlite(const ConnectionString& cs, const QString& baseDir, const OpenOptions& options)
@@ -266,17 +284,21 @@ void Database::reopen(int settleMs)
     const QString cs = m_connectionString, name = m_name, baseDir = m_baseDir;
     const OpenOptions options = m_options;
     rememberLostSession();
+    m_slotWritten = false; // the connection is lost: nothing more is sent on it
     close();
     open(cs, name, baseDir, options);
     if (m_backend != Backend::PostgreSQL)
         return;
+    const bool lost = std::exchange(m_transactionLost, false); // as in open()
     try {
         endLostSessions(settleMs);
     } catch (...) {
         // A lost session may still commit: nothing is read beside it.
         close();
+        m_transactionLost = lost;
         throw;
     }
+    m_transactionLost = lost;
 }
 
 void Database::endLostSessions(int settleMs)
@@ -332,8 +354,14 @@ void Database::close()
         return;
     if (!isOpen())
         rememberLostSession(); // the connection broke: its session may live on
+    else if (!m_inTransaction)
+        releaseSlot();
+    // A transaction guard still active on this connection can only be
+    // rolled back now: whatever it wrote went with the connection.
+    if (m_inTransaction)
+        m_transactionLost = true;
     m_session = Session{};
-    m_xactId.clear();
+    m_pendingToken.clear();
     m_markQuery = QSqlQuery();
     clearStatementCache();
     {
@@ -348,8 +376,57 @@ void Database::close()
     m_transactionFailed = false;
 }
 
+void Database::releaseSlot() noexcept
+{
+    if (!m_slotWritten)
+        return;
+    m_slotWritten = false;
+    // A failure, or a server that does not answer within a moment, leaves
+    // one row behind, nothing more: closing never waits long for it.
+    constexpr int kReleaseMs = 1000;
+    try {
+        if (m_backend == Backend::SQLite) {
+            if (sqlite3* lite = sqliteHandle(sql()))
+                sqlite3_busy_timeout(lite, kReleaseMs); // the connection closes right after
+            QSqlQuery q(sql());
+            if (q.prepare(QStringLiteral("DELETE FROM VLN_COMMIT_MARK WHERE SLOT = :SLOT"))) {
+                q.bindValue(QStringLiteral(":SLOT"), m_markSlot);
+                q.exec();
+            }
+            return;
+        }
+        PGconn* c = pgHandle(sql());
+        if (!c || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE)
+            return;
+        const QByteArray slot = m_markSlot.toLatin1();
+        const char* const values[1] = {slot.constData()};
+        if (!PQsendQueryParams(c, "DELETE FROM VLN_COMMIT_MARK WHERE SLOT = $1", 1, nullptr, values, nullptr, nullptr, 0))
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (PQisBusy(c) && waited.elapsed() < kReleaseMs) {
+            pollfd p{PQsocket(c), POLLIN, 0};
+            if (::poll(&p, 1, 20) > 0 && !PQconsumeInput(c))
+                return;
+        }
+        if (PQisBusy(c))
+            return; // no answer: the connection is closed with the statement in flight
+        while (PGresult* r = PQgetResult(c))
+            PQclear(r);
+    } catch (...) {
+    }
+}
+
+void Database::checkNotLost() const
+{
+    if (m_transactionLost)
+        throw DbError(QStringLiteral("The connection to the database was lost inside a transaction; "
+                                     "the transaction can only be rolled back."));
+}
+
 void Database::exec(const QString& statement)
 {
+    checkNotLost();
     ++m_counts.statements;
     run(statement);
 }
@@ -357,19 +434,20 @@ void Database::exec(const QString& statement)
 void Database::execControl(const QString& statement, qint64 Counts::*counter)
 {
     ++(m_counts.*counter);
-    if (counter == &Counts::commits && m_backend == Backend::PostgreSQL && m_options.answerTimeoutMs > 0)
-        commitWithinBound();
+    if (counter == &Counts::commits && m_backend == Backend::PostgreSQL && !m_pendingToken.isEmpty())
+        commitWithMark();
     else
         run(statement);
 }
 
 void Database::beginTransaction()
 {
-    m_xactId.clear();
+    checkNotLost();
+    m_pendingToken.clear();
     if (m_backend == Backend::SQLite) {
         execControl(QStringLiteral("BEGIN IMMEDIATE"), &Counts::begins);
-        sqlite3* s = sqliteHandle(sql());
-        m_changesAtBegin = s ? sqlite3_total_changes(s) : 0;
+        sqlite3* lite = sqliteHandle(sql());
+        m_changesAtBegin = lite ? sqlite3_total_changes(lite) : 0;
         return;
     }
     PGconn* c = pgHandle(sql());
@@ -380,12 +458,8 @@ void Database::beginTransaction()
     ++m_counts.begins;
     while (PGresult* r = PQgetResult(c)) // what the driver left unread, as before any statement
         PQclear(r);
-    // One round trip: the transaction begins and learns its id, which tells
-    // after a lost COMMIT answer whether it committed (settleCommit).
-    PGresult* r = PQexec(c, "BEGIN; SELECT pg_current_xact_id()");
-    const bool ok = r && PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
-    if (ok)
-        m_xactId = QString::fromLatin1(PQgetvalue(r, 0, 0));
+    PGresult* r = PQexec(c, "BEGIN");
+    const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
     QString error = r ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed() : QString();
     const QString code = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
     PQclear(r);
@@ -401,60 +475,118 @@ void Database::beginTransaction()
     throw DbError(error.isEmpty() ? QStringLiteral("The statement failed.") : error, code);
 }
 
+namespace {
+
+// Runs one statement of the mark's bookkeeping, part of the COMMIT: neither
+// counted nor shown to a statement observer. Returns the first column of its
+// first row.
+QVariant runMarkStatement(Database& db, const char* statement, const std::vector<std::pair<QString, QString>>& values = {})
+{
+    QSqlQuery q(db.sql());
+    bool ok = false;
+    if (values.empty()) {
+        ok = q.exec(QString::fromLatin1(statement)); // not prepared: PostgreSQL prepares no CREATE
+    } else {
+        ok = q.prepare(QString::fromLatin1(statement));
+        for (const auto& [name, value] : values)
+            q.bindValue(name, value);
+        ok = ok && q.exec();
+    }
+    if (!ok) {
+        db.statementFailed();
+        throw db.errorOf(q.lastError(), QStringLiteral("The statement failed."));
+    }
+    const QVariant first = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return first;
+}
+
+} // namespace
+
+void Database::prepareMarks()
+{
+    const bool pg = m_backend == Backend::PostgreSQL;
+    const bool exists = runMarkStatement(*this, pg ? "SELECT COUNT(*) FROM pg_class c WHERE c.oid = to_regclass('vln_commit_mark')"
+                                                   : "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                                                     "AND name = 'VLN_COMMIT_MARK'")
+                            .toLongLong() > 0;
+    if (!exists) {
+        try {
+            // Desks that make it at once wait for each other (SQLite: the
+            // write lock is held already).
+            if (pg)
+                runMarkStatement(*this, "SELECT pg_advisory_xact_lock(hashtext(current_schema() || '.vln_commit_mark'))");
+            runMarkStatement(*this, kMarkTable);
+        } catch (const DbError& e) {
+            throw DbError(QStringLiteral("The table VLN_COMMIT_MARK, which tells after a lost connection whether a save "
+                                         "was stored, cannot be made: %1 Let the database's owner run "
+                                         "vln-dbinit \"<connection string>\" --upgrade.")
+                              .arg(e.message()),
+                          e.nativeCode());
+        }
+    }
+    const char* const name = "SELECT TOKEN FROM VLN_COMMIT_MARK WHERE SLOT = '*'";
+    m_markDatabase = runMarkStatement(*this, name).toString();
+    if (m_markDatabase.isEmpty()) {
+        runMarkStatement(*this, kMarkName,
+                         {{QStringLiteral(":TOKEN"), randomHex()},
+                          {QStringLiteral(":NOW"), QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))}});
+        m_markDatabase = runMarkStatement(*this, name).toString();
+    }
+    m_markDatabaseNew = true;
+    if (m_markDatabase.isEmpty())
+        throw DbError(QStringLiteral("The table VLN_COMMIT_MARK does not name its database."));
+}
+
 QString Database::markCommit()
 {
-    if (m_backend == Backend::PostgreSQL)
-        return m_xactId;
-    sqlite3* s = sqliteHandle(sql());
-    if (!s || sqlite3_total_changes(s) == m_changesAtBegin)
-        return {}; // nothing written: nothing to settle
-    if (!m_markTable) {
-        // Part of the COMMIT: neither counted nor shown to a statement observer.
-        for (const char* statement : {kMarkTable, kMarkPrune}) {
-            QSqlQuery q(sql());
-            if (!q.exec(QString::fromLatin1(statement))) {
+    const QString token = randomHex();
+    if (m_markDatabase.isEmpty())
+        prepareMarks();
+    if (m_backend == Backend::PostgreSQL) {
+        m_pendingToken = token; // written with the COMMIT
+    } else if (sqlite3* lite = sqliteHandle(sql()); lite && sqlite3_total_changes(lite) != m_changesAtBegin) {
+        if (m_markQuery.lastQuery().isEmpty()) {
+            m_markQuery = QSqlQuery(sql());
+            if (!m_markQuery.prepare(QString::fromLatin1(kMarkSqliteWrite))) {
                 statementFailed();
-                throw errorOf(q.lastError(), QStringLiteral("The statement failed."));
+                const DbError e = errorOf(m_markQuery.lastError(), QStringLiteral("The statement could not be prepared."));
+                m_markQuery = QSqlQuery();
+                throw e;
             }
         }
-        m_markTable = m_markTableNew = true; // taken back unless this transaction commits
-    }
-    if (m_markQuery.lastQuery().isEmpty()) {
-        m_markQuery = QSqlQuery(sql());
-        if (!m_markQuery.prepare(QString::fromLatin1(kMarkWrite))) {
+        m_markQuery.bindValue(QStringLiteral(":SLOT"), m_markSlot);
+        m_markQuery.bindValue(QStringLiteral(":TOKEN"), token);
+        if (!m_markQuery.exec()) {
             statementFailed();
-            const DbError e = errorOf(m_markQuery.lastError(), QStringLiteral("The statement could not be prepared."));
-            m_markQuery = QSqlQuery();
-            throw e;
+            throw errorOf(m_markQuery.lastError(), QStringLiteral("The statement failed."));
         }
+        m_markQuery.finish();
     }
-    const QString token = randomHex();
-    m_markQuery.bindValue(QStringLiteral(":SLOT"), m_markSlot);
-    m_markQuery.bindValue(QStringLiteral(":TOKEN"), token);
-    if (!m_markQuery.exec()) {
-        statementFailed();
-        throw errorOf(m_markQuery.lastError(), QStringLiteral("The statement failed."));
-    }
-    m_markQuery.finish();
-    return m_markSlot + QLatin1Char('/') + token;
+    return m_markDatabase + QLatin1Char('/') + m_markSlot + QLatin1Char('/') + token;
 }
 
 void Database::commitAnswerLost()
 {
-    if (m_backend == Backend::SQLite)
-        m_markSlot = randomHex();
+    // The lost transaction's mark stays in its slot; this connection goes on
+    // in a new one (and never removes the old).
+    m_markSlot = randomHex();
+    m_slotWritten = false;
 }
 
 void Database::transactionEnded(bool committed)
 {
     m_inTransaction = false;
-    m_xactId.clear();
-    if (m_markTableNew && !committed)
-        m_markTable = false;
-    m_markTableNew = false;
+    m_transactionLost = false;
+    m_pendingToken.clear();
+    if (committed)
+        m_slotWritten = true;
+    else if (m_markDatabaseNew)
+        m_markDatabase.clear(); // what this transaction made or read of it is not stored
+    m_markDatabaseNew = false;
 }
 
-void Database::commitWithinBound()
+void Database::commitWithMark()
 {
     PGconn* c = pgHandle(sql());
     if (!c || PQstatus(c) != CONNECTION_OK) {
@@ -475,47 +607,69 @@ void Database::commitWithinBound()
             t = QStringLiteral("The statement failed.");
         return DbError(t, code);
     };
-    if (!PQsendQuery(c, "COMMIT"))
+    // The mark's row and the COMMIT in one round trip: a pipeline of the two
+    // statements, the mark's values bound.
+    const QByteArray slot = m_markSlot.toLatin1(), token = m_pendingToken.toLatin1();
+    const char* const values[2] = {slot.constData(), token.constData()};
+    if (!PQenterPipelineMode(c))
         throw fail(QString());
+    const bool sent = PQsendQueryParams(c, kMarkPgWrite, 2, nullptr, values, nullptr, nullptr, 0)
+                      && PQsendQueryParams(c, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) && PQpipelineSync(c);
+    const qint64 bound = m_options.answerTimeoutMs;
     QElapsedTimer waited;
     waited.start();
-    while (PQisnonblocking(c) && PQflush(c) == 1 && waited.elapsed() < m_options.answerTimeoutMs) {
+    auto timeLeft = [&] { return bound > 0 ? bound - waited.elapsed() : qint64(1000); };
+    while (sent && PQisnonblocking(c) && PQflush(c) == 1 && timeLeft() > 0) {
         pollfd p{PQsocket(c), POLLOUT, 0};
         ::poll(&p, 1, 20);
     }
-    while (PQisBusy(c)) {
-        const qint64 left = m_options.answerTimeoutMs - waited.elapsed();
-        if (left <= 0) {
-            // No answer in time: the connection is given up. Whether the
-            // COMMIT took effect is found out after reopen() ended the session.
-            rememberLostSession();
-            ::shutdown(PQsocket(c), SHUT_RDWR);
-            PQconsumeInput(c); // libpq now sees the connection broken
-            throw fail(QString::fromUtf8("서버가 %1초 안에 저장 완료(COMMIT)에 응답하지 않았습니다.")
-                           .arg(m_options.answerTimeoutMs / 1000.0));
-        }
-        pollfd p{PQsocket(c), POLLIN, 0};
-        const int r = ::poll(&p, 1, int(std::min<qint64>(left, 20)));
-        if (r > 0 && !PQconsumeInput(c))
-            break; // the connection broke: PQgetResult says so
-        processEventsWhileWaiting();
-    }
     QString error, code;
-    while (PGresult* r = PQgetResult(c)) {
+    bool synced = false;
+    while (sent && PQstatus(c) == CONNECTION_OK) {
+        bool broke = false;
+        while (PQisBusy(c)) {
+            const qint64 left = timeLeft();
+            if (left <= 0) {
+                // No answer in time: the connection is given up. Whether the
+                // COMMIT took effect is found out after reopen() ended the session.
+                rememberLostSession();
+                ::shutdown(PQsocket(c), SHUT_RDWR);
+                PQconsumeInput(c); // libpq now sees the connection broken
+                throw fail(QString::fromUtf8("서버가 %1초 안에 저장 완료(COMMIT)에 응답하지 않았습니다.").arg(bound / 1000.0));
+            }
+            pollfd p{PQsocket(c), POLLIN, 0};
+            const int r = ::poll(&p, 1, int(std::min<qint64>(left, 20)));
+            if (r > 0 && !PQconsumeInput(c)) {
+                broke = true; // the connection broke: PQgetResult says so
+                break;
+            }
+            processEventsWhileWaiting();
+        }
+        PGresult* r = PQgetResult(c);
+        if (!r) {
+            if (broke)
+                break;
+            continue; // between the results of two statements
+        }
         const ExecStatusType st = PQresultStatus(r);
-        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && error.isEmpty()) {
+        if (st == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            synced = true;
+            break;
+        }
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_PIPELINE_ABORTED && error.isEmpty()) {
             error = QString::fromUtf8(PQresultErrorMessage(r));
             code = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
             if (error.trimmed().isEmpty())
                 error = QString::fromUtf8(PQerrorMessage(c));
         }
         PQclear(r);
-        if (PQstatus(c) != CONNECTION_OK && error.isEmpty())
-            error = QString::fromUtf8(PQerrorMessage(c));
     }
+    if (PQstatus(c) == CONNECTION_OK && synced)
+        PQexitPipelineMode(c);
     if (PQstatus(c) != CONNECTION_OK && error.isEmpty())
         error = QString::fromUtf8(PQerrorMessage(c));
-    if (!error.isEmpty() || PQstatus(c) != CONNECTION_OK)
+    if (!error.isEmpty() || !synced || PQstatus(c) != CONNECTION_OK)
         throw fail(error, code);
     if (m_observer)
         m_observer(QStringLiteral("COMMIT"), {});
@@ -582,33 +736,29 @@ void readReconnecting(Database& db, const std::function<void()>& read)
 
 CommitFate settleCommit(Database& db, const QString& mark, int ms)
 {
-    if (mark.isEmpty())
-        return CommitFate::Committed;
+    const QStringList parts = mark.split(QLatin1Char('/'));
+    if (parts.size() != 3 || parts.contains(QString()))
+        return CommitFate::Unknown; // no transaction's identity
     CommitFate fate = CommitFate::Unknown;
     const bool answered = retryReconnecting(db, ms, [&] {
-        if (db.backend() == Backend::PostgreSQL) {
-            // After reopen() the lost session is gone: the transaction is
-            // committed or aborted for good.
-            Query q(db, QStringLiteral("SELECT pg_xact_status(CAST(:XID AS xid8))"));
-            q.bindText(QStringLiteral(":XID"), mark);
-            const QString status = q.scalar().toString();
-            if (status == QLatin1String("committed"))
-                fate = CommitFate::Committed;
-            else if (status == QLatin1String("aborted"))
-                fate = CommitFate::NotCommitted;
-            else
-                throw DbError(QStringLiteral("The transaction %1 is not settled yet (%2).").arg(mark, status));
-            return;
-        }
-        const qsizetype slash = mark.indexOf(QLatin1Char('/'));
-        Query table(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'VLN_COMMIT_MARK'"));
+        // After reopen() the lost session is gone (PostgreSQL): the
+        // transaction is committed or not, for good.
+        const bool pg = db.backend() == Backend::PostgreSQL;
+        Query table(db, pg ? QStringLiteral("SELECT COUNT(*) FROM pg_class c WHERE c.oid = to_regclass('vln_commit_mark')")
+                           : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'VLN_COMMIT_MARK'"));
         if (table.scalar().toLongLong() == 0) {
-            fate = CommitFate::NotCommitted; // no mark was ever committed
+            fate = CommitFate::Unknown; // not the database the mark was made on
             return;
         }
-        Query q(db, QStringLiteral("SELECT COUNT(*) FROM VLN_COMMIT_MARK WHERE SLOT = :SLOT AND TOKEN = :TOKEN"));
-        q.bindText(QStringLiteral(":SLOT"), mark.left(slash)).bindText(QStringLiteral(":TOKEN"), mark.mid(slash + 1));
-        fate = q.scalar().toLongLong() > 0 ? CommitFate::Committed : CommitFate::NotCommitted;
+        Query q(db, QStringLiteral("SELECT (SELECT TOKEN FROM VLN_COMMIT_MARK WHERE SLOT = '*') AS NAME, "
+                                   "(SELECT COUNT(*) FROM VLN_COMMIT_MARK WHERE SLOT = :SLOT AND TOKEN = :TOKEN) AS FOUND"));
+        q.bindText(QStringLiteral(":SLOT"), parts[1]).bindText(QStringLiteral(":TOKEN"), parts[2]);
+        q.exec();
+        if (!q.next() || q.text(QStringLiteral("NAME")) != parts[0]) {
+            fate = CommitFate::Unknown; // another database: it cannot tell
+            return;
+        }
+        fate = q.integer(QStringLiteral("FOUND")) > 0 ? CommitFate::Committed : CommitFate::NotCommitted;
     });
     return answered ? fate : CommitFate::Unknown;
 }

@@ -126,6 +126,12 @@ public:
 
     // True while a Transaction guard is active on this connection.
     bool inTransaction() const { return m_inTransaction; }
+    // A Transaction guard whose connection was closed under it (a broken
+    // connection freed, a reconnect): it can only be rolled back, and nothing
+    // runs on the connection until it has been.
+    bool transactionLost() const { return m_transactionLost; }
+    // Throws when a statement would run outside the transaction it belongs to.
+    void checkNotLost() const;
     // Called for every failed statement: inside a transaction it leaves the
     // transaction fit only for rollback, on both backends alike.
     void statementFailed() { m_transactionFailed = m_inTransaction; }
@@ -174,17 +180,21 @@ public:
 private:
     friend class Transaction;
     friend class Query; // counts the statements it runs
-    // BEGIN of a Transaction. PostgreSQL: the transaction learns its id in the
-    // same round trip (pg_current_xact_id()).
+    // BEGIN of a Transaction.
     void beginTransaction();
     // Right before a Transaction's COMMIT: the transaction's identity for
-    // settleCommit. PostgreSQL: its id. SQLite: when it changed anything, it
-    // writes its mark (a row of VLN_COMMIT_MARK under this connection's slot,
-    // holding a new token) and gives "<slot>/<token>"; empty otherwise.
+    // settleCommit, "<database>/<slot>/<token>". A transaction that wrote
+    // anything writes its mark, a new random token in this connection's row
+    // (its slot) of VLN_COMMIT_MARK, so that the mark is stored exactly when
+    // the transaction is (one that wrote nothing is settled as not stored:
+    // nothing of it is); <database> is the random name that the table's row
+    // "*" gives the database. SQLite writes the mark here; PostgreSQL sends it
+    // with the COMMIT, in the same round trip (commitWithMark). The table and
+    // the database's name are made by the first mark where they are missing.
     // Throws DbError (the transaction can then only be rolled back).
     QString markCommit();
-    // The answer of a COMMIT marked so was lost: SQLite takes a new slot, so
-    // that the lost transaction's mark stays as it is until settled.
+    // The answer of a COMMIT marked so was lost: the connection takes a new
+    // slot, so that the lost transaction's mark stays as it is until settled.
     void commitAnswerLost();
     // The transaction ended: committed (true) or not (rolled back, refused,
     // or its outcome unknown).
@@ -205,8 +215,15 @@ private:
     // What open() was given, for reopen().
     QString m_connectionString, m_baseDir;
     OpenOptions m_options;
-    // A COMMIT on PostgreSQL, its wait bounded by answerTimeoutMs.
-    void commitWithinBound();
+    // A COMMIT on PostgreSQL with the mark's row before it, in one round trip,
+    // its wait bounded by answerTimeoutMs (0: no bound).
+    void commitWithMark();
+    // The mark table of this database: made where missing, the database's
+    // name read (inside the open transaction).
+    void prepareMarks();
+    // Removes this connection's slot from VLN_COMMIT_MARK when its last
+    // COMMIT was answered (close()): nobody needs that mark any more.
+    void releaseSlot() noexcept;
     // The connection's server session is lost: remembered for reopen().
     void rememberLostSession();
     // PostgreSQL, on the connection reopen() made: ends every lost session
@@ -221,17 +238,19 @@ private:
     };
     Session m_session;              // of the open connection
     std::vector<Session> m_lost;    // lost, not yet seen ended
-    QString m_xactId;               // PostgreSQL: the open transaction's id
-    // SQLite: this connection's slot of VLN_COMMIT_MARK, whether the table is
-    // known to exist, the changes counted when the transaction began, and the
-    // prepared statement writing the mark.
+    // This connection's slot of VLN_COMMIT_MARK, whether it holds a mark that
+    // was answered, the database's name (row "*"), and the open transaction's
+    // mark waiting to go with its COMMIT (PostgreSQL).
     QString m_markSlot;
-    bool m_markTable = false;
-    bool m_markTableNew = false; // created by the open transaction
-    qint64 m_changesAtBegin = 0;
-    QSqlQuery m_markQuery;
+    bool m_slotWritten = false;
+    QString m_markDatabase;
+    bool m_markDatabaseNew = false; // learned by the open transaction
+    QString m_pendingToken;
+    QSqlQuery m_markQuery; // SQLite: the prepared statement writing the mark
+    qint64 m_changesAtBegin = 0; // SQLite: the changes counted when the transaction began
     bool m_inTransaction = false;
     bool m_transactionFailed = false;
+    bool m_transactionLost = false;
     std::list<std::pair<QString, QSqlQuery>> m_statements;  // most recently used first
     StatementObserver m_observer;
     Counts m_counts;
@@ -285,11 +304,11 @@ enum class CommitFate {
 // (CommitUnknown::mark()), never by the rows it wrote, which other desks may
 // have changed since: connects again where needed (PostgreSQL: reopen() ends
 // the lost session first, so that a COMMIT still in flight can no longer take
-// effect), then asks the database, for at most ms. PostgreSQL:
-// pg_xact_status of the transaction's id. SQLite: whether its mark is stored.
-// An empty mark (the transaction wrote nothing) is Committed: nothing of it
-// can be missing. Runs again later with the same mark as long as the outcome
-// is Unknown (a desk that stays out of reach).
+// effect), then asks the database, for at most ms, whether the transaction's
+// mark is stored. The mark names its database: asked on another one (the
+// connection changed meanwhile), or empty or malformed, the outcome is
+// Unknown. Runs again later with the same mark as long as the outcome is
+// Unknown (a desk that stays out of reach).
 CommitFate settleCommit(Database& db, const QString& mark, int ms);
 
 } // namespace vln::db

@@ -36,8 +36,8 @@ public:
         : DbError(message, nativeCode), m_mark(mark)
     {
     }
-    // The transaction's identity (PostgreSQL: its transaction id; SQLite: the
-    // mark it wrote); empty when it wrote nothing.
+    // The transaction's identity: the mark it wrote with its COMMIT,
+    // "<database>/<slot>/<token>" (Database.h).
     QString mark() const { return m_mark; }
 
 private:

@@ -251,6 +251,10 @@ std::vector<std::pair<QString, QString>> missingIndexes(Database& db, bool addab
 
 } // namespace
 
+namespace {
+int countTables(Database& db, const QString& name);
+} // namespace
+
 bool schemaNeedsUpgrade(Database& db)
 {
     return !missingIndexes(db).empty();
@@ -277,7 +281,11 @@ bool upgradeSchema(Database& db)
 {
     Transaction tx(db);
     const auto missing = missingIndexes(db);
-    if (missing.empty())
+    // A schema older than the marks of committed transactions gets their
+    // table from this transaction's own mark (Database::markCommit), so that
+    // desks whose role may not create tables can save.
+    const bool marks = countTables(db, QStringLiteral("VLN_COMMIT_MARK")) > 0;
+    if (missing.empty() && marks)
         return false;
     std::vector<std::pair<QString, QString>> trigrams;
     for (const auto& index : missing) {

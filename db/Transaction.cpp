@@ -11,7 +11,7 @@ Transaction::Transaction(Database& db)
 {
     if (!db.isOpen())
         throw DbError(QStringLiteral("The database connection is not open."));
-    if (db.m_inTransaction)
+    if (db.m_inTransaction || db.m_transactionLost)
         throw DbError(QStringLiteral("A transaction is already open on the connection %1.").arg(db.connectionName()));
     db.beginTransaction();
     db.m_inTransaction = true;
@@ -28,6 +28,9 @@ void Transaction::commit()
 {
     if (!m_active)
         throw DbError(QStringLiteral("The transaction is no longer active."));
+    // The connection was closed under the transaction (and perhaps opened
+    // again): what it wrote went with it, and nothing of it can be committed.
+    m_db.checkNotLost();
     // PostgreSQL answers COMMIT of a transaction in which a statement failed
     // with a silent rollback, SQLite would commit the other statements: both
     // refuse here, so that such a transaction is only ever rolled back.
@@ -63,9 +66,10 @@ void Transaction::rollback() noexcept
     if (!m_active)
         return;
     m_active = false;
+    const bool lost = m_db.transactionLost();
     m_db.transactionEnded(false);
     try {
-        if (m_db.isOpen())
+        if (!lost && m_db.isOpen())
             m_db.execControl(QStringLiteral("ROLLBACK"), &Database::Counts::rollbacks);
     } catch (...) {
         // The connection is gone or the server ended the transaction itself.

@@ -5,6 +5,10 @@
 #                           a port that another server holds is skipped and
 #                           the next one tried, up to the last one.
 #   pg-test-cluster.sh stop <dir>
+#   pg-test-cluster.sh crash <dir>      stops the server as a power cut or the
+#                           out-of-memory killer would (an immediate stop:
+#                           no checkpoint, what was not on disk is gone)
+#   pg-test-cluster.sh restart <dir>    starts it again as it was, on its port
 # VLN_PG_FSYNC=on starts it with fsync on (benchmarks); the tests run without.
 # VLN_PG_WITHOUT_EXTENSIONS="pg_trgm ..." starts a server that lacks those
 # extensions, as one installed without them (a server without its contrib
@@ -84,9 +88,11 @@ start)
   while :; do
     : >"$dir/server.log"
     [ "$(id -u)" -eq 0 ] && chown postgres "$dir/server.log"
-    if as_pg "$SERVERBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-        -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=${VLN_PG_FSYNC:-off} -c max_connections=200" \
+    options="-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=${VLN_PG_FSYNC:-off} -c max_connections=200"
+    if as_pg "$SERVERBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 -o "$options" \
         start >"$dir/pg_ctl.log" 2>&1; then
+      # For a restart: the same server on the same port.
+      printf '%s\n%s\n' "$SERVERBIN" "$options" >"$dir/server.conf"
       break
     fi
     if grep -q "Address already in use" "$dir/server.log"; then
@@ -112,6 +118,23 @@ start)
   as_pg "$PGBIN/createdb" -h 127.0.0.1 -p "$port" -U postgres -E UTF8 -T template0 \
     --locale=C.UTF-8 --locale-provider=icu --icu-locale=ko-KR vlntest
   echo "Provider=PostgreSQL;Data Source=127.0.0.1:$port/vlntest;User ID=postgres"
+  ;;
+crash)
+  RUNUSER=$(runuser_path || echo runuser)
+  as_pg "$(sed -n 1p "$dir/server.conf")/pg_ctl" -D "$dir/data" -m immediate -w stop >"$dir/pg_ctl.log" 2>&1 || {
+    show_log "pg_ctl" "$dir/pg_ctl.log"
+    exit 1
+  }
+  ;;
+restart)
+  RUNUSER=$(runuser_path || echo runuser)
+  if ! as_pg "$(sed -n 1p "$dir/server.conf")/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+      -o "$(sed -n 2p "$dir/server.conf")" start >"$dir/pg_ctl.log" 2>&1; then
+    echo "pg-test-cluster: the PostgreSQL server did not start again." >&2
+    show_log "pg_ctl" "$dir/pg_ctl.log"
+    show_log "server log" "$dir/server.log"
+    exit 1
+  fi
   ;;
 stop)
   RUNUSER=$(runuser_path || echo runuser)

@@ -4,7 +4,8 @@
 // checked. A probe run by hand, not a test.
 //
 //   bench_save_probe [--desks N] [--sheets M] [--writers W] [--lose-every K] [--kill-ms T]
-//                    [--answer-ms A] [--late-ms MIN,MAX] [--pg "<connection string>" | --pg-cluster PORT]
+//                    [--answer-ms A] [--late-ms MIN,MAX] [--crash-every C]
+//                    [--pg "<connection string>" | --pg-cluster PORT]
 //
 // SQLite: every K-th COMMIT of each desk loses its answer after it was
 // committed (the write-ahead log hook). PostgreSQL (--pg, or VLN_TEST_PG_CONN,
@@ -16,7 +17,11 @@
 // 2000 by default), its answer held so, the COMMIT lost - and every T ms one
 // desk's server session is ended (pg_terminate_backend), every fifth time
 // instead every connection through the proxy is dropped at once; every fourth
-// time what the proxy holds goes on its way.
+// time what the proxy holds goes on its way. On a cluster of its own
+// (--pg-cluster) every C-th of these faults (8 by default, 0: never) is a
+// crash instead: right after a COMMIT was lost on the network the server is
+// stopped at once (an immediate stop, as a power cut or the out-of-memory
+// killer stops it) and started again, and the desks go on.
 // Beside them W second desks (vln_save_desk writer, 1 by default) keep loading
 // the same sheets and saving a changed freight, through the same faults.
 // Printed per backend: saves told as stored, failed, refused, unknown; faults
@@ -24,8 +29,8 @@
 // sheet stored twice), inconsistent (header totals not the sums of the lines),
 // reservations left behind, sheets given up; and every COMMIT whose answer a
 // desk did not hear (the reservation's or the save's), by its transaction:
-// what the desk was told against what is stored (PostgreSQL: pg_xact_status
-// of its transaction id; SQLite: its mark in VLN_COMMIT_MARK).
+// what the desk was told against what is stored (its mark in VLN_COMMIT_MARK,
+// read straight from the table).
 #include "receiving/testing/DeskSheet.h"
 
 #include "bench/support/PgScratchSchema.h"
@@ -59,16 +64,36 @@ struct Figures {
     int writerSaved = 0, writerFailed = 0, writerRefused = 0, writerUnknown = 0;
     // COMMITs whose answer a desk did not hear, by what it was told and what is stored.
     int unheard = 0, storedAsTold = 0, notStoredAsTold = 0, toldWrongly = 0, unknownFirst = 0, leftUnknown = 0;
+    int crashes = 0;
     qint64 ms = 0;
 };
 
 struct Options {
     int desks = 6, sheets = 20, writers = 1, loseEvery = 7, killMs = 700, answerMs = 2000, lateMin = 200, lateMax = 2500;
+    int crashEvery = 8;
 };
 
 // Whether the transaction of a COMMIT whose answer was lost is stored: 1 yes,
 // 0 no, -1 the database cannot say (not settled).
 using StoredOf = std::function<int(const QString& commit)>;
+
+// Whether a transaction's mark ("<database>/<slot>/<token>") is in the
+// database's VLN_COMMIT_MARK: 1 yes, 0 no, -1 not this database's mark.
+int markStored(vln::db::Database& check, const QString& commit)
+{
+    const QStringList part = commit.split(QLatin1Char('/'));
+    if (part.size() != 3)
+        return -1;
+    int stored = -1;
+    vln::db::readReconnecting(check, [&] {
+        vln::db::Query q(check, QStringLiteral("SELECT (SELECT TOKEN FROM VLN_COMMIT_MARK WHERE SLOT = '*'), "
+                                               "(SELECT COUNT(*) FROM VLN_COMMIT_MARK WHERE SLOT = :SLOT AND TOKEN = :TOKEN)"));
+        q.bindText(QStringLiteral(":SLOT"), part[1]).bindText(QStringLiteral(":TOKEN"), part[2]);
+        q.exec();
+        stored = q.next() && q.text(0) == part[0] ? (q.integer(1) > 0 ? 1 : 0) : -1;
+    });
+    return stored;
+}
 
 qint64 scalar(vln::db::Database& db, const QString& sql)
 {
@@ -217,6 +242,9 @@ void print(QTextStream& out, const QString& backend, const Options& o, const Fig
         << "  COMMITs whose answer a desk did not hear " << f.unheard << ": told stored and stored " << f.storedAsTold
         << ", told not stored and not stored " << f.notStoredAsTold << ", told otherwise than stored " << f.toldWrongly
         << "; told unknown at first " << f.unknownFirst << " (left unknown " << f.leftUnknown << ")\n";
+    if (f.crashes > 0)
+        out << "  server crashes (immediate stop and restart, each right after a COMMIT lost on the network) "
+            << f.crashes << "\n";
     out.flush();
 }
 
@@ -253,7 +281,8 @@ int main(int argc, char** argv)
             clusterPort = v.toInt();
         else {
             err << "usage: bench_save_probe [--desks N] [--sheets M] [--writers W] [--lose-every K] [--kill-ms T]\n"
-                   "                        [--answer-ms A] [--late-ms MIN,MAX] [--pg \"<conn>\" | --pg-cluster PORT]\n";
+                   "                        [--answer-ms A] [--late-ms MIN,MAX] [--crash-every C]\n"
+                   "                        [--pg \"<conn>\" | --pg-cluster PORT]\n";
             return 2;
         }
     }
@@ -273,12 +302,7 @@ int main(int argc, char** argv)
             vln::db::OpenOptions open;
             open.createMissingFile = true;
             check.open(conn, QStringLiteral("probe_check"), work.path(), open);
-            const StoredOf marked = [&](const QString& commit) {
-                const qsizetype slash = commit.indexOf(QLatin1Char('/'));
-                vln::db::Query q(check, QStringLiteral("SELECT COUNT(*) FROM VLN_COMMIT_MARK WHERE SLOT = :SLOT AND TOKEN = :TOKEN"));
-                q.bindText(QStringLiteral(":SLOT"), commit.left(slash)).bindText(QStringLiteral(":TOKEN"), commit.mid(slash + 1));
-                return q.scalar().toLongLong() > 0 ? 1 : 0;
-            };
+            const StoredOf marked = [&](const QString& commit) { return markStored(check, commit); };
             const Figures f = run(conn, work.path(), o, o.loseEvery, {}, check, marked);
             print(out, QStringLiteral("SQLite"), o, f);
         }
@@ -295,36 +319,53 @@ int main(int argc, char** argv)
                                       CommitFault::AnswerHeld, CommitFault::CommitLost};
         proxy.faultEveryCommit(std::vector<CommitFault>(std::begin(faults), std::end(faults)), o.loseEvery);
         proxy.setLateDelay(o.lateMin, o.lateMax);
-        int kills = 0, drops = 0, ticks = 0;
+        int kills = 0, drops = 0, ticks = 0, crashes = 0;
+        const bool mayCrash = clusterPort > 0 && o.crashEvery > 0;
         {
             vln::db::Database check;
             check.open(scratch.conn(), QStringLiteral("probe_check_pg"), QString());
             const qint64 adminPid = vln::db::Query(scratch.admin(), QStringLiteral("SELECT pg_backend_pid()")).scalar().toLongLong();
+            auto crash = [&] {
+                // Right after a COMMIT lost on the network, before its desk
+                // can settle it: the server stops at once and starts again.
+                const int lost = proxy.commitsFaulted(CommitFault::CommitLost);
+                QElapsedTimer waited;
+                waited.start();
+                while (proxy.commitsFaulted(CommitFault::CommitLost) == lost && waited.elapsed() < 5000)
+                    QThread::msleep(1);
+                QByteArray error;
+                if (!cluster.crashAndRestart(error))
+                    throw std::runtime_error("the cluster did not restart: " + error.toStdString());
+                check.reopen(); // its session went with the server
+                ++crashes;
+            };
             auto fault = [&] {
                 if (++ticks % 4 == 0)
                     proxy.releaseHeld(); // the network carries what it held, late
+                if (mayCrash && ticks % o.crashEvery == 0) {
+                    crash();
+                    return;
+                }
                 if ((kills + drops) % 5 == 4) {
                     proxy.dropAll();
                     ++drops;
                     return;
                 }
-                vln::db::Query q(check, QStringLiteral(
-                    "SELECT COUNT(*) FROM (SELECT pg_terminate_backend(a.pid) FROM pg_stat_activity a "
-                    "WHERE a.datname = current_database() AND a.pid <> pg_backend_pid() "
-                    "AND a.backend_type = 'client backend' AND a.pid <> :ADMIN ORDER BY random() LIMIT 1) t"));
-                q.bindInt(QStringLiteral(":ADMIN"), adminPid);
-                kills += int(q.scalar().toLongLong());
+                vln::db::readReconnecting(check, [&] {
+                    vln::db::Query q(check, QStringLiteral(
+                        "SELECT COUNT(*) FROM (SELECT pg_terminate_backend(a.pid) FROM pg_stat_activity a "
+                        "WHERE a.datname = current_database() AND a.pid <> pg_backend_pid() "
+                        "AND a.backend_type = 'client backend' AND a.pid <> :ADMIN ORDER BY random() LIMIT 1) t"));
+                    q.bindInt(QStringLiteral(":ADMIN"), adminPid);
+                    kills += int(q.scalar().toLongLong());
+                });
             };
-            const StoredOf byStatus = [&](const QString& commit) {
-                vln::db::Query q(check, QStringLiteral("SELECT pg_xact_status(CAST(:XID AS xid8))"));
-                q.bindText(QStringLiteral(":XID"), commit);
-                const QString status = q.scalar().toString();
-                return status == QLatin1String("committed") ? 1 : status == QLatin1String("aborted") ? 0 : -1;
-            };
+            const StoredOf byMark = [&](const QString& commit) { return markStored(check, commit); };
             // What the network still holds arrives before the check.
-            Figures f = run(proxy.connectionString(scratch.conn()), work.path(), o, 0, fault, check, byStatus,
+            Figures f = run(proxy.connectionString(scratch.conn()), work.path(), o, 0, fault, check, byMark,
                             [&] { proxy.deliverEverything(); });
-            f.faults = proxy.commitsCut() + kills + drops;
+            f.faults = proxy.commitsCut() + kills + drops + crashes;
+            f.crashes = crashes;
             print(out, QStringLiteral("PostgreSQL"), o, f);
             out << "  (COMMITs met by a fault " << proxy.commitsCut() << " of " << proxy.commitsSeen() << ": answer lost "
                 << proxy.commitsFaulted(CommitFault::AnswerLost) << ", late " << proxy.commitsFaulted(CommitFault::Late)

@@ -39,7 +39,8 @@ private:
     void drop() noexcept
     {
         try {
-            m_admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_name));
+            // The server may have gone and come back meanwhile.
+            vln::db::readReconnecting(m_admin, [&] { m_admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_name)); });
         } catch (...) {
         }
     }

@@ -51,6 +51,22 @@ public:
         return true;
     }
 
+    // An immediate stop (a power cut, the out-of-memory killer: what was not
+    // on disk is lost) and the start again on the same port; false with the
+    // script's error output.
+    bool crashAndRestart(QByteArray& error)
+    {
+        for (const char* command : {"crash", "restart"}) {
+            QProcess p;
+            p.start(QStringLiteral("bash"), {script(), QString::fromLatin1(command), m_dir});
+            if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+                error = p.readAllStandardError();
+                return false;
+            }
+        }
+        return true;
+    }
+
 private:
     static QString script() { return QStringLiteral(VLN_SOURCE_DIR "/scripts/pg-test-cluster.sh"); }
 

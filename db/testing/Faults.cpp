@@ -298,6 +298,15 @@ struct PgFaultProxy::Impl {
         }
     }
 
+    static bool isCommitText(QString q)
+    {
+        q = q.remove(QChar(0)).trimmed();
+        if (q.endsWith(QLatin1Char(';')))
+            q.chop(1);
+        q = q.trimmed().toUpper();
+        return q == QLatin1String("COMMIT") || q == QLatin1String("END");
+    }
+
     void relay(int client, int server, bool startup = true)
     {
         const int gen = generation;
@@ -336,17 +345,33 @@ struct PgFaultProxy::Impl {
                 }
                 if (total < 4 || buf.size() < total)
                     break;
+                size_t unit = total; // the COMMIT's messages, when this is one
                 if (!startup && buf[0] == 'Q') {
-                    QString q = QString::fromUtf8(buf.data() + 5, int(total - 5)).remove(QChar(0)).trimmed();
-                    if (q.endsWith(QLatin1Char(';')))
-                        q.chop(1);
-                    q = q.trimmed().toUpper();
-                    if (q == QLatin1String("COMMIT") || q == QLatin1String("END"))
+                    if (isCommitText(QString::fromUtf8(buf.data() + 5, int(total - 5))))
                         fault = onCommit();
+                } else if (!startup && buf[0] == 'P') {
+                    // The extended protocol (a pipeline): Parse of a COMMIT,
+                    // its Bind, Execute and the rest up to the Sync.
+                    const size_t name = buf.find('\0', 5);
+                    const size_t text = name == std::string::npos ? std::string::npos : buf.find('\0', name + 1);
+                    if (text != std::string::npos && text < total
+                        && isCommitText(QString::fromUtf8(buf.data() + name + 1, int(text - name - 1)))) {
+                        bool synced = false;
+                        while (!synced && unit + 5 <= buf.size()) {
+                            const size_t next = 1 + size_t(be32(buf.data() + unit + 1));
+                            if (unit + next > buf.size())
+                                break;
+                            synced = buf[unit] == 'S';
+                            unit += next;
+                        }
+                        if (!synced)
+                            break; // the rest of the COMMIT is still on its way
+                        fault = onCommit();
+                    }
                 }
                 if (fault) {
-                    const std::string commit = buf.substr(0, total);
-                    buf.erase(0, total);
+                    const std::string commit = buf.substr(0, unit);
+                    buf.erase(0, unit);
                     afterFault(*fault, commit, client, server, gen);
                     client = -1;
                     server = -1;

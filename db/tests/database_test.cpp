@@ -7,7 +7,9 @@
 #include "db/Transaction.h"
 #include "db/testing/DbTest.h"
 #include "db/testing/Faults.h"
+#include "db/testing/OwnServer.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -41,6 +43,30 @@ protected:
         q.exec();
     }
     int count(const QString& sql) { return scalar(sql).toInt(); }
+
+    // A second desk (PostgreSQL: through a proxy, kept in proxy) writes a
+    // new sheet's remark; the COMMIT is stored, its answer lost: the mark.
+    QString committedWithItsAnswerLost(Database& desk, std::unique_ptr<vln::dbtest::PgFaultProxy>& proxy, const QString& sheet)
+    {
+        insertSheet(sheet);
+        if (backend() == Backend::PostgreSQL) {
+            proxy = std::make_unique<vln::dbtest::PgFaultProxy>(connectionString());
+            desk.open(proxy->connectionString(connectionString()), Database::uniqueConnectionName(QStringLiteral("lost")), QString());
+            proxy->cutNextCommit(vln::dbtest::CommitFault::AnswerLost);
+        } else {
+            openSecond(desk);
+            vln::dbtest::failNextCommit(desk, vln::dbtest::CommitFault::AnswerLost);
+        }
+        try {
+            Transaction tx(desk);
+            Query(desk, QStringLiteral("UPDATE SBBSHEET SET REMK1 = 'mine' WHERE SHEET_NO = :NO")).bindText(QStringLiteral(":NO"), sheet).exec();
+            tx.commit();
+            ADD_FAILURE() << "the COMMIT's answer arrived";
+        } catch (const CommitUnknown& e) {
+            return e.mark();
+        }
+        return {};
+    }
 };
 
 TEST_P(DatabaseTest, EmptyTextIsStoredAsNull)
@@ -612,8 +638,169 @@ TEST_P(DatabaseTest, ALostCommitAnswerIsSettledByTheTransactionsOwnIdentity)
     openSecond(desk);
     for (const auto& [mark, committed] : settled)
         EXPECT_EQ(settleCommit(desk, mark, 5000), committed ? CommitFate::Committed : CommitFate::NotCommitted) << mark.toStdString();
-    // A transaction that wrote nothing leaves nothing to settle.
-    EXPECT_EQ(settleCommit(desk, QString(), 0), CommitFate::Committed);
+}
+
+// A mark names the database it was made on: asked on another one (the
+// connection changed meanwhile), the outcome cannot be told; a mark that is
+// empty or no mark at all tells nothing either.
+TEST_P(DatabaseTest, AMarkIsSettledOnlyOnTheDatabaseItWasMadeOn)
+{
+    const bool pg = backend() == Backend::PostgreSQL;
+    std::unique_ptr<vln::dbtest::PgFaultProxy> proxy;
+    Database desk;
+    const QString mark = committedWithItsAnswerLost(desk, proxy, QStringLiteral("NAMED1"));
+    // Another database with the same tables, whose marks are its own.
+    QTemporaryDir otherDir;
+    QString otherSchema;
+    Database other;
+    if (pg) {
+        otherSchema = QStringLiteral("vt_named_%1").arg(QCoreApplication::applicationPid());
+        db().exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(otherSchema));
+        db().exec(QStringLiteral("CREATE SCHEMA %1").arg(otherSchema));
+        other.open(vln::dbtest::postgresTestConnection() + QStringLiteral(";Search Path=") + otherSchema,
+                   Database::uniqueConnectionName(QStringLiteral("named_other")), QString());
+        createSchema(other, false);
+    } else {
+        OpenOptions o;
+        o.createMissingFile = true;
+        o.demoData = false;
+        other.open(QStringLiteral("Provider=SQLite;Data Source=other.db"), Database::uniqueConnectionName(QStringLiteral("named_other")),
+                   otherDir.path(), o);
+    }
+    {
+        // It has committed marks of its own, in the same slot even.
+        Transaction tx(other);
+        Query(other, QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO) VALUES ('NAMED1')")).exec();
+        tx.commit();
+        Query(other, QStringLiteral("INSERT INTO VLN_COMMIT_MARK (SLOT, TOKEN, DT_MARK) VALUES (:SLOT, :TOKEN, '20240101000000')"))
+            .bindText(QStringLiteral(":SLOT"), mark.section(QLatin1Char('/'), 1, 1))
+            .bindText(QStringLiteral(":TOKEN"), mark.section(QLatin1Char('/'), 2, 2))
+            .exec();
+    }
+    EXPECT_EQ(settleCommit(other, mark, 2000), CommitFate::Unknown);
+    EXPECT_EQ(settleCommit(desk, mark, 10000), CommitFate::Committed);
+    for (const QString& none : {QString(), QStringLiteral("x"), mark.section(QLatin1Char('/'), 1)})
+        EXPECT_EQ(settleCommit(desk, none, 1000), CommitFate::Unknown) << none.toStdString();
+    other.close();
+    if (pg)
+        db().exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(otherSchema));
+}
+
+// A lost answer's mark stays until it is settled, whatever the clocks of
+// other desks say and however many connections come and go; a connection
+// that closes with its last COMMIT answered takes its own mark away, so the
+// marks do not pile up.
+TEST_P(DatabaseTest, ALostAnswersMarkStaysAndAnsweredOnesGo)
+{
+    std::unique_ptr<vln::dbtest::PgFaultProxy> proxy;
+    Database desk;
+    const QString mark = committedWithItsAnswerLost(desk, proxy, QStringLiteral("KEEP1"));
+    // The mark was written long ago by the clock of the desk that wrote it
+    // (or a desk whose clock runs a year ahead looks at it now).
+    db().exec(QStringLiteral("UPDATE VLN_COMMIT_MARK SET DT_MARK = '20000101000000' WHERE SLOT <> '*'"));
+    const QString marks = QStringLiteral("SELECT COUNT(*) FROM VLN_COMMIT_MARK");
+    const qint64 before = scalar(marks).toLongLong();
+    for (int i = 0; i < 3; ++i) {
+        Database another;
+        openSecond(another);
+        Transaction tx(another);
+        Query(another, QStringLiteral("UPDATE SBBSHEET SET REMK1 = :R WHERE SHEET_NO = 'KEEP1'"))
+            .bindText(QStringLiteral(":R"), QStringLiteral("other%1").arg(i))
+            .exec();
+        tx.commit();
+    }
+    EXPECT_EQ(scalar(marks).toLongLong(), before);
+    EXPECT_EQ(settleCommit(desk, mark, 10000), CommitFate::Committed);
+}
+
+// The connection of a transaction is lost and made again while the guard is
+// still active: nothing runs outside the transaction in its name, and it
+// cannot commit what was written since, nor what it wrote before.
+TEST_P(DatabaseTest, ATransactionWhoseConnectionWasLostCannotCommit)
+{
+    const bool pg = backend() == Backend::PostgreSQL;
+    Database desk;
+    openSecond(desk);
+    {
+        Transaction tx(desk);
+        Query(desk, QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO) VALUES ('LOST1')")).exec();
+        if (pg) {
+            endServerSession(desk.sql());
+            EXPECT_THROW(Query(desk, QStringLiteral("SELECT 1")).exec(), DbError);
+        }
+        desk.close();  // a broken connection freed (closeIfBroken), or an SQLite file closed
+        EXPECT_TRUE(desk.transactionLost());
+        desk.reopen();
+        EXPECT_THROW(Query(desk, QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO) VALUES ('LOST2')")).exec(), DbError);
+        EXPECT_THROW(desk.exec(QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO) VALUES ('LOST3')")), DbError);
+        EXPECT_THROW(Transaction another(desk), DbError);
+        try {
+            tx.commit();
+            ADD_FAILURE() << "a transaction whose connection was lost committed";
+        } catch (const CommitUnknown&) {
+            ADD_FAILURE() << "its outcome is no question: nothing of it can be stored";
+        } catch (const DbError&) {
+        }
+    }
+    EXPECT_FALSE(desk.transactionLost());
+    EXPECT_EQ(Query(desk, QStringLiteral("SELECT COUNT(*) FROM SBBSHEET WHERE SHEET_NO LIKE 'LOST%'")).scalar().toInt(), 0);
+    {
+        Transaction tx(desk);
+        Query(desk, QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO) VALUES ('LOST4')")).exec();
+        tx.commit();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SBBSHEET WHERE SHEET_NO LIKE 'LOST%'")).toInt(), 1);
+}
+
+// The server crashes (an immediate stop: a power cut, the out-of-memory
+// killer) after a COMMIT that never reached it, and another desk writes the
+// same sheet once it is back, before the lost answer is settled. Recovery may
+// hand the other desk's transaction the lost one's number: only what the lost
+// transaction itself wrote tells its outcome, and it wrote nothing that
+// lasted.
+TEST_P(DatabaseTest, ACrashBeforeTheSettlementDoesNotMakeALostCommitLookStored)
+{
+    if (backend() != Backend::PostgreSQL)
+        GTEST_SKIP() << "a server that crashes and restarts: PostgreSQL";
+    vln::dbtest::OwnServer server;
+    ASSERT_FALSE(server.connectionString().isEmpty()) << server.error().toStdString();
+    {
+        Database admin;
+        admin.open(server.connectionString(), Database::uniqueConnectionName(QStringLiteral("crash_admin")), QString());
+        createSchema(admin, false);
+        Transaction tx(admin);
+        Query(admin, QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO, REMK1) VALUES ('CRASH1', 'before')")).exec();
+        tx.commit();
+    }
+    vln::dbtest::PgFaultProxy proxy(server.connectionString());
+    Database desk;
+    OpenOptions o;
+    o.answerTimeoutMs = 2000;
+    desk.open(proxy.connectionString(server.connectionString()), Database::uniqueConnectionName(QStringLiteral("crash_desk")),
+              QString(), o);
+    QString mark;
+    try {
+        Transaction tx(desk);
+        Query(desk, QStringLiteral("UPDATE SBBSHEET SET REMK1 = 'mine' WHERE SHEET_NO = 'CRASH1'")).exec();
+        proxy.cutNextCommit(vln::dbtest::CommitFault::CommitLost);
+        tx.commit();
+        ADD_FAILURE() << "the COMMIT's answer arrived";
+    } catch (const CommitUnknown& e) {
+        mark = e.mark();
+    }
+    ASSERT_TRUE(server.crash()) << server.error().toStdString();
+    ASSERT_TRUE(server.restart()) << server.error().toStdString();
+    // Another desk, in a process of its own, writes the sheet.
+    QProcess other;
+    other.start(QStringLiteral(VLN_DESK_HELPER),
+                {QStringLiteral("update"), server.connectionString(), QStringLiteral("CRASH1"), QStringLiteral("other")});
+    ASSERT_TRUE(other.waitForFinished(30000));
+    ASSERT_EQ(QString::fromUtf8(other.readAllStandardOutput()).trimmed(), QStringLiteral("ok"))
+        << other.readAllStandardError().toStdString();
+    EXPECT_EQ(settleCommit(desk, mark, 20000), CommitFate::NotCommitted);
+    EXPECT_EQ(Query(desk, QStringLiteral("SELECT REMK1 FROM SBBSHEET WHERE SHEET_NO = 'CRASH1'")).scalar().toString(),
+              QStringLiteral("other"));
+    desk.close();
 }
 
 // The lost session of a desk whose COMMIT is held on the network cannot be
