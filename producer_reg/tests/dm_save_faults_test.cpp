@@ -193,4 +193,51 @@ TEST_P(ProducerSaveFaultTest, WhatIsTypedAfterAnUnknownOutcomeIsSavedByTheNextSa
     }
 }
 
+// The delete's COMMIT loses its answer: the clerk is told deleted exactly
+// when it is stored; a database out of reach afterwards is told as not
+// known, with the producer code.
+TEST_P(ProducerSaveFaultTest, ALostDeleteAnswerIsToldAsWhatIsStored)
+{
+    struct Case {
+        const char* name;
+        vt::CommitFault fault;
+        bool down; // the database out of reach after the lost answer
+    };
+    std::vector<Case> cases{{"삭제저장", vt::CommitFault::AnswerLost, false},
+                            {"삭제유실", vt::CommitFault::CommitLost, false}};
+    if (proxy)
+        cases.push_back({"삭제불명", vt::CommitFault::AnswerLost, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProducerEntry e = newEntry(c.name);
+        TLoadedState st;
+        const TSaveOutcome saved = save(e, st);
+        ASSERT_TRUE(saved.saved) << saved.error.toStdString();
+        if (proxy)
+            proxy->cutNextCommit(c.fault, 0, c.down);
+        else
+            vt::failNextCommit(desk->Db(), c.fault);
+        const bool stored = c.fault == vt::CommitFault::AnswerLost;
+        QString told;
+        try {
+            desk->DeleteProducer(saved.prodCd);
+        } catch (const std::exception& ex) {
+            told = vln::db::errorText(ex);
+        }
+        if (proxy)
+            proxy->setDown(false);
+        if (c.down) {
+            EXPECT_TRUE(told.startsWith(QString::fromUtf8("생산자 삭제 결과를 확인하지 못했습니다.\r\n삭제하는 중에 "
+                                                          "서버와의 연결이 끊어져 생산자코드 ")
+                                        + saved.prodCd))
+                << told.toStdString();
+        } else {
+            EXPECT_EQ(told.isEmpty(), stored) << told.toStdString();
+        }
+        vln::db::Query q(db(), QStringLiteral("SELECT COUNT(*) FROM SAASHITT WHERE PROD_CD = :C AND DT_DEL IS NOT NULL"));
+        q.bindText(QStringLiteral(":C"), saved.prodCd);
+        EXPECT_EQ(q.scalar().toLongLong(), stored ? 1 : 0);
+    }
+}
+
 VLN_DB_TEST_SUITE(ProducerSaveFaultTest);
