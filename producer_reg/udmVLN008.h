@@ -171,6 +171,10 @@ public:
     // out stored, nothing when it did not (or when there is none). Throws
     // TSaveOutcomeUnknown while the database still cannot tell.
     std::optional<TProducer> SettleUnknownSave();
+    // The screen no longer shows the producer of such a save (a new screen,
+    // another producer loaded): the next save does not take it for that
+    // producer. The clerk was told to look it up in the list.
+    void ForgetUnknownSave() { m_unsettled.reset(); }
     // Marks the producer deleted with today's date. When the COMMIT's answer
     // is lost it is settled as a save's is: committed, the delete is done;
     // not committed, DbError with the lost answer's text; not found out
