@@ -199,6 +199,8 @@ void TfrmOrder::Apply(bool reset)
             m_lists.takeOrdersAsPrevious();
             refreshLists(currentRow(grdMlist), currentRow(grdMlistOrdered));
         }
+    } else if (result.Unknown) {
+        box(vln::MsgIcon::Error, result.Message);
     } else if (!result.Message.isEmpty()) {
         box(vln::MsgIcon::Error, vln::failureText(u("처리중 장애가발생하였습니다."), result.Message, vln::kCr));
     }

@@ -1,6 +1,7 @@
 #include "auction_order/udmVLN550.h"
 
 #include "common/DbSettings.h"
+#include "common/FailureText.h"
 #include "common/GpLib.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -40,11 +41,19 @@ const char* const kResetOrderSql = "UPDATE SBBSHEET SET ACTN_ODR = NULL WHERE SH
 
 } // namespace
 
+QString OrderSaveUnknownText(const QString& lost)
+{
+    return QString::fromUtf8("경매순서 저장 결과를 확인하지 못했습니다.") + vln::kCrLf
+        + QString::fromUtf8("저장하는 중에 서버와의 연결이 끊어져 경매순서가 저장되었는지 알 수 없습니다.") + vln::kCrLf
+        + vln::failureText(QString::fromUtf8("서버에 다시 연결되면 다시 조회하여 저장 여부를 확인하십시오."), lost);
+}
+
 TdmVLN550::TdmVLN550() : TdmVLN550(Options{}) {}
 
 TdmVLN550::TdmVLN550(const Options& options)
     : m_programDir(options.programDir.isEmpty() ? vln::hostProgramDir() : options.programDir),
-      m_connName(vln::db::Database::uniqueConnectionName(QStringLiteral("dmVLN550")))
+      m_connName(vln::db::Database::uniqueConnectionName(QStringLiteral("dmVLN550"))),
+      m_commitCheckMs(options.commitCheckMs)
 {
     // DataModuleCreate: the connection string is read once per call.
     ConnStr = ReadConnectionString(options.iniPath.isEmpty() ? vln::gpIniPath() : options.iniPath, &m_settingsError);
@@ -109,7 +118,22 @@ void TdmVLN550::SaveAuctionOrder(const std::vector<TSaveOrderRow>& rows, bool re
             update.exec();
         }
         step(TSaveStep::Commit, -1);
-        tx.commit();
+        try {
+            tx.commit();
+        } catch (const vln::db::CommitUnknown& e) {
+            // The transaction's own identity tells, whatever another desk
+            // wrote to the sheets since.
+            switch (vln::db::settleCommit(m_db, e.mark(), m_commitCheckMs)) {
+            case vln::db::CommitFate::Committed:
+                break;
+            case vln::db::CommitFate::NotCommitted:
+                throw;
+            case vln::db::CommitFate::Unknown:
+                r.Unknown = true;
+                r.Message = OrderSaveUnknownText(vln::db::errorText(e));
+                return;
+            }
+        }
         r.Success = true;
     } catch (const std::exception& e) {
         // The guard has rolled back whatever the transaction wrote.

@@ -15,6 +15,8 @@
 struct TMyResult {
     bool Success = false;
     QString Message;
+    bool Unknown = false; // the COMMIT's answer was lost and its outcome not found
+                          // out: Message is the whole text for the clerk
 };
 
 // One sheet of the list, in the list's order.
@@ -33,11 +35,17 @@ struct TSaveOrderRow {
 // The statements of one save, for fault injection in tests.
 enum class TSaveStep { Begin, Update, Commit };
 
+// The message of a save whose COMMIT answer was lost, and the database could
+// not be asked in time whether it was stored.
+QString OrderSaveUnknownText(const QString& lost);
+
 class TdmVLN550 {
 public:
     struct Options {
         QString iniPath;    // gp.ini; empty = beside the host program
         QString programDir; // folder of a relative SQLite file; empty = the host program's
+        int commitCheckMs = 15000; // a save whose COMMIT answer was lost: how long to
+                                   // keep trying to connect again and find out its outcome
     };
 
     TdmVLN550();                       // DataModuleCreate with the defaults
@@ -68,7 +76,11 @@ public:
 
     // Writes the order of the rows in one transaction: with reset NULL for every
     // row, otherwise the new order of each sheet whose stored order differs from
-    // it. A failure rolls everything back and leaves the message in r.
+    // it. A failure rolls everything back and leaves the message in r. A
+    // COMMIT whose answer was lost is settled by the transaction's identity
+    // (vln::db::settleCommit): committed, the save succeeded; not committed,
+    // it failed with the lost answer's text; not found out within
+    // commitCheckMs, it failed with OrderSaveUnknownText.
     void SaveAuctionOrder(const std::vector<TSaveOrderRow>& rows, bool reset, TMyResult& r);
 
     // Test hook, called before each statement of a save (throw to make it fail).
@@ -85,4 +97,5 @@ private:
     QString m_connName;
     QString m_settingsError; // gp.ini exists but could not be read
     SaveStepHook m_saveHook;
+    int m_commitCheckMs;
 };

@@ -287,13 +287,14 @@ TSaveOutcome SaveProducerEntry(TdmVLN008& dm, TProducerEntry& e, const TLoadedSt
     TSaveOutcome out;
     try {
         dm.ReconnectIfLost();
-        // A save whose outcome was not known: stored, and of the producer on
-        // the screen, the screen now stands for that stored producer, and
-        // what the clerk typed since is saved over it; otherwise the entry is
+        // A save whose outcome was not known, found stored: the screen (still
+        // the one of that save) now stands for that stored producer, whatever
+        // the clerk typed since, a corrected name or shipper included; the
+        // changes are saved over it as an edit, with the checks an edit gets,
+        // and the person is never registered again. Not stored: the entry is
         // saved as it is.
         const auto earlier = dm.SettleUnknownSave();
-        if (earlier && (*earlier)[PC_SHIP_CD] == e.shipCd.trimmed() && (*earlier)[PC_PROD_NM] == e.prodNm.trimmed()
-            && (!st.editMode || (*earlier)[PC_PROD_CD] == e.prodCd.trimmed())) {
+        if (earlier && (!st.editMode || (*earlier)[PC_PROD_CD] == e.prodCd.trimmed())) {
             const TProducer& stored = *earlier;
             TLoadedState now = LoadedStateOf(stored, true);
             now.declEnabled = st.declEnabled; // the screen's field stays as it is

@@ -330,6 +330,8 @@ void TfrmReg::ClearEntry()
     FResultDeclNo = QStringLiteral("0");
     FResultProdNm.clear();
     m_state = TLoadedState{};
+    // A save of unknown outcome was of the entry just cleared.
+    m_dm.ForgetUnknownSave();
 }
 
 void TfrmReg::proposeCode(const QString& shipCd)

@@ -168,6 +168,13 @@ TSaveOutcomeUnknown::TSaveOutcomeUnknown(const QString& prodCd, const QString& l
 {
 }
 
+QString ProducerDeleteUnknownText(const QString& prodCd, const QString& lost)
+{
+    return QString::fromUtf8("생산자 삭제 결과를 확인하지 못했습니다.") + CRLF
+        + QString::fromUtf8("삭제하는 중에 서버와의 연결이 끊어져 생산자코드 %1 이(가) 삭제되었는지 알 수 없습니다.").arg(prodCd)
+        + CRLF + vln::failureText(QString::fromUtf8("서버에 다시 연결되면 생산자 목록에서 삭제 여부를 확인하십시오."), lost);
+}
+
 QString ProducerConnectionLostText(const QString& serverText)
 {
     return vln::failureText(QString::fromUtf8("서버와의 연결이 끊어져 생산자를 저장하지 못했습니다."), serverText);
@@ -744,5 +751,18 @@ void TdmVLN008::DeleteProducer(const QString& prodCd)
     q.bindText(QStringLiteral(":PROD_CD"), prodCd.trimmed());
     q.exec();
     step("commit");
-    tx.commit();
+    try {
+        tx.commit();
+    } catch (const vln::db::CommitUnknown& e) {
+        // Settled by the transaction's own identity, as a save is.
+        switch (vln::db::settleCommit(m_db, e.mark(), m_commitCheckMs)) {
+        case vln::db::CommitFate::Committed:
+            return;
+        case vln::db::CommitFate::NotCommitted:
+            throw vln::db::DbError(vln::db::errorText(e), e.nativeCode());
+        case vln::db::CommitFate::Unknown:
+            break;
+        }
+        throw vln::db::DbError(ProducerDeleteUnknownText(prodCd.trimmed(), vln::db::errorText(e)), e.nativeCode());
+    }
 }

@@ -40,6 +40,10 @@ public:
 // dashes, the server's text.
 QString ProducerConnectionLostText(const QString& serverText);
 
+// The clerk's text of a delete whose COMMIT answer was lost, and the
+// database could not be asked in time whether it was stored.
+QString ProducerDeleteUnknownText(const QString& prodCd, const QString& lost);
+
 // A save whose COMMIT answer was lost, and the database could not be asked
 // in time whether it was stored; message() tells the clerk.
 class TSaveOutcomeUnknown : public vln::db::DbError {
@@ -167,7 +171,14 @@ public:
     // out stored, nothing when it did not (or when there is none). Throws
     // TSaveOutcomeUnknown while the database still cannot tell.
     std::optional<TProducer> SettleUnknownSave();
-    // Marks the producer deleted with today's date.
+    // The screen no longer shows the producer of such a save (a new screen,
+    // another producer loaded): the next save does not take it for that
+    // producer. The clerk was told to look it up in the list.
+    void ForgetUnknownSave() { m_unsettled.reset(); }
+    // Marks the producer deleted with today's date. When the COMMIT's answer
+    // is lost it is settled as a save's is: committed, the delete is done;
+    // not committed, DbError with the lost answer's text; not found out
+    // within commitCheckMs, DbError with ProducerDeleteUnknownText.
     void DeleteProducer(const QString& prodCd);
 
     // Called before every statement of SaveProducer and DeleteProducer with

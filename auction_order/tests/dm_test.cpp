@@ -9,6 +9,7 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "db/testing/DbTest.h"
+#include "db/testing/Faults.h"
 #include "db/testing/StatementPlans.h"
 
 #include <QDir>
@@ -419,6 +420,68 @@ TEST_P(OrderDm, BeginRefusedWhileAnotherDeskWrites)
     EXPECT_EQ(storedOrders(db()), before);
     dm->SaveAuctionOrder(rows, false, r);
     EXPECT_TRUE(r.Success);
+}
+
+// The save's COMMIT loses its answer (PostgreSQL: the connection cut around
+// it; SQLite: its commit hooks): the save is told done exactly when the order
+// is stored; a database out of reach afterwards is told as not known.
+TEST_P(OrderDm, ALostCommitAnswerIsToldAsWhatIsStored)
+{
+    using vln::dbtest::CommitFault;
+    std::unique_ptr<vln::dbtest::PgFaultProxy> proxy;
+    if (backend() == vln::db::Backend::PostgreSQL)
+        proxy = std::make_unique<vln::dbtest::PgFaultProxy>(connectionString(), 55561);
+    TdmVLN550 desk(TdmVLN550::Options{iniPath(), tmp.path(), 3000});
+    desk.PlaceNo = 1;
+    desk.PlaceCode = QStringLiteral("1");
+    desk.SectorCode = QStringLiteral("07");
+    desk.WorkDate = kDay;
+    if (proxy)
+        desk.ConnStr = proxy->connectionString(connectionString());
+    ASSERT_TRUE(desk.OpenSheetList());
+    const std::vector<TSheetListRow> list = desk.RS_TEMP;
+    struct Case {
+        const char* name;
+        CommitFault fault;
+        bool down; // the database out of reach after the lost answer
+        std::vector<int> order;
+    };
+    std::vector<Case> cases{{"stored", CommitFault::AnswerLost, false, {5, 4, 3, 2, 1, 0}},
+                            {"not stored", CommitFault::CommitLost, false, {0, 1, 2, 3, 4, 5}}};
+    if (proxy)
+        cases.push_back({"not known", CommitFault::AnswerLost, true, {0, 1, 2, 3, 4, 5}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<TSaveOrderRow> rows = arranged(list, c.order);
+        const QMap<QString, QVariant> before = storedOrders(db());
+        if (proxy)
+            proxy->cutNextCommit(c.fault, 0, c.down);
+        else
+            vln::dbtest::failNextCommit(desk.Db(), c.fault);
+        TMyResult r;
+        desk.SaveAuctionOrder(rows, false, r);
+        if (proxy)
+            proxy->setDown(false);
+        const bool stored = c.fault == CommitFault::AnswerLost;
+        EXPECT_EQ(r.Success, stored && !c.down) << r.Message.toStdString();
+        EXPECT_EQ(r.Unknown, c.down);
+        EXPECT_EQ(r.Message.isEmpty(), stored && !c.down) << r.Message.toStdString();
+        if (c.down) {
+            EXPECT_TRUE(r.Message.startsWith(u("경매순서 저장 결과를 확인하지 못했습니다.\r\n"))) << r.Message.toStdString();
+        }
+        if (stored) {
+            QStringList sheets, expected;
+            for (const TSaveOrderRow& row : rows)
+                expected << row.SheetNo;
+            auto reader = makeDm();
+            ASSERT_TRUE(reader->OpenSheetList());
+            for (const TSheetListRow& row : reader->RS_TEMP)
+                sheets << row.SheetNo;
+            EXPECT_EQ(sheets, expected);
+        } else {
+            EXPECT_EQ(storedOrders(db()), before);
+        }
+    }
 }
 
 VLN_DB_TEST_SUITE(OrderDm);

@@ -61,6 +61,12 @@ protected:
         q.bindText(QStringLiteral(":N"), e.prodNm);
         return q.scalar().toLongLong();
     }
+    qint64 ofShipper(const QString& shipCd)
+    {
+        vln::db::Query q(db(), QStringLiteral("SELECT COUNT(*) FROM SAASHITT WHERE SHIP_CD = :S"));
+        q.bindText(QStringLiteral(":S"), shipCd);
+        return q.scalar().toLongLong();
+    }
     // What the window does after a save: a saved producer is shown again, in
     // edit mode.
     void showSaved(TProducerEntry& e, TLoadedState& st, const TSaveOutcome& r)
@@ -190,6 +196,115 @@ TEST_P(ProducerSaveFaultTest, WhatIsTypedAfterAnUnknownOutcomeIsSavedByTheNextSa
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.text(0), e.tel1);
         EXPECT_EQ(q.text(1), e.bigo);
+    }
+}
+
+// The clerk corrects the name after the first F5 of a new producer lost its
+// answer (PostgreSQL: the server then out of reach, so that the outcome is not
+// known; SQLite: settled at once, the window showing what it was told), and
+// presses F5 again: one producer, under the code of the first save when that
+// was stored, with the corrected name.
+TEST_P(ProducerSaveFaultTest, ACorrectedNameAfterALostAnswerIsSavedOntoTheFirstSave)
+{
+    for (const auto fault : {vt::CommitFault::AnswerLost, vt::CommitFault::CommitLost}) {
+        const bool stored = fault == vt::CommitFault::AnswerLost;
+        SCOPED_TRACE(stored ? "stored" : "not stored");
+        TProducerEntry e = newEntry(stored ? "오타저장" : "오타유실");
+        TLoadedState st;
+        const QString firstCode = desk->NextProdCode(e.shipCd);
+        const qint64 before = ofShipper(e.shipCd);
+        if (proxy)
+            proxy->cutNextCommit(fault, 0, true);
+        else
+            vt::failNextCommit(desk->Db(), fault);
+        const TSaveOutcome r = save(e, st);
+        if (proxy) {
+            proxy->setDown(false);
+            EXPECT_FALSE(r.saved);
+            EXPECT_TRUE(r.error.startsWith(QString::fromUtf8("생산자 저장 결과를 확인하지 못했습니다."))) << r.error.toStdString();
+        }
+        if (r.saved)
+            showSaved(e, st, r);
+        e.prodNm = QString::fromUtf8(stored ? "오타고침저장" : "오타고침유실");
+        const TSaveOutcome again = save(e, st);
+        ASSERT_TRUE(again.saved) << again.error.toStdString();
+        EXPECT_EQ(ofShipper(e.shipCd), before + 1);
+        EXPECT_EQ(named(e), 1);
+        if (stored) {
+            EXPECT_EQ(again.prodCd, firstCode);
+        }
+        vln::db::Query q(db(), QStringLiteral("SELECT PROD_NM FROM SAASHITT WHERE PROD_CD = :C"));
+        q.bindText(QStringLiteral(":C"), again.prodCd);
+        EXPECT_EQ(q.scalar().toString(), e.prodNm);
+        EXPECT_EQ(again.resultProdNm, e.prodNm);
+    }
+}
+
+// The clerk starts a new screen after such an outcome (F1) and registers
+// another person: the first save, stored, keeps its person.
+TEST_P(ProducerSaveFaultTest, ANewScreenAfterAnUnknownOutcomeRegistersTheNextPersonApart)
+{
+    if (!proxy)
+        GTEST_SKIP() << "an embedded database is never out of reach";
+    TProducerEntry e = newEntry("첫사람");
+    TLoadedState st;
+    const qint64 before = ofShipper(e.shipCd);
+    proxy->cutNextCommit(vt::CommitFault::AnswerLost, 0, true);
+    ASSERT_FALSE(save(e, st).saved);
+    proxy->setDown(false);
+    desk->ForgetUnknownSave(); // what the window's new screen does
+    TProducerEntry other = newEntry("둘째사람");
+    const TSaveOutcome r = save(other, st);
+    ASSERT_TRUE(r.saved) << r.error.toStdString();
+    EXPECT_EQ(ofShipper(e.shipCd), before + 2);
+    EXPECT_EQ(named(e), 1);
+    EXPECT_EQ(named(other), 1);
+}
+
+// The delete's COMMIT loses its answer: the clerk is told deleted exactly
+// when it is stored; a database out of reach afterwards is told as not
+// known, with the producer code.
+TEST_P(ProducerSaveFaultTest, ALostDeleteAnswerIsToldAsWhatIsStored)
+{
+    struct Case {
+        const char* name;
+        vt::CommitFault fault;
+        bool down; // the database out of reach after the lost answer
+    };
+    std::vector<Case> cases{{"삭제저장", vt::CommitFault::AnswerLost, false},
+                            {"삭제유실", vt::CommitFault::CommitLost, false}};
+    if (proxy)
+        cases.push_back({"삭제불명", vt::CommitFault::AnswerLost, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProducerEntry e = newEntry(c.name);
+        TLoadedState st;
+        const TSaveOutcome saved = save(e, st);
+        ASSERT_TRUE(saved.saved) << saved.error.toStdString();
+        if (proxy)
+            proxy->cutNextCommit(c.fault, 0, c.down);
+        else
+            vt::failNextCommit(desk->Db(), c.fault);
+        const bool stored = c.fault == vt::CommitFault::AnswerLost;
+        QString told;
+        try {
+            desk->DeleteProducer(saved.prodCd);
+        } catch (const std::exception& ex) {
+            told = vln::db::errorText(ex);
+        }
+        if (proxy)
+            proxy->setDown(false);
+        if (c.down) {
+            EXPECT_TRUE(told.startsWith(QString::fromUtf8("생산자 삭제 결과를 확인하지 못했습니다.\r\n삭제하는 중에 "
+                                                          "서버와의 연결이 끊어져 생산자코드 ")
+                                        + saved.prodCd))
+                << told.toStdString();
+        } else {
+            EXPECT_EQ(told.isEmpty(), stored) << told.toStdString();
+        }
+        vln::db::Query q(db(), QStringLiteral("SELECT COUNT(*) FROM SAASHITT WHERE PROD_CD = :C AND DT_DEL IS NOT NULL"));
+        q.bindText(QStringLiteral(":C"), saved.prodCd);
+        EXPECT_EQ(q.scalar().toLongLong(), stored ? 1 : 0);
     }
 }
 

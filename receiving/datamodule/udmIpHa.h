@@ -197,6 +197,10 @@ private:
 
 struct TGiveBack; // a reservation to give back (inner state)
 
+// The box of a number repair step whose COMMIT answer was lost, and the
+// database could not be asked in time whether it was stored.
+QString FixOutcomeUnknownText(const QString& lost);
+
 class TdmIpHa {
 public:
     struct Options {
@@ -350,7 +354,10 @@ public:
     void UpdateWareCounter(const QString& date, const QString& sheetNo, const QString& inWareNo,
                            TCMResult& r);
     // Number repair; true only when every step succeeded (a failed step shows
-    // "처리 중 장애가 발생하였습니다." and its error).
+    // "처리 중 장애가 발생하였습니다." and its error). A step whose COMMIT
+    // answer was lost is settled by its transaction's identity (SettleCommit):
+    // committed, it succeeded; not committed, it failed; not found out, it
+    // failed and shows FixOutcomeUnknownText.
     bool FixInWareNumbers(const QString& placeCd, const QString& date);
     // Next line number of the sheet (saved lines only, including those written in
     // the caller's open transaction), 0 when the sheet is full ("원장을 추가하여

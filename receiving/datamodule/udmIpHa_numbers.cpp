@@ -9,6 +9,7 @@
 #include "receiving/datamodule/udmIpHa_p.h"
 #include "receiving/datamodule/udmIpHa_arrivals.h"
 
+#include "common/FailureText.h"
 #include "db/ColumnList.h"
 #include "db/Database.h"
 #include "db/Query.h"
@@ -273,6 +274,13 @@ void TdmIpHa::UpdateWareCounter(const QString& date, const QString& sheetNo, con
     }
 }
 
+QString FixOutcomeUnknownText(const QString& lost)
+{
+    return QString::fromUtf8("입하번호정리 결과를 확인하지 못했습니다.") + QStringLiteral("\r\n")
+        + QString::fromUtf8("정리하는 중에 서버와의 연결이 끊어져 입하번호가 정리되었는지 알 수 없습니다.") + QStringLiteral("\r\n")
+        + vln::failureText(QString::fromUtf8("서버에 다시 연결되면 [입하번호정리] 버튼을 다시 클릭하십시오."), lost);
+}
+
 bool TdmIpHa::FixInWareNumbers(const QString& placeCd, const QString& date)
 {
     if (!ConnectDatabase(ConnStr))
@@ -281,6 +289,27 @@ bool TdmIpHa::FixInWareNumbers(const QString& placeCd, const QString& date)
         ShowError(JoinStrings({QString::fromUtf8("처리 중 장애가 발생하였습니다."), vln::db::errorText(e)},
                               QStringLiteral("\r\n")));
         return false;
+    };
+    // A COMMIT whose answer was lost is settled by the transaction's own
+    // identity: committed, the step is done; not committed, it failed as any
+    // other failure; not found out in time, the clerk is told so (the repair
+    // can run again) and the step counts as failed.
+    auto commitSettled = [&](Transaction& tx, const QString& what) {
+        try {
+            tx.commit();
+        } catch (const vln::db::CommitUnknown& e) {
+            switch (SettleCommit(e.mark(), what)) {
+            case vln::db::CommitFate::Committed:
+                return true;
+            case vln::db::CommitFate::NotCommitted:
+                throw;
+            case vln::db::CommitFate::Unknown:
+                break;
+            }
+            ShowError(FixOutcomeUnknownText(vln::db::errorText(e)));
+            return false;
+        }
+        return true;
     };
     // The day's sheets: the numbers that begin with the date, as one key range.
     const QString sheetFrom = date, sheetTo = vln::db::prefixEnd(date);
@@ -321,7 +350,7 @@ bool TdmIpHa::FixInWareNumbers(const QString& placeCd, const QString& date)
                 .bindInt(QStringLiteral(":SEQ2"), m + 1);
             u.exec();
         }
-        tx.commit();
+        counterOk = commitSettled(tx, date + QStringLiteral(" number repair counter"));
     } catch (const std::exception& e) {
         counterOk = fail(e);
     }
@@ -332,7 +361,7 @@ bool TdmIpHa::FixInWareNumbers(const QString& placeCd, const QString& date)
         Transaction tx(d->db);
         tx.lock(numberLockKey(placeCd, date));
         TArrivalRows(d->db).InsertMissing(placeCd, sheetFrom, sheetTo);
-        tx.commit();
+        rowsOk = commitSettled(tx, date + QStringLiteral(" number repair arrival rows"));
     } catch (const std::exception& e) {
         rowsOk = fail(e);
     }

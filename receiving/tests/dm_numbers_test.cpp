@@ -1,6 +1,8 @@
 // Arrival numbers, sheet numbers, the day counter, the number repair and line numbers.
 #include "DmFixture.h"
 
+#include "db/testing/Faults.h"
+
 #include <QFile>
 #include <QProcess>
 
@@ -400,6 +402,74 @@ TEST_P(NumbersTest, RepairReportsAFailedStep)
     EXPECT_EQ(boxes[0].icon, vln::MsgIcon::Error);
     EXPECT_EQ(counter().toInt(), 3); // the first step did its work
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM SBBINWAT")).toInt(), 1); // the second step rolled back
+}
+
+// The COMMIT of either step of the repair loses its answer (PostgreSQL: the
+// connection cut around it; SQLite: its commit hooks): the repair is told done
+// exactly when both steps are stored; a database out of reach afterwards is
+// told as not known.
+TEST_P(NumbersTest, RepairWithALostCommitAnswerIsToldAsWhatIsStored)
+{
+    using vln::dbtest::CommitFault;
+    std::unique_ptr<vln::dbtest::PgFaultProxy> proxy;
+    if (backend() == Backend::PostgreSQL)
+        proxy = std::make_unique<vln::dbtest::PgFaultProxy>(connectionString(), 55571);
+    struct Case {
+        int step; // 0 the counter, 1 the arrival rows
+        CommitFault fault;
+        bool down; // the database out of reach after the lost answer
+    };
+    std::vector<Case> cases;
+    for (int step : {0, 1})
+        for (CommitFault fault : {CommitFault::AnswerLost, CommitFault::CommitLost})
+            cases.push_back({step, fault, false});
+    if (proxy)
+        cases.push_back({0, CommitFault::AnswerLost, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << c.step << " fault " << int(c.fault) << (c.down ? " down" : ""));
+        run(QStringLiteral("DELETE FROM SBBINWAT"));
+        run(QStringLiteral("DELETE FROM SBBSHEET"));
+        run(QStringLiteral("DELETE FROM SAAWARET"));
+        for (int n = 1; n <= 3; ++n)
+            addArrival(QString::number(n));
+        addSheet("202403151004", "4");
+        addSheet("202403151005", "5");
+        run(QStringLiteral("INSERT INTO SAAWARET (PLACE_CD, DT_WORK, SEQ) VALUES (:P1, :P2, :P3)"), {"01", "2024-03-15", "2"});
+        TdmIpHa::Options o;
+        o.commitCheckMs = 3000;
+        auto desk = makeDm(1, o);
+        if (proxy)
+            desk->ConnStr = proxy->connectionString(connectionString());
+        ASSERT_TRUE(desk->ConnectDatabase(desk->ConnStr));
+        if (proxy)
+            proxy->cutNextCommit(c.fault, c.step, c.down);
+        else
+            vln::dbtest::failNextCommit(desk->Db(), c.fault, c.step);
+        boxes.clear();
+        const bool told = desk->FixInWareNumbers("01", kDay);
+        if (proxy)
+            proxy->setDown(false);
+        const bool stored = c.fault == CommitFault::AnswerLost;
+        EXPECT_EQ(told, stored && !c.down) << lastBoxText().toStdString();
+        if (c.down) {
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_TRUE(boxes[0].text.startsWith(QString::fromUtf8(
+                "입하번호정리 결과를 확인하지 못했습니다.\r\n정리하는 중에 서버와의 연결이 끊어져 입하번호가 "
+                "정리되었는지 알 수 없습니다.\r\n서버에 다시 연결되면 [입하번호정리] 버튼을 다시 클릭하십시오.\r\n")))
+                << boxes[0].text.toStdString();
+        } else if (stored) {
+            EXPECT_TRUE(boxes.empty()) << lastBoxText().toStdString();
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_TRUE(boxes[0].text.startsWith(QString::fromUtf8("처리 중 장애가 발생하였습니다.\r\n"))) << boxes[0].text.toStdString();
+        }
+        const bool counterStored = c.step != 0 || stored;
+        const bool rowsStored = c.step != 1 || stored;
+        EXPECT_EQ(counter().toInt(), counterStored ? 6 : 2);
+        if (!c.down) {
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM SBBINWAT")).toInt(), rowsStored ? 5 : 3);
+        }
+    }
 }
 
 TEST_P(NumbersTest, LineNumbersFollowTheStepUpToTheLimit)
