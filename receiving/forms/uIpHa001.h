@@ -288,6 +288,10 @@ private:
     bool readyToCommit();
     TRecBuff panelRecord(const TPanelLine& l, int row);
     void SaveSingleRow(int row);
+    // One-line mode: lines of a commit whose outcome stayed unknown are on the
+    // grid (FUnsettled), to be settled and saved by F1 or F5 (saveKeptLines).
+    bool hasKeptLines() const;
+    void saveKeptLines();
     // The item history: created with the form; lines recorded from row `first` on.
     TfrmItemHistory* itemHistory() const;
     void RecordItemHistory(int first);

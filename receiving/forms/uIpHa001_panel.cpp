@@ -211,7 +211,15 @@ void TfrmIpHa::SaveSingleRow(int row)
     saver.loadedStamp = FSheetStamp;
     saver.unsettled = FUnsettled;
     const TSaveOutcome o = SaveSingleLine(saver, headerValues(), FMstPart, SS->gridModel()->lines(), row);
-    FUnsettled = o.unsettled;
+    // An earlier commit of unknown outcome that turned out not stored, whose
+    // lines this save could not store either: they stay on the grid as typed
+    // and the next save tries them again (settling that commit once more
+    // finds it not stored). A refusal that saving again cannot mend lets them go.
+    const bool keepEarlier = !FUnsettled.isEmpty() && !o.settled && o.unsettled.isEmpty() &&
+                             o.result.Code != CM_OK && o.result.Code != CM_SHEET_CHANGED &&
+                             o.result.Code != CM_SHEET_GONE && o.result.Code != CM_AUCTION_STARTED;
+    if (!keepEarlier)
+        FUnsettled = o.unsettled;
     takeStoredSave(o, false);
     if (o.result.Code == CM_OK) {
         txtWon_No->setText(o.sheetNo);
@@ -245,6 +253,34 @@ void TfrmIpHa::SaveSingleRow(int row)
     if (o.result.Code != CM_SHEET_CHANGED && o.result.Code != CM_OUTCOME_UNKNOWN)
         btnFixNo->show();
     ItemInputPanel->txtNorm->setFocus();
+}
+
+bool TfrmIpHa::hasKeptLines() const
+{
+    return !FUnsettled.isEmpty() && !FUnsettled.saved.writtenRows.empty();
+}
+
+// F1 or F5 in one-line mode with lines of a commit whose outcome stayed
+// unknown: that commit is settled and the lines are saved (stored: the grid
+// takes them over), as the grid mode's F1 and F5 save what is typed. F1 goes
+// on (FSaveOutcome 1) only once they are stored; otherwise the clerk has been
+// told why and the lines stay.
+void TfrmIpHa::saveKeptLines()
+{
+    FSaveOutcome = 0;
+    if (CheckDayClosed())
+        return;
+    m_serlTag = 0; // the lines keep the numbers they have
+    SaveSingleRow(FUnsettled.saved.writtenRows.front());
+    if (m_saveTag != 0) {
+        if (m_saveTag == CM_AUCTION_STARTED && !txtWon_No->text().trimmed().isEmpty())
+            reloadSheet(txtWon_No->text().trimmed());
+        return;
+    }
+    btnFixNo->hide();
+    FSaveOutcome = 1;
+    if (m_addNewTag != NewSheetTag)
+        box(vln::MsgIcon::Information, u("저장하였습니다."));
 }
 
 // ---------------------------------------------------------------------------

@@ -518,7 +518,10 @@ void TfrmIpHa::addNew(bool fromDate)
 {
     const int dateLength = int(mskDate->text().trimmed().size());
     m_addNewTag = 1;
-    if (!fromDate && !isBlank(txtChul) && !ItemInputPanel->isVisible() && !FLocked && SS->rowCount() > 0 &&
+    // One-line mode saves each line at its commit; only a line whose commit
+    // had an unknown outcome is left to save, as the grid mode saves what is typed.
+    const bool toSave = !ItemInputPanel->isVisible() || hasKeptLines();
+    if (!fromDate && !isBlank(txtChul) && toSave && !FLocked && SS->rowCount() > 0 &&
         !SS->cellText(0, colGoodS).trimmed().isEmpty()) {
         m_addNewTag = NewSheetTag;
         FSaveOutcome = 0;
@@ -616,8 +619,12 @@ bool TfrmIpHa::readyToSave()
     }
     cutProducerName();
     if (ItemInputPanel->isVisible()) {
-        // One-line mode: the panel's line is committed and saved by its own Enter.
-        FSaveOutcome = isBlank(ItemInputPanel->txtITEM) ? 1 : 0;
+        // One-line mode: the panel's line is committed and saved by its own
+        // Enter; the lines of a commit of unknown outcome are saved here.
+        if (hasKeptLines())
+            saveKeptLines();
+        else
+            FSaveOutcome = isBlank(ItemInputPanel->txtITEM) ? 1 : 0;
         return false;
     }
     return true;

@@ -70,6 +70,21 @@ const HeaderChange kHeaderChanges[] = {
     {HeaderChange::Producer, "producer", {{"t.PROD_NM", "김영수", "홍길동"}, {"t.CHULHAJA_ID", "110510000001", "0"}}},
 };
 
+// A COMMIT whose answer is lost, stored or not, and the key pressed after it.
+struct LostThenKey {
+    vln::dbtest::CommitFault fault;
+    int key;
+    bool committed() const { return fault == vln::dbtest::CommitFault::AnswerLost; }
+    std::string trace() const
+    {
+        return std::string(committed() ? "committed" : "not committed") + (key == Qt::Key_F5 ? ", F5" : ", F1");
+    }
+};
+const LostThenKey kLostThenKeys[] = {{vln::dbtest::CommitFault::AnswerLost, Qt::Key_F5},
+                                     {vln::dbtest::CommitFault::AnswerLost, Qt::Key_F1},
+                                     {vln::dbtest::CommitFault::CommitLost, Qt::Key_F5},
+                                     {vln::dbtest::CommitFault::CommitLost, Qt::Key_F1}};
+
 class FrmOps : public SheetTest {
 protected:
     void SetUp() override
@@ -239,6 +254,17 @@ protected:
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         boxes.clear();
+    }
+    // A saved sheet of one line (quantity 5), loaded in one-line mode on the
+    // desk whose COMMITs meet faults (waiting 1.5 s for the database): its number.
+    QString oneLineSheetOnFaultyDesk()
+    {
+        const QString s = saveSheet({QStringLiteral("5")});
+        openOn(faultyDesk(1500));
+        load(s);
+        form->cbxSingle->setChecked(true);
+        QApplication::processEvents();
+        return s;
     }
     // The desk's next COMMIT is committed, and its answer reaches the desk
     // only after desk B has written.
@@ -1485,12 +1511,7 @@ TEST_P(FrmOps, OneLineModeKeepsALineOfUnknownOutcomeAndTheNextCommitSettlesIt)
         GTEST_SKIP() << "an SQLite file is never out of reach once open";
     for (const auto fault : {vln::dbtest::CommitFault::AnswerLost, vln::dbtest::CommitFault::CommitLost}) {
         SCOPED_TRACE(fault == vln::dbtest::CommitFault::AnswerLost ? "committed" : "not committed");
-        const QString s = saveSheet({QStringLiteral("5")});
-        TdmIpHa& desk = faultyDesk(1500);
-        openOn(desk);
-        load(s);
-        form->cbxSingle->setChecked(true);
-        QApplication::processEvents();
+        const QString s = oneLineSheetOnFaultyDesk();
         ASSERT_EQ(focus(), form->ItemInputPanel->txtITEM);
         auto typeLine = [&](const char* qty) {
             for (const char* t : {"110101", "10", "2", "1", "2", "1", qty, "", "", ""}) {
@@ -1520,6 +1541,107 @@ TEST_P(FrmOps, OneLineModeKeepsALineOfUnknownOutcomeAndTheNextCommitSettlesIt)
         }
         form.reset();
     }
+}
+
+// One-line mode: line 2's COMMIT, stored or not, goes unanswered and the
+// database stays out of reach: the line stays on the grid, and F1 (or F5)
+// tells that the database cannot be reached and keeps it (F1 does not empty
+// the screen). Once the database answers, F1 (F5) settles that commit first:
+// stored, the grid takes it over; not stored, the line is saved now. Either
+// way line 2 is stored once, and only then does F1 empty the screen. SQLite
+// settles the lost answer at the COMMIT itself (its file is never out of
+// reach once open): line 2 is stored or taken out there, and F1 (F5) adds
+// nothing.
+TEST_P(FrmOps, OneLineModeF1AndF5SettleAndSaveALineOfUnknownOutcome)
+{
+    const bool pg = backend() == vln::db::Backend::PostgreSQL;
+    for (const LostThenKey& c : kLostThenKeys) {
+        SCOPED_TRACE(c.trace());
+        const auto fault = c.fault;
+        const int press = c.key;
+        const bool committed = c.committed();
+        const QString s = oneLineSheetOnFaultyDesk();
+        if (pg)
+            proxy->cutNextCommit(fault, 0, true);
+        else
+            vln::dbtest::failNextCommit(dm->Db(), fault); // the fixture's desk
+        commitNewPanelLine(QStringLiteral("4"));
+        const bool kept = pg || committed;
+        ASSERT_EQ(form->SS->rowCount(), kept ? 2 : 1);
+        if (pg) {
+            ASSERT_EQ(boxes.size(), 1u) << boxTexts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(boxes[0].text.startsWith(u("원장 저장 결과를 확인하지 못했습니다.\r\n")));
+            EXPECT_EQ(form->SS->cellText(1, colQty), QStringLiteral("4"));
+            // Still out of reach: told so (the closed-day check comes
+            // first and cannot be made), the line kept.
+            boxes.clear();
+            key(press);
+            EXPECT_FALSE(boxes.empty());
+            EXPECT_TRUE(boxTexts().join(QLatin1Char('|')).contains(u("DB에 접속할 수 없습니다.")))
+                << boxTexts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(form->txtWon_No->text(), s);
+            ASSERT_EQ(form->SS->rowCount(), 2);
+            EXPECT_EQ(form->SS->cellText(1, colQty), QStringLiteral("4"));
+            proxy->setDown(false);
+        } else if (!committed) {
+            EXPECT_EQ(boxes.size(), 1u) << boxTexts().join(QLatin1Char('|')).toStdString(); // told not stored
+        }
+        boxes.clear();
+        key(press);
+        EXPECT_EQ(lines(s), kept ? 2 : 1);
+        if (kept) {
+            EXPECT_EQ(quantityOf(s, 2), 4);
+        }
+        EXPECT_EQ(value(QStringLiteral("SELECT TOT_IN_QTY FROM SBBSHEET WHERE SHEET_NO = :P1"), {s}).toInt(),
+                  kept ? 9 : 5);
+        if (press == Qt::Key_F5) {
+            EXPECT_EQ(boxTexts(), pg ? QStringList{u("저장하였습니다.")} : QStringList{});
+            EXPECT_EQ(form->txtWon_No->text(), s);
+            ASSERT_EQ(form->SS->rowCount(), kept ? 2 : 1);
+            for (int r = 0; r < form->SS->rowCount(); ++r) {
+                EXPECT_EQ(form->SS->cellText(r, colOrderSeq).trimmed(), QString::number(r + 1));
+                EXPECT_EQ(form->SS->cellText(r, colSaved).trimmed(), QStringLiteral("1"));
+            }
+            boxes.clear();
+            key(Qt::Key_F1); // nothing left to save
+            EXPECT_EQ(lines(s), kept ? 2 : 1);
+        }
+        EXPECT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(form->txtWon_No->text().isEmpty()); // the screen emptied
+        EXPECT_TRUE(form->SS->cellText(0, colGoodS).trimmed().isEmpty());
+        form.reset();
+    }
+}
+
+// One-line mode: line 2's COMMIT goes unanswered and is not stored; F1 settles
+// it and saves the line, but that COMMIT is lost too (not stored): told, the
+// line stays on the grid and the screen is not emptied. The next F1 saves it
+// once and then empties the screen.
+TEST_P(FrmOps, OneLineModeALineWhoseSaveFailsAgainStaysForTheNextF1)
+{
+    if (backend() == vln::db::Backend::SQLite)
+        GTEST_SKIP() << "an SQLite file is never out of reach once open";
+    const QString s = oneLineSheetOnFaultyDesk();
+    proxy->cutNextCommit(vln::dbtest::CommitFault::CommitLost, 0, true);
+    commitNewPanelLine(QStringLiteral("4"));
+    ASSERT_EQ(form->SS->rowCount(), 2);
+    proxy->setDown(false);
+    proxy->cutNextCommit(vln::dbtest::CommitFault::CommitLost);
+    boxes.clear();
+    key(Qt::Key_F1);
+    ASSERT_EQ(boxes.size(), 1u) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(boxes[0].text.startsWith(u("원장 디테일 저장 중 에러가 발생했습니다.\r\n저장이 취소 되었습니다.\r\n")))
+        << boxes[0].text.toStdString();
+    EXPECT_EQ(lines(s), 1);
+    EXPECT_EQ(form->txtWon_No->text(), s);
+    ASSERT_EQ(form->SS->rowCount(), 2);
+    EXPECT_EQ(form->SS->cellText(1, colQty), QStringLiteral("4"));
+    boxes.clear();
+    key(Qt::Key_F1);
+    EXPECT_TRUE(boxes.empty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines(s), 2);
+    EXPECT_EQ(quantityOf(s, 2), 4);
+    EXPECT_TRUE(form->txtWon_No->text().isEmpty());
 }
 
 // One-line mode: moving to another line of the grid with the keyboard takes
