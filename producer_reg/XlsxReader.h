@@ -76,6 +76,11 @@ private:
     TWorkbookFault m_fault = TWorkbookFault::None;
 };
 
+// A cell's text with the format's escapes "_xHHHH_" (a UTF-16 code in four
+// hexadecimal digits) read as the characters they stand for, left to right
+// ("_x005F_x0041_" is "_x0041_"); XlsxEscapedText (XlsxExport.h) writes them.
+QString XlsxUnescapedText(QStringView text);
+
 // A number as a clerk sees it in a cell: no trailing ".0".
 QString SpreadsheetNumberText(double d);
 
