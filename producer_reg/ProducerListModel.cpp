@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ void TProducerListModel::setSource(TProducerSource* source, const QString& shipC
     m_source = source;
     m_view.shipCd = shipCd;
     m_count = 0;
-    m_pages.clear();
+    forgetPages();
     endResetModel();
 }
 
@@ -30,8 +31,16 @@ void TProducerListModel::recount()
         else
             count = m_source->CountProducers(m_view);
     }
+    forgetPages();
     m_pages = std::move(pages);
     m_count = count;
+}
+
+void TProducerListModel::forgetPages()
+{
+    m_pages.clear();
+    m_failedPages.clear();
+    m_failing = false;
 }
 
 void TProducerListModel::reload()
@@ -49,7 +58,7 @@ void TProducerListModel::reload()
 void TProducerListModel::clear()
 {
     beginResetModel();
-    m_pages.clear();
+    forgetPages();
     m_count = 0;
     endResetModel();
 }
@@ -65,7 +74,7 @@ bool TProducerListModel::titleClicked(int column)
     else
         return false;
     beginResetModel();
-    m_pages.clear();
+    forgetPages();
     endResetModel();
     return true;
 }
@@ -126,16 +135,30 @@ const TProducer& TProducerListModel::producer(int row) const
     if (it == m_pages.end() && m_exporting)
         return none; // the export's statement holds the connection
     if (it == m_pages.end()) {
-        std::vector<TProducer> rows;
+        if (m_failedPages.count(page))
+            return none; // tried in this turn of the event loop
         try {
-            rows = readPage(page);
-        } catch (const std::exception&) {
-            rows.clear(); // shown empty until the list is read again
+            it = m_pages.emplace(page, readPage(page)).first;
+        } catch (const std::exception& e) {
+            pageReadFailed(page, e);
+            return none;
         }
-        it = m_pages.emplace(page, std::move(rows)).first;
+        m_failing = false;
     }
     const size_t i = size_t(row % kPageSize);
     return i < it->second.size() ? it->second[i] : none;
+}
+
+void TProducerListModel::pageReadFailed(int page, const std::exception& e) const
+{
+    if (m_failedPages.empty()) // read again once the event loop has turned
+        QTimer::singleShot(0, this, [this] { m_failedPages.clear(); });
+    m_failedPages.insert(page);
+    if (m_failing)
+        return;
+    m_failing = true;
+    if (m_readFailed)
+        m_readFailed(e);
 }
 
 int TProducerListModel::findCode(const QString& code) const

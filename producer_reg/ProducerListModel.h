@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 class TProducerListModel : public QAbstractTableModel {
@@ -49,7 +50,19 @@ public:
     bool filtered() const { return m_view.filterColumn >= 0; }
 
     // The producer shown in the row (an empty one when it cannot be read).
+    // A page that cannot be read (the database out of reach) is not kept: it
+    // is read again when it is next shown, after the event loop has turned (a
+    // paint asks for every cell it shows, and reads each page once).
     const TProducer& producer(int row) const;
+    // Gets the failure of a page read (producer() itself gives an empty row):
+    // the first one after the list was read or a page was read again; those
+    // that follow it, until a read answers, are not handed on. It is called
+    // while the grid asks for the row (inside a paint): a box waits for the
+    // event loop.
+    void setReadFailedHandler(std::function<void(const std::exception&)> handler)
+    {
+        m_readFailed = std::move(handler);
+    }
     // Row shown for the code (case-insensitive), -1 when not shown.
     int findCode(const QString& code) const;
     // Reads every page not read yet; database errors throw.
@@ -74,12 +87,21 @@ public:
 private:
     void recount();
     std::vector<TProducer> readPage(int page) const;
+    // The pages go (the list is read again, in another order or filter).
+    void forgetPages();
+    void pageReadFailed(int page, const std::exception& e) const;
 
     TProducerSource* m_source = nullptr;
     TProducerView m_view;
     int m_count = 0;
     mutable std::map<int, std::vector<TProducer>> m_pages; // page number -> rows
     mutable bool m_exporting = false;
+    // Pages whose read failed since the event loop last turned: not read
+    // again before it turns.
+    mutable std::set<int> m_failedPages;
+    // A read failed and was handed on; until a read answers, the next are not.
+    mutable bool m_failing = false;
+    std::function<void(const std::exception&)> m_readFailed;
 };
 
 // " #,##0 건": the count as the status bar shows it.

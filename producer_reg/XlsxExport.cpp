@@ -32,7 +32,63 @@ void widen(int& widest, QStringView cell)
         widest = std::max(widest, vln::cp949Length(cell.toString()));
 }
 
+// The characters the format writes as escapes. libxlsxwriter escapes the
+// same ones when it finds them; it finds none in a text escaped here.
+bool escapedCharacter(char16_t c)
+{
+    return c < 0x20 && c != u'\t' && c != u'\n';
+}
+
+bool isHexDigit(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+// Whether the underscore at i, once written, starts a text that reads as an
+// escape: "_x", four hexadecimal digits, and an underscore or a character
+// that is written as an escape (which starts with one).
+bool opensEscape(QStringView text, qsizetype i)
+{
+    if (i + 6 >= text.size() || text[i + 1] != u'x')
+        return false;
+    for (qsizetype k = i + 2; k < i + 6; ++k)
+        if (!isHexDigit(text[k].unicode()))
+            return false;
+    const char16_t last = text[i + 6].unicode();
+    return last == u'_' || escapedCharacter(last);
+}
+
+void appendEscape(QString& out, char16_t c)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    out += u"_x";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += QLatin1Char(kDigits[(c >> shift) & 0xF]);
+    out += u'_';
+}
+
+bool needsEscapes(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch == u'_' || escapedCharacter(ch.unicode()); });
+}
+
 } // namespace
+
+QString XlsxEscapedText(QStringView text)
+{
+    if (!needsEscapes(text))
+        return text.toString();
+    QString out;
+    out.reserve(text.size() + 14);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (escapedCharacter(c) || (c == u'_' && opensEscape(text, i)))
+            appendEscape(out, c);
+        else
+            out += QChar(c);
+    }
+    return out;
+}
 
 TXlsxListFormats AddXlsxListFormats(lxw_workbook* wb)
 {
@@ -79,8 +135,13 @@ bool WriteXlsxTable(const QString& path, const QStringList& titles, const TTextT
     QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     QByteArray buffer;
     lxw_error rc = LXW_NO_ERROR; // the first cell refused (a row past the sheet's last) ends the writing
+    QString escaped;
     auto put = [&](lxw_row_t r, int c, QStringView value, lxw_format* f) {
         widen(widths[size_t(c)], value);
+        if (needsEscapes(value)) {
+            escaped = XlsxEscapedText(value);
+            value = escaped;
+        }
         const qsizetype room = utf8.requiredSpace(value.size()) + 1;
         if (buffer.size() < room)
             buffer.resize(room);

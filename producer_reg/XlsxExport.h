@@ -21,6 +21,14 @@ struct TXlsxListFormats {
 };
 TXlsxListFormats AddXlsxListFormats(lxw_workbook* wb);
 
+// A text as a cell of the format keeps it: a control character other than tab
+// and line feed as the escape "_xHHHH_" (its UTF-16 code in hexadecimal), and
+// an underscore that would make the text read as such an escape (one that
+// starts "_x", four hexadecimal digits and an underscore or an escaped
+// character) escaped itself, as "_x005F_". A text without them comes back as
+// it is. XlsxUnescapedText (XlsxReader.h) gives the text back.
+QString XlsxEscapedText(QStringView text);
+
 // How a workbook keeps the texts of its cells.
 enum class TXlsxTexts {
     // One table of the distinct texts, which the cells name: as spreadsheet

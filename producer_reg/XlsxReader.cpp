@@ -160,8 +160,8 @@ public:
                 out += x.text();
         return out;
     }
-    // The text of the current <si> or <is>: its <t> elements, phonetic
-    // guides (<rPh>) left out.
+    // The text of the current <si> or <is>: its <t> elements, each with its
+    // escapes read, phonetic guides (<rPh>) left out.
     QString runs()
     {
         QString out;
@@ -173,7 +173,7 @@ public:
             else if (x.isEndElement() && phonetic && m_depth < phonetic)
                 phonetic = 0;
             else if (x.isStartElement() && x.name() == QLatin1String("t") && !phonetic)
-                out += text();
+                out += XlsxUnescapedText(text());
         }
         return out;
     }
@@ -278,6 +278,49 @@ struct TXlsxReader::Impl {
     }
     qsizetype sharedCount() const { return qsizetype(starts.size()) - 1; }
 };
+
+QString XlsxUnescapedText(QStringView text)
+{
+    auto hex = [](QChar ch) {
+        const char16_t c = ch.unicode();
+        if (c >= u'0' && c <= u'9')
+            return c - u'0';
+        if (c >= u'A' && c <= u'F')
+            return c - u'A' + 10;
+        if (c >= u'a' && c <= u'f')
+            return c - u'a' + 10;
+        return -1;
+    };
+    // The code of the escape at i, -1 when none starts there.
+    auto escapeAt = [&](qsizetype i) {
+        if (i + 6 >= text.size() || text[i + 6] != u'_')
+            return -1;
+        int code = 0;
+        for (qsizetype k = i + 2; k < i + 6; ++k) {
+            const int digit = hex(text[k]);
+            if (digit < 0)
+                return -1;
+            code = code * 16 + digit;
+        }
+        return code;
+    };
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype i = text.indexOf(u"_x"); i >= 0; i = text.indexOf(u"_x", i)) {
+        const int code = escapeAt(i);
+        if (code < 0) {
+            ++i;
+            continue;
+        }
+        out += text.mid(from, i - from);
+        out += QChar(char16_t(code));
+        from = i += 7;
+    }
+    if (from == 0)
+        return text.toString();
+    out += text.mid(from);
+    return out;
+}
 
 QString SpreadsheetNumberText(double d)
 {

@@ -1,10 +1,10 @@
 // A small reader of .xlsx workbooks: the zip container through libzip, the
 // XML parts through QXmlStreamReader, streamed from the container so that no
 // part is held whole. Cells come back as the texts a clerk sees: shared and
-// inline strings as they are, numbers without a trailing ".0", truth values
-// as TRUE/FALSE. Every read stays inside TWorkbookLimits: beyond them the
-// read stops as too large; a damaged container or part stops it as damaged,
-// with the cause as the error.
+// inline strings with the format's escapes "_xHHHH_" read, numbers without a
+// trailing ".0", truth values as TRUE/FALSE. Every read stays inside
+// TWorkbookLimits: beyond them the read stops as too large; a damaged
+// container or part stops it as damaged, with the cause as the error.
 #pragma once
 #include "producer_reg/WorkbookAnswer.h"
 
@@ -75,6 +75,11 @@ private:
     QString m_error;
     TWorkbookFault m_fault = TWorkbookFault::None;
 };
+
+// A cell's text with the format's escapes "_xHHHH_" (a UTF-16 code in four
+// hexadecimal digits) read as the characters they stand for, left to right
+// ("_x005F_x0041_" is "_x0041_"); XlsxEscapedText (XlsxExport.h) writes them.
+QString XlsxUnescapedText(QStringView text);
 
 // A number as a clerk sees it in a cell: no trailing ".0".
 QString SpreadsheetNumberText(double d);

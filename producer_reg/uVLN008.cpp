@@ -30,6 +30,7 @@
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -132,6 +133,11 @@ void TfrmReg::buildUi()
     pnlProgress->setSizePolicy(progressPolicy);
 
     m_list = new TProducerListModel(this);
+    // A row the grid shows that could not be read: told as the window's other
+    // reads are, once the paint that asked for it is over.
+    m_list->setReadFailedHandler([this](const std::exception& e) {
+        QTimer::singleShot(0, this, [this, text = ReadFailureText(m_dm, e)] { errorBox(text); });
+    });
     DBGrid1->setModel(m_list);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
 
@@ -436,7 +442,10 @@ void TfrmReg::LoadCurrentListRow()
     const int r = DBGrid1->currentIndex().row();
     if (!m_list->isOpen() || r < 0)
         return;
-    LoadProducerRow(m_list->producer(r), false);
+    const TProducer& row = m_list->producer(r);
+    if (row[PC_PROD_CD].isEmpty())
+        return; // not read (the database out of reach): the failure is told
+    LoadProducerRow(row, false);
 }
 
 void TfrmReg::TabIntoProducerName()

@@ -13,6 +13,7 @@
 #include "db/ConnectionString.h"
 #include "db/testing/Faults.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -93,7 +94,50 @@ protected:
         else
             desk.Db().close();
     }
+
+    // A desk of its own whose database can be put out of reach: on
+    // PostgreSQL behind a proxy that can play a server that is down, on
+    // SQLite by its database file.
+    void connectDesk()
+    {
+        desk = std::make_unique<TdmVLN008>();
+        if (backend() == vln::db::Backend::PostgreSQL) {
+            proxy = std::make_unique<vln::dbtest::PgFaultProxy>(connectionString());
+            ASSERT_TRUE(desk->ConnectDatabase(proxy->connectionString(connectionString())));
+        } else {
+            ASSERT_TRUE(desk->ConnectDatabase(connectionString()));
+            file = vln::db::ConnectionString::parse(connectionString()).sqliteFile(QString());
+        }
+    }
+    // Out of reach: the server down (connections closed, new ones refused),
+    // or the database file moved away.
+    void takeAway()
+    {
+        if (proxy) {
+            proxy->setDown(true);
+        } else {
+            desk->Db().close();
+            ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".away")));
+        }
+    }
+    void bringBack()
+    {
+        if (proxy)
+            proxy->setDown(false);
+        else
+            ASSERT_TRUE(QFile::rename(file + QStringLiteral(".away"), file));
+    }
+
+    std::unique_ptr<vln::dbtest::PgFaultProxy> proxy;
+    std::unique_ptr<TdmVLN008> desk;
+    QString file;
 };
+
+// The failure text of a read while the database is out of reach, to the database's own text.
+QString outOfReachHead()
+{
+    return QString::fromUtf8("DB에 접속할 수 없습니다.") + vln::kCrLf + QString(30, QLatin1Char('-')) + vln::kCrLf;
+}
 
 TEST_P(ProducerReadFaultTest, EveryReadAfterALostConnectionConnectsAgainAndAnswers)
 {
@@ -119,44 +163,25 @@ TEST_P(ProducerReadFaultTest, EveryReadAfterALostConnectionConnectsAgainAndAnswe
 // on a good connection says that the read failed.
 TEST_P(ProducerReadFaultTest, ADatabaseOutOfReachIsToldAndTheNextReadAnswers)
 {
-    std::unique_ptr<vln::dbtest::PgFaultProxy> proxy;
-    std::unique_ptr<TdmVLN008> desk = std::make_unique<TdmVLN008>();
-    QString file;
-    if (backend() == vln::db::Backend::PostgreSQL) {
-        proxy = std::make_unique<vln::dbtest::PgFaultProxy>(connectionString());
-        ASSERT_TRUE(desk->ConnectDatabase(proxy->connectionString(connectionString())));
-    } else {
-        ASSERT_TRUE(desk->ConnectDatabase(connectionString()));
-        file = vln::db::ConnectionString::parse(connectionString()).sqliteFile(QString());
-    }
+    ASSERT_NO_FATAL_FAILURE(connectDesk());
     TProducerListModel list;
     list.setSource(desk.get(), QString());
     ASSERT_TRUE(list.applyFilter(PC_PROD_NM, QString::fromUtf8("김")));
     ASSERT_EQ(list.rowCount(), 1);
 
-    // Out of reach: the server down, or the database file moved away.
-    if (proxy) {
-        proxy->setDown(true);
-    } else {
-        desk->Db().close();
-        ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".away")));
-    }
-    const QString head = QString::fromUtf8("DB에 접속할 수 없습니다.") + vln::kCrLf + QString(30, QLatin1Char('-')) + vln::kCrLf;
+    ASSERT_NO_FATAL_FAILURE(takeAway());
     try {
         list.filterOff();
         ADD_FAILURE() << "a read without a database answered";
     } catch (const std::exception& e) {
         const QString text = ReadFailureText(*desk, e);
-        EXPECT_TRUE(text.startsWith(head)) << text.toStdString();
-        EXPECT_GT(text.size(), head.size()) << "the database's own text follows";
+        EXPECT_TRUE(text.startsWith(outOfReachHead())) << text.toStdString();
+        EXPECT_GT(text.size(), outOfReachHead().size()) << "the database's own text follows";
     }
     EXPECT_EQ(list.rowCount(), 1) << "the list keeps what it showed";
     EXPECT_EQ(list.producer(0)[PC_PROD_NM], QString::fromUtf8("김영수"));
 
-    if (proxy)
-        proxy->setDown(false);
-    else
-        ASSERT_TRUE(QFile::rename(file + QStringLiteral(".away"), file));
+    ASSERT_NO_FATAL_FAILURE(bringBack());
     ASSERT_NO_THROW(list.filterOff());
     EXPECT_EQ(list.rowCount(), 9);
 
@@ -172,6 +197,72 @@ TEST_P(ProducerReadFaultTest, ADatabaseOutOfReachIsToldAndTheNextReadAnswers)
             << text.toStdString();
     }
     EXPECT_TRUE(desk->IsConnected());
+}
+
+// The rows of a list sorted or scrolled while the database is out of reach:
+// each is shown empty, the failure goes to the window once (not for every
+// row, nor again while the database stays away), no empty page is kept, and
+// the next time the rows are shown after the event loop has turned they are
+// read again: once the database is back they show. A failure after a read
+// answered is told anew.
+TEST_P(ProducerReadFaultTest, RowsThatCannotBeReadAreToldOnceAndReadAgainWhenShown)
+{
+    // 600 producers 김400 to 김999, their names in the reverse order of their
+    // codes; with 김영수, 601 rows pass the filter 김 (three pages).
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 699) "
+                        "INSERT INTO SAASHITT (PROD_CD, PROD_NM, SHIP_CD, SHIP_NM, CHULHAJA_ID) "
+                        "SELECT '100001' || CAST(i AS VARCHAR(3)), '김' || CAST(1099 - i AS VARCHAR(4)), '100001', 'SHIP', '0' "
+                        "FROM n"));
+    ASSERT_NO_FATAL_FAILURE(connectDesk());
+    TProducerListModel list;
+    list.setSource(desk.get(), QString());
+    QStringList told;
+    list.setReadFailedHandler([&](const std::exception& e) { told << ReadFailureText(*desk, e); });
+    ASSERT_TRUE(list.applyFilter(PC_PROD_NM, QString::fromUtf8("김")));
+    ASSERT_EQ(list.rowCount(), 601);
+    ASSERT_EQ(list.producer(0)[PC_PROD_NM], QString::fromUtf8("김영수")) << "code order";
+    auto name = [&](int row) { return list.producer(row)[PC_PROD_NM]; };
+    auto nextTurn = [] { QCoreApplication::processEvents(); };
+
+    ASSERT_NO_FATAL_FAILURE(takeAway());
+    // A click on the name title, then a paint of the first rows and one of the last.
+    ASSERT_TRUE(list.titleClicked(PC_PROD_NM));
+    for (int row : {0, 1, 2, 600, 599})
+        EXPECT_EQ(name(row), QString()) << row;
+    ASSERT_EQ(told.size(), 1) << "one notice for the rows of one paint";
+    EXPECT_TRUE(told[0].startsWith(outOfReachHead())) << told[0].toStdString();
+    EXPECT_GT(told[0].size(), outOfReachHead().size()) << "the database's own text follows";
+    EXPECT_EQ(list.rowsRead(), 0);
+    EXPECT_EQ(list.rowCount(), 601);
+
+    // Further paints while it stays away: read again, not told again.
+    nextTurn();
+    EXPECT_EQ(name(0), QString());
+    nextTurn();
+    EXPECT_EQ(name(600), QString());
+    EXPECT_EQ(told.size(), 1);
+
+    // Back: the next paint shows the rows, in name order.
+    ASSERT_NO_FATAL_FAILURE(bringBack());
+    nextTurn();
+    EXPECT_EQ(name(0), QString::fromUtf8("김400"));
+    EXPECT_EQ(name(1), QString::fromUtf8("김401"));
+    EXPECT_EQ(name(599), QString::fromUtf8("김999"));
+    EXPECT_EQ(name(600), QString::fromUtf8("김영수"));
+    EXPECT_EQ(list.producer(0)[PC_PROD_CD], QStringLiteral("100001699"));
+    EXPECT_EQ(told.size(), 1);
+
+    // Away again: a scroll to a page not read yet is told anew, and read
+    // once the database is back.
+    ASSERT_NO_FATAL_FAILURE(takeAway());
+    EXPECT_EQ(name(300), QString());
+    EXPECT_EQ(told.size(), 2);
+    EXPECT_EQ(name(0), QString::fromUtf8("김400")) << "the pages read stay";
+    ASSERT_NO_FATAL_FAILURE(bringBack());
+    nextTurn();
+    EXPECT_EQ(name(300), QString::fromUtf8("김700"));
+    EXPECT_EQ(list.rowsRead(), 601);
+    EXPECT_EQ(told.size(), 2);
 }
 
 VLN_DB_TEST_SUITE(ProducerReadFaultTest);

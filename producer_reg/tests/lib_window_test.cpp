@@ -7,6 +7,7 @@
 #include "producer_reg/XlsxExport.h"
 #include "producer_reg/XlsxReader.h"
 
+#include "db/ConnectionString.h"
 #include "db/testing/Faults.h"
 #include "platform/Cp949.h"
 #include "platform/testing/ConfigHome.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -474,6 +476,76 @@ TEST_P(VLN008Entries, ReadsAfterTheServerSessionWasEndedConnectAgain)
          act([&] { proxy.setDown(false); }), key("edtSearchValue", Qt::Key_Return), act([] {
              EXPECT_EQ(gridColumn(1), (QStringList{QString::fromUtf8("한지영"), QString::fromUtf8("한국수입청과")}));
              EXPECT_EQ(statusText(), QString::fromUtf8(" 2 건"));
+         }),
+         closeWindow(), expectBox(QString::fromUtf8("종료하시겠습니까?"), QMessageBox::Yes)});
+    EXPECT_EQ(caption, QString::fromUtf8("생산자정보등록"));
+    EXPECT_TRUE(boxText.startsWith(QString::fromUtf8("DB에 접속할 수 없습니다.\n") + kDashes30 + QStringLiteral("\n")))
+        << boxText.toStdString();
+}
+
+// The list sorted while the database is out of reach (the server down, or
+// the database file moved away): its rows cannot be read, and the window says
+// so once, as it does for its other reads, not for every row or paint; a
+// double-click on such a row loads nothing into the entry. Once the database
+// is back the next paint shows the rows, in the order chosen.
+TEST_P(VLN008Entries, RowsThatCannotBeReadAreToldAndShownOnceTheDatabaseIsBack)
+{
+    // 150 producers 김850 to 김999, their names in the reverse order of their codes.
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 249) "
+                        "INSERT INTO SAASHITT (PROD_CD, PROD_NM, SHIP_CD, SHIP_NM, CHULHAJA_ID) "
+                        "SELECT '100001' || CAST(i AS VARCHAR(3)), '김' || CAST(1099 - i AS VARCHAR(4)), '100001', 'SHIP', '0' "
+                        "FROM n"));
+    std::unique_ptr<vln::dbtest::PgFaultProxy> proxy;
+    QString file;
+    if (backend() == vln::db::Backend::PostgreSQL) {
+        proxy = std::make_unique<vln::dbtest::PgFaultProxy>(connectionString());
+        writeIni(proxy->connectionString(connectionString()));
+    } else {
+        file = vln::db::ConnectionString::parse(connectionString()).sqliteFile(QString());
+    }
+    auto away = act([&] {
+        if (proxy) {
+            proxy->setDown(true);
+        } else {
+            ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".away")));
+            libraryConnection(*dm).close();
+        }
+    });
+    auto back = act([&] {
+        if (proxy)
+            proxy->setDown(false);
+        else
+            ASSERT_TRUE(QFile::rename(file + QStringLiteral(".away"), file));
+    });
+    QStringList names;
+    for (int i = 850; i <= 999; ++i)
+        names << QString::fromUtf8("김%1").arg(i);
+    names << QString::fromUtf8("김영수");
+    QString caption, boxText;
+    callShowModal(
+        {waitFor("frmReg"), typeInto("edtSearchValue", QString::fromUtf8("김")), key("edtSearchValue", Qt::Key_Return),
+         act([] { EXPECT_EQ(gridColumn(0).size(), 151); }), doubleClickCode(QStringLiteral("100001249")), away,
+         act([] {
+             // A click on the "생산자명" title.
+             QHeaderView* h = grid()->horizontalHeader();
+             QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(1) + 5, h->height() / 2));
+         }),
+         answerBox(&caption, &boxText), waitFor("frmReg"), act([] {
+             EXPECT_EQ(gridColumn(1), QStringList(151, QString())) << "the rows cannot be read";
+             const QModelIndex first = grid()->model()->index(0, 0);
+             grid()->setCurrentIndex(first);
+             emit grid()->doubleClicked(first);
+             EXPECT_EQ(editText("edtPROD_CD"), QStringLiteral("100001249")) << "the entry keeps its producer";
+             EXPECT_EQ(editText("edtPROD_NM"), QString::fromUtf8("김850"));
+             grid()->viewport()->repaint();
+         }),
+         act([] {
+             grid()->viewport()->repaint();
+             EXPECT_EQ(activeModal()->objectName(), QStringLiteral("frmReg")) << "told once";
+         }),
+         back, act([] { grid()->viewport()->repaint(); }), act([&] {
+             EXPECT_EQ(gridColumn(1), names);
+             EXPECT_EQ(gridColumn(0).value(0), QStringLiteral("100001249"));
          }),
          closeWindow(), expectBox(QString::fromUtf8("종료하시겠습니까?"), QMessageBox::Yes)});
     EXPECT_EQ(caption, QString::fromUtf8("생산자정보등록"));

@@ -4,9 +4,13 @@
 #include "ProducerFixture.h"
 
 #include "producer_reg/ProducerListModel.h"
+#include "producer_reg/XlsxExport.h"
+#include "producer_reg/XlsxReader.h"
 
 #include "db/Transaction.h"
 #include "platform/Utf8.h"
+
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -277,6 +281,58 @@ TEST_P(ProducerListTest, TheExportIsTheListOfOneMomentWhileAnotherDeskWrites)
         exec(QStringLiteral("DELETE FROM SAASHITT WHERE PROD_CD = '000001000'"));
         exec(QStringLiteral("UPDATE SAASHITT SET DT_DEL = NULL WHERE PROD_CD = '%1'").arg(before.first()));
     }
+}
+
+// Names and remarks shaped like the spreadsheet format's escapes "_xHHHH_",
+// with control characters and plain underscores, exported from the list and
+// read back with our reader (as the bulk import reads a workbook): every cell
+// equals the list's; the text "_x0041_" is written with its underscore
+// escaped, so that a spreadsheet program does not read it as "A".
+TEST_P(ProducerListTest, TheExportReadBackEqualsTheListWithTextsShapedLikeEscapes)
+{
+    const char* texts[][2] = {
+        {"_x0041_ literal", "_x0041_ literal"},
+        {"김_x005F_수", "비고\x01" "끝_x0042_x0043_"},
+        {"밑줄_있는_이름", "줄\r\n바꿈 _x1234\x02"},
+    };
+    QStringList codes;
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        codes << QStringLiteral("100001%1").arg(3 * i + 1, 3, 10, QLatin1Char('0'));
+        vln::db::Query q(db(), QStringLiteral("UPDATE SAASHITT SET PROD_NM = :N, BIGO = :B WHERE PROD_CD = :C"));
+        q.bindText(QStringLiteral(":N"), u(texts[i][0])).bindText(QStringLiteral(":B"), u(texts[i][1]));
+        q.bindText(QStringLiteral(":C"), codes.last());
+        q.exec();
+    }
+    TProducerListModel list;
+    list.setSource(dm.get(), QString());
+    list.reload();
+    const TTextTable rows = list.exportRows();
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        const int r = list.findCode(codes[int(i)]);
+        ASSERT_GE(r, 0);
+        ASSERT_EQ(rows.cell(size_t(r), PC_BIGO).toString(), u(texts[i][1])) << "the table holds the stored text";
+    }
+    QStringList titles;
+    for (int c = 0; c < kGridColumnCount; ++c)
+        titles << ProdColumnCaption(c);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.xlsx"));
+    QString error;
+    ASSERT_TRUE(WriteXlsxTable(path, titles, rows, &error)) << error.toStdString();
+
+    TXlsxReader x;
+    ASSERT_TRUE(x.open(path)) << x.error().toStdString();
+    std::vector<QStringList> read;
+    ASSERT_TRUE(x.readSheet(QStringLiteral("Sheet1"), read)) << x.error().toStdString();
+    ASSERT_EQ(read.size(), rows.rows() + 1);
+    EXPECT_EQ(read[0], titles);
+    for (size_t r = 0; r < rows.rows(); ++r)
+        for (int c = 0; c < kGridColumnCount; ++c)
+            ASSERT_EQ(read[r + 1].value(c), rows.cell(r, c).toString()) << "row " << r + 2 << ", column " << c;
+    const QByteArray sheet = x.part(QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheet.contains(">_x005F_x0041_ literal</t>"));
+    EXPECT_TRUE(sheet.contains("끝_x005F_x0042_x005F_x0043_"));
+    EXPECT_TRUE(sheet.contains("비고_x0001_"));
 }
 
 VLN_DB_TEST_SUITE(ProducerListTest);

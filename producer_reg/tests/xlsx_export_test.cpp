@@ -140,6 +140,73 @@ TEST(XlsxExport, TheWorkbookReadsBackAsWrittenWhicheverWayItsTextsAreKept)
     EXPECT_EQ(styles[TXlsxTexts::Shared], styles[TXlsxTexts::InCells]);
 }
 
+// A spreadsheet program reads "_xHHHH_" in a text as the character of that
+// code. A text of that shape is written with its underscore escaped
+// ("_x005F_"), also where the underscore closing it opens the next one or an
+// escaped character closes it; control characters are escaped once; other
+// texts go as they are. Read back, every text is the one written.
+TEST(XlsxExport, TextsShapedLikeTheFormatsEscapesComeBackAsTheyWere)
+{
+    const struct {
+        const char* text;
+        const char* xml; // as the cell's <t> holds it
+    } cases[] = {
+        {"_x0041_ literal", "_x005F_x0041_ literal"},
+        {"plain_under_score_", "plain_under_score_"},
+        {"a\x01" "b\x1f" "c", "a_x0001_b_x001F_c"},
+        {"줄\r\n바꿈\t탭", "줄_x000D_\n바꿈\t탭"},
+        {"_x005F_", "_x005F_x005F_"},
+        {"_x0041_x0042_", "_x005F_x0041_x005F_x0042_"},
+        {"_x1234\x01", "_x005F_x1234_x0001_"},
+        {"__x00a1_", "__x005F_x00a1_"},
+        {"_x12G4_ _x123_ _X0041_ x0041_ _x0041", "_x12G4_ _x123_ _X0041_ x0041_ _x0041"},
+    };
+    const QStringList titles{QString::fromUtf8("비고")};
+    QTemporaryDir dir;
+    for (const TXlsxTexts texts : {TXlsxTexts::Shared, TXlsxTexts::InCells}) {
+        SCOPED_TRACE(texts == TXlsxTexts::Shared ? "shared texts" : "texts in their cells");
+        TTextTable rows(1);
+        for (const auto& c : cases)
+            rows.add(QString::fromUtf8(c.text));
+        const QString path = dir.filePath(QStringLiteral("escapes.xlsx"));
+        QString error;
+        ASSERT_TRUE(WriteXlsxTable(path, titles, rows, &error, QStringLiteral("Sheet1"), {}, texts)) << error.toStdString();
+        TXlsxReader x;
+        ASSERT_TRUE(x.open(path)) << x.error().toStdString();
+        std::vector<QStringList> read;
+        ASSERT_TRUE(x.readSheet(QStringLiteral("Sheet1"), read)) << x.error().toStdString();
+        ASSERT_EQ(read.size(), std::size(cases) + 1);
+        const QByteArray part = x.part(texts == TXlsxTexts::Shared ? QStringLiteral("xl/sharedStrings.xml")
+                                                                  : QStringLiteral("xl/worksheets/sheet1.xml"));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            EXPECT_EQ(read[i + 1].value(0), QString::fromUtf8(cases[i].text)) << i;
+            EXPECT_TRUE(part.contains(QByteArray(">") + cases[i].xml + "</t>")) << cases[i].xml;
+        }
+    }
+}
+
+// Our reader reads the escapes of a workbook as a spreadsheet program writes
+// it: "_xHHHH_" is the character of that code, "_x005F_" an underscore.
+TEST(XlsxExport, TheReaderReadsTheFormatsEscapes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("written.xlsx"));
+    const char* written[] = {"_x0041_ literal", "_x005F_x0041_", "a_x0001_b", "_xD83D__xDE00_ _x00e9_", "_x12G4_ _x0041"};
+    const char* shown[] = {"A literal", "_x0041_", "a\x01" "b", "😀 é", "_x12G4_ _x0041"};
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
+    for (size_t i = 0; i < std::size(written); ++i)
+        worksheet_write_string(ws, lxw_row_t(i), 0, written[i], nullptr);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    TXlsxReader x;
+    ASSERT_TRUE(x.open(path)) << x.error().toStdString();
+    std::vector<QStringList> read;
+    ASSERT_TRUE(x.readSheet(QStringLiteral("Sheet1"), read)) << x.error().toStdString();
+    ASSERT_EQ(read.size(), std::size(shown));
+    for (size_t i = 0; i < std::size(shown); ++i)
+        EXPECT_EQ(read[i].value(0), QString::fromUtf8(shown[i])) << written[i];
+}
+
 TEST(XlsxExport, AListLongerThanASheetIsRefusedNotCut)
 {
     QTemporaryDir dir;
