@@ -115,21 +115,30 @@ QString trigramExtensionUnavailable(Database& db)
 {
     if (db.backend() != Backend::PostgreSQL)
         return {};
-    // Installed; or the server has it and the role may create it: a
+    // Installed in a schema the role may use (its operator classes are named
+    // by that schema); or the server has it and the role may create it: a
     // superuser, or (pg_trgm being a trusted extension) a role with the
-    // CREATE right on the database.
+    // CREATE right on the database. Installed in a schema the role may not
+    // use, it cannot be had: a database holds an extension once.
     Query q(db, QStringLiteral(
         "SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_extension WHERE extname = 'pg_trgm') THEN 1 ELSE 0 END, "
         "CASE WHEN EXISTS (SELECT 1 FROM pg_available_extensions WHERE name = 'pg_trgm') THEN 1 ELSE 0 END, "
         "CASE WHEN current_setting('is_superuser') = 'on' OR (has_database_privilege(current_database(), 'CREATE') "
         "AND EXISTS (SELECT 1 FROM pg_available_extension_versions v JOIN pg_available_extensions a "
         "ON a.name = v.name AND a.default_version = v.version WHERE v.name = 'pg_trgm' AND v.trusted)) THEN 1 ELSE 0 END, "
-        "current_user, current_database()"));
+        "current_user, current_database(), "
+        "(SELECT n.nspname FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace WHERE e.extname = 'pg_trgm'), "
+        "(SELECT CASE WHEN has_schema_privilege(e.extnamespace, 'USAGE') THEN 1 ELSE 0 END FROM pg_extension e "
+        "WHERE e.extname = 'pg_trgm')"));
     q.exec();
     if (!q.next())
         throw DbError(QStringLiteral("The server did not say whether it has the pg_trgm extension."));
-    if (q.integer(0) == 1)
-        return {};
+    if (q.integer(0) == 1) {
+        if (q.integer(6) == 1)
+            return {};
+        return QStringLiteral("it is installed in the schema %1, which the role %2 may not use (it lacks the USAGE right on it)")
+            .arg(q.text(5), q.text(3));
+    }
     if (q.integer(1) == 0)
         return QStringLiteral("the server has no pg_trgm extension (its files are not installed)");
     if (q.integer(2) == 0)

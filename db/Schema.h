@@ -32,8 +32,9 @@ bool schemaNeedsUpgrade(Database& db);
 QStringList missingSchemaIndexes(Database& db);
 
 // PostgreSQL: the trigram indexes of sql/pg_indexes.sql need the pg_trgm
-// extension. Why this connection can neither find it in the database nor
-// create it: the server has no such extension, or the role may not create
+// extension. Why this connection can neither use it in the database nor
+// create it: it is installed in a schema the role may not use (no USAGE
+// right on it), the server has no such extension, or the role may not create
 // extensions in the database (no CREATE right on it); empty when it can, and
 // on SQLite. The schema and its upgrade then make everything else and leave
 // the trigram indexes out (missingSchemaIndexes does not name them): only the

@@ -16,9 +16,11 @@ PACKAGES=(
   qt6-translations-l10n openbox x11-utils
 )
 
+# dpkg-query and apt-get update run in the C locale where their output is read:
+# apt translates its messages (the lock's among them) under other locales.
 missing=()
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  LC_ALL=C dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
@@ -34,7 +36,7 @@ export DEBIAN_FRONTEND=noninteractive
 # again while that lock is what stops it.
 wait_s=${VLN_APT_LOCK_WAIT:-900}
 waited=0
-until out=$($SUDO apt-get update -qq -o DPkg::Lock::Timeout="$wait_s" 2>&1); do
+until out=$($SUDO env LC_ALL=C apt-get update -qq -o DPkg::Lock::Timeout="$wait_s" 2>&1); do
   if ! grep -q "Could not get lock" <<<"$out" || [ "$waited" -ge "$wait_s" ]; then
     printf '%s\n' "$out" >&2
     exit 1

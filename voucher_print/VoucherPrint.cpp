@@ -4,8 +4,10 @@
 #include "voucher_print/VoucherReport.h"
 #include "voucher_print/ufPreview.h"
 #include "voucher_print/uVLN501.h"
+#include "voucher_print/uVLN501Rules.h"
 #include "voucher_print/udmVLN501.h"
 
+#include "db/DbError.h"
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
 
@@ -40,26 +42,17 @@ std::optional<QSet<QString>> NumbersShown(const std::optional<TAssignedRun>& run
     return run->numbers;
 }
 
-std::optional<std::vector<rpt::TPage>> VoucherPages(vln::db::Database& db, const TReportFilter& f,
-                                                    const QString& jobText, QPointF offset)
+std::vector<rpt::TPage> VoucherPages(vln::db::Database& db, const TReportFilter& f, std::vector<TReportRow> rows,
+                                     const QString& jobText, QPointF offset)
 {
-    std::optional<std::vector<TReportRow>> rows;
-    try {
-        rows = OpenReportQuery(db, f);
-    } catch (const std::exception&) {
-        rows.reset(); // no connection: nothing to print
-    }
-    if (!rows)
-        return std::nullopt;
-
-    std::vector<THeaderSum> groups = BuildVoucherGroups(db, f.workDate, *rows);
+    std::vector<THeaderSum> groups = BuildVoucherGroups(db, f.workDate, rows);
 
     TVoucherVariables vars;
     vars.S_YYYY = f.workDate.left(4);
     vars.S_MM = f.workDate.mid(4, 2);
     vars.S_DD = f.workDate.mid(6, 2);
     vars.COMMNT = FixedPriceComment(jobText);
-    const TVoucherSource source(std::move(*rows), std::move(groups), vars);
+    const TVoucherSource source(std::move(rows), std::move(groups), vars);
     return rpt::TReportLayout(VoucherTemplate(f.job != 2), offset).run(source);
 }
 
@@ -95,14 +88,23 @@ void PrintVouchers(TfrmWPPrint& w, TdmVLN501& dm)
         }
     }
 
-    const std::optional<std::vector<rpt::TPage>> pages
-        = VoucherPages(dm.Db(), f, w.cbJob->currentText(), PrintOffset(vln::gpIniPath()));
-    if (!pages) {
-        vln::messageBox(vln::MsgRequest{w.windowTitle(), vln::MsgIcon::Warning, vln::MsgOk, vln::MsgOk,
-                                        QString::fromUtf8("출력할 데이타가 없습니다.")},
-                        &w);
+    const auto box = [&w](vln::MsgIcon icon, const QString& text) {
+        vln::messageBox(vln::MsgRequest{w.windowTitle(), icon, vln::MsgOk, vln::MsgOk, text}, &w);
+    };
+    // A database that fails is told as a failure, never as nothing to print.
+    std::optional<std::vector<TReportRow>> rows;
+    try {
+        rows = OpenReportQuery(dm.Db(), f);
+    } catch (const std::exception& e) {
+        box(vln::MsgIcon::Error, ProcessFailureText(vln::db::errorText(e)));
         return;
     }
-    TfrmfPreview preview(*pages, PrintTitle(dm.PlaceNo, f.workDate, w.cbJob->currentText()), &w);
+    if (!rows) {
+        box(vln::MsgIcon::Warning, QString::fromUtf8("출력할 데이타가 없습니다."));
+        return;
+    }
+    const std::vector<rpt::TPage> pages
+        = VoucherPages(dm.Db(), f, std::move(*rows), w.cbJob->currentText(), PrintOffset(vln::gpIniPath()));
+    TfrmfPreview preview(pages, PrintTitle(dm.PlaceNo, f.workDate, w.cbJob->currentText()), &w);
     preview.exec();
 }

@@ -35,12 +35,12 @@ struct TAssignedRun {
 std::optional<QSet<QString>> NumbersShown(const std::optional<TAssignedRun>& run, const QDate& workDate,
                                           qint64 first, qint64 last);
 
-// The laid-out pages of a print: the filter's report rows, their voucher
-// groups and the job's template (jobText: the job's name, for the
-// fixed-price comment); nullopt when there is nothing to print. Throws
-// vln::db::DbError when the groups' lists cannot be read.
-std::optional<std::vector<rpt::TPage>> VoucherPages(vln::db::Database& db, const TReportFilter& f,
-                                                    const QString& jobText, QPointF offset = {});
+// The laid-out pages of a print: the filter's report rows (OpenReportQuery),
+// their voucher groups and the job's template (jobText: the job's name, for
+// the fixed-price comment). Throws vln::db::DbError when the groups' lists
+// cannot be read.
+std::vector<rpt::TPage> VoucherPages(vln::db::Database& db, const TReportFilter& f, std::vector<TReportRow> rows,
+                                     const QString& jobText, QPointF offset = {});
 
 // Prints the vouchers of the window's date, range, sector and corrected sheets.
 void PrintVouchers(TfrmWPPrint& form, TdmVLN501& dm);

@@ -130,64 +130,60 @@ std::optional<std::vector<TReportRow>> OpenReportQuery(vln::db::Database& db, co
     const QString sql = BuildReportSQL(f);
     if (sql.isEmpty())
         return std::nullopt;
-    try {
-        Query q(db, sql);
-        q.bindText(QStringLiteral(":NDATE"), f.workDate).bindText(QStringLiteral(":PLACE_CD"), QStringLiteral("0") + f.placeCode);
-        if (numbered(f.job)) {
-            q.bindText(QStringLiteral(":PLACE"), f.placeCode);
-            if (!f.firstSheet.isEmpty() || !f.lastSheet.isEmpty() || !f.sheetList.isEmpty())
-                q.bindText(QStringLiteral(":TDATE"), f.workDate);
-            if (f.firstSheet.isEmpty() && f.lastSheet.isEmpty())
-                for (int i = 0; i < f.sheetList.size(); ++i)
-                    q.bindText(QStringLiteral(":S") + QString::number(i), f.sheetList[i]);
-            if (!f.firstLedger.isEmpty())
-                q.bindText(QStringLiteral(":FIRST_LEDGER"), f.firstLedger);
-            if (!f.lastLedger.isEmpty())
-                q.bindText(QStringLiteral(":LAST_LEDGER"), f.lastLedger);
-            if (f.job != 3 && !f.sector.isEmpty())
-                q.bindText(QStringLiteral(":SECT"), f.sector);
-        } else {
-            q.bindText(QStringLiteral(":NNO"), digitOf(f)).bindDate(QStringLiteral(":DT_SALE"), f.workDate);
-            if (!f.sector.isEmpty())
-                q.bindText(QStringLiteral(":SECT"), f.sector);
-        }
-        if (!f.firstSheet.isEmpty())
-            q.bindText(QStringLiteral(":FIRST_SHEET"), f.firstSheet);
-        if (!f.lastSheet.isEmpty())
-            q.bindText(QStringLiteral(":LAST_SHEET"), f.lastSheet);
-        q.exec();
-        std::vector<TReportRow> rows;
-        while (q.next()) {
-            TReportRow r;
-            const QString nno = q.text(0);
-            if (numbered(f.job) && f.ledgerNumbers && !f.ledgerNumbers->contains(nno.trimmed()))
-                continue;
-            r.MNGNO = nno;
-            r.SHIP_NM = q.text(1);
-            r.PLCE = q.text(2);
-            r.CNO = q.text(3);
-            r.CHULHAJA_ID = q.text(4);
-            r.GOOD_S_NM1 = q.text(5);
-            r.WIT = q.number(6);
-            r.SPEC_NM = q.text(7);
-            r.PACG_NM = q.text(8);
-            r.SIZE_NM = q.text(9);
-            r.QTY = q.number(10);
-            r.PRC = q.number(11);
-            r.AMT = q.number(12);
-            r.BRO_CD = q.text(13);
-            r.UAMT = q.number(14);
-            r.SECT = q.text(15);
-            r.SHEET = q.text(16);
-            r.QUAL_NM = q.text(17);
-            r.DSTR_AMT = q.number(18);
-            r.MNO = f.job == 2 ? nno + QLatin1Char('-') + r.SHEET.mid(8, 4) : VoucherLabel(nno);
-            rows.push_back(std::move(r));
-        }
-        if (rows.empty())
-            return std::nullopt;
-        return rows;
-    } catch (const std::exception&) {
-        return std::nullopt;
+    Query q(db, sql);
+    q.bindText(QStringLiteral(":NDATE"), f.workDate).bindText(QStringLiteral(":PLACE_CD"), QStringLiteral("0") + f.placeCode);
+    if (numbered(f.job)) {
+        q.bindText(QStringLiteral(":PLACE"), f.placeCode);
+        if (!f.firstSheet.isEmpty() || !f.lastSheet.isEmpty() || !f.sheetList.isEmpty())
+            q.bindText(QStringLiteral(":TDATE"), f.workDate);
+        if (f.firstSheet.isEmpty() && f.lastSheet.isEmpty())
+            for (int i = 0; i < f.sheetList.size(); ++i)
+                q.bindText(QStringLiteral(":S") + QString::number(i), f.sheetList[i]);
+        if (!f.firstLedger.isEmpty())
+            q.bindText(QStringLiteral(":FIRST_LEDGER"), f.firstLedger);
+        if (!f.lastLedger.isEmpty())
+            q.bindText(QStringLiteral(":LAST_LEDGER"), f.lastLedger);
+        if (f.job != 3 && !f.sector.isEmpty())
+            q.bindText(QStringLiteral(":SECT"), f.sector);
+    } else {
+        q.bindText(QStringLiteral(":NNO"), digitOf(f)).bindDate(QStringLiteral(":DT_SALE"), f.workDate);
+        if (!f.sector.isEmpty())
+            q.bindText(QStringLiteral(":SECT"), f.sector);
     }
+    if (!f.firstSheet.isEmpty())
+        q.bindText(QStringLiteral(":FIRST_SHEET"), f.firstSheet);
+    if (!f.lastSheet.isEmpty())
+        q.bindText(QStringLiteral(":LAST_SHEET"), f.lastSheet);
+    q.exec();
+    std::vector<TReportRow> rows;
+    while (q.next()) {
+        TReportRow r;
+        const QString nno = q.text(0);
+        if (numbered(f.job) && f.ledgerNumbers && !f.ledgerNumbers->contains(nno.trimmed()))
+            continue;
+        r.MNGNO = nno;
+        r.SHIP_NM = q.text(1);
+        r.PLCE = q.text(2);
+        r.CNO = q.text(3);
+        r.CHULHAJA_ID = q.text(4);
+        r.GOOD_S_NM1 = q.text(5);
+        r.WIT = q.number(6);
+        r.SPEC_NM = q.text(7);
+        r.PACG_NM = q.text(8);
+        r.SIZE_NM = q.text(9);
+        r.QTY = q.number(10);
+        r.PRC = q.number(11);
+        r.AMT = q.number(12);
+        r.BRO_CD = q.text(13);
+        r.UAMT = q.number(14);
+        r.SECT = q.text(15);
+        r.SHEET = q.text(16);
+        r.QUAL_NM = q.text(17);
+        r.DSTR_AMT = q.number(18);
+        r.MNO = f.job == 2 ? nno + QLatin1Char('-') + r.SHEET.mid(8, 4) : VoucherLabel(nno);
+        rows.push_back(std::move(r));
+    }
+    if (rows.empty())
+        return std::nullopt;
+    return rows;
 }

@@ -47,8 +47,9 @@ struct TReportRow {
 // The statement of the filter's job; empty for a job outside 0 to 3.
 QString BuildReportSQL(const TReportFilter& f);
 
-// The rows; nullopt when the job has no statement or the database fails (the
-// print reports both as nothing to print). Throws nothing.
+// The rows; nullopt when the job has no statement or the statement finds no
+// row (the print reports both as nothing to print). Throws vln::db::DbError
+// when the database fails.
 std::optional<std::vector<TReportRow>> OpenReportQuery(vln::db::Database& db, const TReportFilter& f);
 
 // "1 - No. 5" for the ledger number 100000000005.

@@ -394,7 +394,7 @@ void TfrmWPPrint::MakeNumbers()
         return;
     } catch (const std::exception& e) {
         ProgressBar1->hide();
-        ShowBox(vln::MsgIcon::Error, AssignFailureText(vln::db::errorText(e)));
+        ShowBox(vln::MsgIcon::Error, ProcessFailureText(vln::db::errorText(e)));
         return;
     }
     if (out.rows == 0) {

@@ -83,7 +83,7 @@ QString LedgerRangeRefusedText(qint64 beyond, qint64 base, qint64 last, const QS
         + CR + QString::fromUtf8("시작원장번호를 확인 하십시오.");
 }
 
-QString AssignFailureText(const QString& error)
+QString ProcessFailureText(const QString& error)
 {
     return vln::failureText(QString::fromUtf8("처리 중 장애가 발생하였습니다."), error, CR);
 }

@@ -32,8 +32,9 @@ QString PreviousDayUnnumberedText();
 // Refusal of an assignment whose number `beyond` lies outside the market's
 // numbers (`base` to `last`): CR between the two lines.
 QString LedgerRangeRefusedText(qint64 beyond, qint64 base, qint64 last, const QString& placeCode);
-// "처리 중 장애가 발생하였습니다." CR, 50 '-', CR, the error.
-QString AssignFailureText(const QString& error);
+// A failed assignment or report query: "처리 중 장애가 발생하였습니다." CR,
+// 50 '-', CR, the error.
+QString ProcessFailureText(const QString& error);
 
 // The block handed to the missing-record library: "%.2d" of the market, its
 // name, "EIPHA" and the work date; everything else zero.

@@ -2,7 +2,9 @@
 
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/Query.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -137,6 +139,35 @@ const std::atomic<int>* loseCommitAnswers(vln::db::Database& db, int every)
     f->every = every;
     sqlite3_wal_hook(s, afterCommit, f.get());
     return &f->lost;
+}
+
+void damageTables(vln::db::Database& db, const QStringList& tables)
+{
+    using vln::db::DbError;
+    using vln::db::Query;
+    Query checkpoint(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    checkpoint.exec();
+    if (!checkpoint.next() || checkpoint.integer(0) != 0)
+        throw DbError(QStringLiteral("damageTables: another connection is reading; the journal stays"));
+    const qint64 pageSize = Query(db, QStringLiteral("PRAGMA page_size")).scalar().toLongLong();
+    Query list(db, QStringLiteral("PRAGMA database_list"));
+    list.exec();
+    QString path;
+    while (list.next())
+        if (list.text(1) == QLatin1String("main"))
+            path = list.text(2);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw DbError(QStringLiteral("damageTables: %1 cannot be written").arg(file.fileName()));
+    for (const QString& table : tables) {
+        Query root(db, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND UPPER(name) = UPPER(:NAME)"));
+        root.bindText(QStringLiteral(":NAME"), table);
+        const qint64 page = root.scalar().toLongLong();
+        if (page < 2 || !file.seek((page - 1) * pageSize) || file.write(QByteArray(int(pageSize), '\xff')) != pageSize)
+            throw DbError(QStringLiteral("damageTables: the table %1 was not damaged").arg(table));
+    }
+    file.close();
+    db.exec(QStringLiteral("PRAGMA user_version = 1"));
 }
 
 AnswerHeldWhile::AnswerHeldWhile(vln::db::Database& db, PgFaultProxy* proxy, std::function<void()> meanwhile, int skip)

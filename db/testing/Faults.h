@@ -14,8 +14,11 @@
 // SQLite: loseCommitAnswers makes a connection report an error for COMMITs
 // that SQLite has carried out all the same: the write-ahead log hook, which
 // runs after a transaction has been committed, answers with an I/O error.
+// damageTables damages the file under the connections (a failing disk): their
+// reads of those tables fail.
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -70,6 +73,13 @@ void failNextCommit(vln::db::Database& db, CommitFault fault, int skip = 0, std:
 // automatic checkpoint, which it does itself. Returns the counter of answers
 // lost so far (owned by the connection's hook; valid while db is open).
 const std::atomic<int>* loseCommitAnswers(vln::db::Database& db, int every);
+
+// SQLite: the root page of each table is overwritten in the database file,
+// as a failing disk leaves it, after db has moved the journal into the file
+// (no other connection may be reading meanwhile); db then writes once, so
+// that every connection drops the pages it holds. From then on every read of
+// those tables fails ("database disk image is malformed"). Throws DbError.
+void damageTables(vln::db::Database& db, const QStringList& tables);
 
 class PgFaultProxy {
 public:

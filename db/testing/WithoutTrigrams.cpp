@@ -67,8 +67,8 @@ DatabaseWithoutTrigrams::DatabaseWithoutTrigrams(Lack lack) : m_admin(postgresTe
         return;
     }
     try {
-        if (lack == Lack::CreateRight)
-            onTestServer();
+        if (lack != Lack::Extension)
+            onTestServer(lack);
         else
             onServerWithoutExtension();
     } catch (const std::exception& e) {
@@ -77,7 +77,7 @@ DatabaseWithoutTrigrams::DatabaseWithoutTrigrams(Lack lack) : m_admin(postgresTe
     }
 }
 
-void DatabaseWithoutTrigrams::onTestServer()
+void DatabaseWithoutTrigrams::onTestServer(Lack lack)
 {
     const QString tag = QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->bounded(1000000));
     Database admin;
@@ -90,7 +90,18 @@ void DatabaseWithoutTrigrams::onTestServer()
     Database owner;
     owner.open(reaching(m_admin, m_database), Database::uniqueConnectionName(QStringLiteral("vlntest_notrgm")), QString());
     owner.exec(QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(m_role));
+    if (lack == Lack::SchemaUsage) {
+        owner.exec(QStringLiteral("CREATE SCHEMA ext"));
+        owner.exec(QStringLiteral("CREATE EXTENSION pg_trgm SCHEMA ext"));
+    }
     m_connectionString = reaching(m_admin, m_database, m_role);
+}
+
+void DatabaseWithoutTrigrams::grantExtensionSchema()
+{
+    Database owner;
+    owner.open(reaching(m_admin, m_database), Database::uniqueConnectionName(QStringLiteral("vlntest_notrgm")), QString());
+    owner.exec(QStringLiteral("GRANT USAGE ON SCHEMA ext TO %1").arg(m_role));
 }
 
 void DatabaseWithoutTrigrams::onServerWithoutExtension()

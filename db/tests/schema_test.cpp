@@ -290,11 +290,14 @@ void runDbInit(const QString& connectionString)
 }
 
 // Where the pg_trgm extension cannot be had - a role without the CREATE right
-// on the database, a server without the extension - vln-dbinit makes the
-// schema all the same, with everything but the trigram index, and says once
-// what that leaves out and how to add it; the upgrade adds the other indexes
-// an older schema lacks and says the same; nothing then asks for an upgrade
-// that cannot add anything, and the lookup's statement finds its rows.
+// on the database, the extension in a schema the role may not use, a server
+// without the extension - vln-dbinit makes the schema all the same, with
+// everything but the trigram index, and says once what that leaves out and
+// how to add it; the upgrade adds the other indexes an older schema lacks and
+// says the same; nothing then asks for an upgrade that cannot add anything,
+// and the lookup's statement finds its rows. Once the role may use the
+// extension's schema, the upgrade adds the index with that schema's operator
+// class.
 TEST(DbInit, WithoutTheTrigramExtensionEverythingElseIsMade)
 {
     if (vln::dbtest::postgresTestConnection().isEmpty())
@@ -306,6 +309,8 @@ TEST(DbInit, WithoutTheTrigramExtensionEverythingElseIsMade)
         const char* reason;
     } cases[] = {
         {"a role without the CREATE right on the database", Lack::CreateRight, "may not create extensions"},
+        {"the extension in a schema the role may not use", Lack::SchemaUsage,
+         "it is installed in the schema ext, which the role"},
         {"a server without the extension", Lack::Extension, "the server has no pg_trgm extension"},
     };
     const QString tool = qEnvironmentVariable("VLN_BIN_DIR") + QStringLiteral("/vln-dbinit");
@@ -356,6 +361,28 @@ TEST(DbInit, WithoutTheTrigramExtensionEverythingElseIsMade)
             EXPECT_TRUE(indexNames(db).contains(name)) << name.toStdString();
         EXPECT_FALSE(schemaNeedsUpgrade(db));
         run({QStringLiteral("--upgrade")}, "Schema already current");
+
+        if (c.lack != Lack::SchemaUsage)
+            continue;
+        place.grantExtensionSchema();
+        EXPECT_TRUE(trigramExtensionUnavailable(db).isEmpty());
+        EXPECT_EQ(missingSchemaIndexes(db), QStringList{trigram});
+        QProcess p;
+        p.start(tool, {cs, QStringLiteral("--upgrade")});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(out.startsWith(QLatin1String("Schema upgraded"))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("Note:"))) << out.toStdString();
+        EXPECT_TRUE(indexNames(db).contains(trigram));
+        EXPECT_EQ(Query(db, QStringLiteral("SELECT n.nspname FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
+                                           "JOIN pg_opclass o ON o.oid = i.indclass[0] "
+                                           "JOIN pg_namespace n ON n.oid = o.opcnamespace WHERE c.relname = :N"))
+                      .bindText(QStringLiteral(":N"), trigram.toLower())
+                      .scalar()
+                      .toString(),
+                  QStringLiteral("ext"));
+        EXPECT_FALSE(schemaNeedsUpgrade(db));
     }
 }
 

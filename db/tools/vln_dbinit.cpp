@@ -17,7 +17,8 @@
 // list): the PostgreSQL client reads it from PGPASSWORD or ~/.pgpass; a
 // connection string with a Password key is refused (exit 2).
 // On a PostgreSQL server where the pg_trgm extension cannot be had (the
-// server lacks it, or the role may not create extensions in the database),
+// server lacks it, the role may not create extensions in the database, or it
+// is installed in a schema the role may not use),
 // both make everything else and say once what that leaves out (the trigram
 // index of the producer lookup) and how to add it later.
 // Exit code 0 on success (also when there was nothing to upgrade), 1 on
@@ -45,8 +46,10 @@ QString trigramNote(vln::db::Database& db, const QString& connectionString)
                "else is in place; only the producer lookup by a part of a name reads every producer (a scan) "
                "instead of finding them through that index. To add it later: where the server lacks pg_trgm, "
                "install it (PostgreSQL's contrib modules); as a role with the CREATE right on the database (its "
-               "owner, or a superuser) run \"CREATE EXTENSION pg_trgm SCHEMA public;\" in the database %3; then "
-               "run this program again:\n  %4 \"%5\" --upgrade\n")
+               "owner, or a superuser) run \"CREATE EXTENSION pg_trgm SCHEMA public;\" in the database %3; where it "
+               "is installed in a schema the role may not use, give the role the USAGE right on that schema (as "
+               "its owner, or a superuser: \"GRANT USAGE ON SCHEMA <schema> TO <role>;\"); then run this program "
+               "again:\n  %4 \"%5\" --upgrade\n")
         .arg(vln::db::trigramExtensionUnavailable(db), missing.join(QStringLiteral(", ")), cs.database(),
              QCoreApplication::applicationFilePath(), connectionString);
 }

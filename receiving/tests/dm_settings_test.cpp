@@ -363,27 +363,32 @@ TEST_P(SchemaAgeTest, AnOlderServerSchemaIsToldOncePerRun)
 VLN_DB_TEST_SUITE(SchemaAgeTest);
 
 // A schema made where pg_trgm cannot be had (the role may not create
-// extensions in the database) lacks only the trigram index, which
-// "--upgrade" cannot add there: the desk's notice names what the upgrade can
-// add, and nothing once that is in place.
+// extensions in the database, or may not use the schema the extension is in)
+// lacks only the trigram index, which "--upgrade" cannot add there: the
+// desk's notice names what the upgrade can add, and nothing once that is in
+// place.
 TEST(SchemaAgeWithoutTrigrams, TheNoticeNamesOnlyWhatTheUpgradeCanAdd)
 {
     if (vln::dbtest::postgresTestConnection().isEmpty())
         GTEST_SKIP() << "VLN_TEST_PG_CONN is not set";
-    vln::dbtest::DatabaseWithoutTrigrams place(vln::dbtest::DatabaseWithoutTrigrams::Lack::CreateRight);
-    ASSERT_FALSE(place.connectionString().isEmpty()) << place.error().toStdString();
-    vln::db::Database db;
-    vln::db::OpenOptions asIs;
-    asIs.upgradeSchema = false;
-    db.open(place.connectionString(), QStringLiteral("notice_notrgm"), QString(), asIs);
-    vln::db::createSchema(db, true);
-    EXPECT_TRUE(SchemaUpgradeNotice(db, place.connectionString(), QStringLiteral("/opt/vln")).isEmpty());
-    db.exec(QStringLiteral("DROP INDEX IX_SAASHITT_LIVE_CD"));
-    const QString notice = SchemaUpgradeNotice(db, place.connectionString(), QStringLiteral("/opt/vln"));
-    EXPECT_TRUE(notice.contains(QStringLiteral(": IX_SAASHITT_LIVE_CD\r\n"))) << notice.toStdString();
-    EXPECT_FALSE(notice.contains(QStringLiteral("TRGM"))) << notice.toStdString();
-    EXPECT_TRUE(vln::db::upgradeSchema(db));
-    EXPECT_TRUE(SchemaUpgradeNotice(db, place.connectionString(), QStringLiteral("/opt/vln")).isEmpty());
+    using Lack = vln::dbtest::DatabaseWithoutTrigrams::Lack;
+    for (const Lack lack : {Lack::CreateRight, Lack::SchemaUsage}) {
+        SCOPED_TRACE(lack == Lack::CreateRight ? "no CREATE right on the database" : "no USAGE right on the extension's schema");
+        vln::dbtest::DatabaseWithoutTrigrams place(lack);
+        ASSERT_FALSE(place.connectionString().isEmpty()) << place.error().toStdString();
+        vln::db::Database db;
+        vln::db::OpenOptions asIs;
+        asIs.upgradeSchema = false;
+        db.open(place.connectionString(), QStringLiteral("notice_notrgm"), QString(), asIs);
+        ASSERT_NO_THROW(vln::db::createSchema(db, true));
+        EXPECT_TRUE(SchemaUpgradeNotice(db, place.connectionString(), QStringLiteral("/opt/vln")).isEmpty());
+        db.exec(QStringLiteral("DROP INDEX IX_SAASHITT_LIVE_CD"));
+        const QString notice = SchemaUpgradeNotice(db, place.connectionString(), QStringLiteral("/opt/vln"));
+        EXPECT_TRUE(notice.contains(QStringLiteral(": IX_SAASHITT_LIVE_CD\r\n"))) << notice.toStdString();
+        EXPECT_FALSE(notice.contains(QStringLiteral("TRGM"))) << notice.toStdString();
+        EXPECT_TRUE(vln::db::upgradeSchema(db));
+        EXPECT_TRUE(SchemaUpgradeNotice(db, place.connectionString(), QStringLiteral("/opt/vln")).isEmpty());
+    }
 }
 
 } // namespace

@@ -21,17 +21,26 @@ printf 'install ok installed'
 STUB
 # apt-get update answers "locked" for the first $LOCKED_UPDATES calls (or
 # fails otherwise when $UPDATE_FAILS is set); apt-get install fails unless it
-# waits for dpkg's lock itself. Every call is recorded.
+# waits for dpkg's lock itself. Every call is recorded. Like apt, it speaks
+# German where the locale says so (LC_ALL, else LC_MESSAGES, else LANG; then
+# LANGUAGE first, as gettext has it) and English in the C locale.
 cat >"$tmp/bin/apt-get" <<'STUB'
 #!/usr/bin/env bash
 echo "apt-get $*" >>"$CALLS"
+locale=${LC_ALL:-${LC_MESSAGES:-${LANG:-C}}}
+case $locale in C | C.* | POSIX) german= ;; *) case ${LANGUAGE:-$locale} in de*) german=1 ;; *) german= ;; esac ;; esac
 case " $* " in
 *" update "*)
   n=$(grep -c ' update ' "$CALLS")
   if [ -n "${UPDATE_FAILS:-}" ]; then echo "E: The repository is not signed." >&2; exit 100; fi
   if [ "$n" -le "$LOCKED_UPDATES" ]; then
-    echo "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 812 (apt-get)" >&2
-    echo "E: Unable to lock directory /var/lib/apt/lists/" >&2
+    if [ -n "$german" ]; then
+      echo "E: Sperre /var/lib/apt/lists/lock konnte nicht erlangt werden. Sie wird von Prozess 812 (apt-get) gehalten." >&2
+      echo "E: Das Verzeichnis /var/lib/apt/lists/ kann nicht gesperrt werden." >&2
+    else
+      echo "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 812 (apt-get)" >&2
+      echo "E: Unable to lock directory /var/lib/apt/lists/" >&2
+    fi
     exit 100
   fi ;;
 *" install "*)
@@ -53,12 +62,14 @@ STUB
 chmod +x "$tmp/bin/"*
 
 # run <name> <locked updates> [VAR=value...]: the script's exit code in $rc,
-# its output in $out, the calls in $tmp/<name>.calls
+# its output in $out, the calls in $tmp/<name>.calls; in the C locale unless
+# the arguments name another.
 run() {
   local name=$1 locked=$2
   shift 2
   : >"$tmp/$name.calls"
-  out=$(env PATH="$tmp/bin:$PATH" CALLS="$tmp/$name.calls" LOCKED_UPDATES="$locked" "$@" bash "$script" 2>&1)
+  out=$(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=C PATH="$tmp/bin:$PATH" CALLS="$tmp/$name.calls" \
+    LOCKED_UPDATES="$locked" "$@" bash "$script" 2>&1)
   rc=$?
 }
 count() { grep -c -- "$2" "$tmp/$1.calls"; }
@@ -70,6 +81,15 @@ run locked 3
 [ "$(count locked 'sleep ')" -eq 3 ] || fail "locked: $(count locked 'sleep ') waits, not 3"
 grep -q ' install .*DPkg::Lock::Timeout=900 .*cmake' "$tmp/locked.calls" || fail "locked: install does not wait for dpkg's lock"
 [ "$(grep -c 'waiting for it' <<<"$out")" -eq 1 ] || fail "locked: the wait is not said once: $out"
+
+# Under a locale that translates apt's messages: the lock is still seen as
+# the lock, and waited for.
+for locale in LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 "LANGUAGE=de LANG=en_US.UTF-8"; do
+  run translated 2 $locale
+  [ "$rc" -eq 0 ] || fail "$locale: exit $rc: $out"
+  [ "$(count translated ' update ')" -eq 3 ] || fail "$locale: $(count translated ' update ') updates, not 3"
+  [ "$(count translated ' install ')" -eq 1 ] || fail "$locale: not installed"
+done
 
 # A lock held longer than the time allowed: it gives up with apt's message.
 run held 1000 VLN_APT_LOCK_WAIT=10

@@ -12,6 +12,7 @@
 #include "common/uTypes.h"
 #include "db/Query.h"
 #include "db/testing/DbTest.h"
+#include "db/testing/Faults.h"
 #include "platform/Cp949.h"
 #include "platform/Dialogs.h"
 #include "platform/testing/LibraryBoxes.h"
@@ -822,6 +823,48 @@ TEST_P(Vln501Library, NothingToPrint)
     EXPECT_EQ(b[0].text, QString::fromUtf8("출력할 데이타가 없습니다."));
     EXPECT_EQ(b[0].icon, vln::MsgIcon::Warning);
     EXPECT_EQ(b[0].caption, QString::fromUtf8("판매원표출력"));
+}
+
+// The report query fails for real - the server goes away (PostgreSQL, through
+// the fault proxy: the connection closed, new ones refused), the tables it
+// reads are damaged on disk (SQLite) - and "출력" tells the failure with the
+// library's failure text and the database's own, not that there is nothing to
+// print.
+TEST_P(Vln501Library, AFailedReportQueryIsToldAsAFailure)
+{
+    std::unique_ptr<vln::dbtest::PgFaultProxy> proxy;
+    if (backend() == vln::db::Backend::PostgreSQL) {
+        proxy = std::make_unique<vln::dbtest::PgFaultProxy>(connectionString());
+        ASSERT_TRUE(WriteConnectionString(HostFolder() + "gp.ini", proxy->connectionString(connectionString())));
+    }
+    seed(1, sheetOf("100001", 2));
+    bool numbered = false;
+    run(1, "1", [&](QWidget* w) {
+        child<QPushButton>(w, "cmdMakeNum")->click();
+        numbered = ledgerRows() > 0;
+        libraryBoxes.clear();
+        try {
+            if (proxy)
+                proxy->setDown(true);
+            else
+                vln::dbtest::damageTables(db(), {"SBJANGNM", "SBBSHEET", "SBBSHETT", "SBBSALEFLAG"});
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << vln::db::errorText(e).toStdString();
+            return;
+        }
+        child<QPushButton>(w, "cmdPrint")->click();
+    });
+    ASSERT_TRUE(numbered);
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 1u) << boxTexts().join("\n").toStdString();
+    EXPECT_EQ(b[0].caption, QString::fromUtf8("판매원표출력"));
+    EXPECT_EQ(b[0].icon, vln::MsgIcon::Error);
+    const QString head = QString::fromUtf8("처리 중 장애가 발생하였습니다.\r") + QString(50, '-') + "\r";
+    EXPECT_TRUE(b[0].text.startsWith(head)) << b[0].text.toStdString();
+    EXPECT_GT(b[0].text.size(), head.size()) << "the database's own text follows";
+    if (backend() == vln::db::Backend::SQLite) {
+        EXPECT_TRUE(b[0].text.endsWith("database disk image is malformed")) << b[0].text.toStdString();
+    }
 }
 
 TEST_P(Vln501Library, CorrectedSheetPanel)

@@ -1004,13 +1004,14 @@ TEST_P(VoucherTest, LongRemarksKeepAVoucherOnOnePageOfTheForm)
         const int lines = c.sheets * c.linesEach;
         const QString jobText = c.job == TLedgerJob::FixedPrice ? QString::fromUtf8("정가수의매매") : QString();
         TReportFilter f = filter(int(c.job));
-        const auto pages = VoucherPages(db(), f, jobText);
-        ASSERT_TRUE(pages.has_value());
-        const Rendered r = render(*pages, dir, QString::fromLatin1(c.name));
+        auto rows = OpenReportQuery(db(), f);
+        ASSERT_TRUE(rows.has_value());
+        const auto pages = VoucherPages(db(), f, std::move(*rows), jobText);
+        const Rendered r = render(pages, dir, QString::fromLatin1(c.name));
         ASSERT_FALSE(r.words.empty());
 
         // One page, one footer with the voucher's whole totals.
-        EXPECT_EQ(pages->size(), 1u);
+        EXPECT_EQ(pages.size(), 1u);
         EXPECT_EQ(r.pages.size(), 1u);
         std::vector<const Word*> totals;
         for (const Word& w : r.words)
@@ -1057,7 +1058,7 @@ TEST_P(VoucherTest, LongRemarksKeepAVoucherOnOnePageOfTheForm)
         const QString whole = QString(QString::fromUtf8("※비고: ") + remarks).remove(' ');
         EXPECT_EQ(readCut(read, whole), c.cut) << read.toStdString();
         // In smaller type, but no smaller than 7 points.
-        for (const rpt::TPlacedItem& it : pages->front().items) {
+        for (const rpt::TPlacedItem& it : pages.front().items) {
             if (it.field->name == "M_REMK1") {
                 EXPECT_GE(it.pointSize, 7.0);
                 EXPECT_LT(it.pointSize, it.field->pointSize);
