@@ -6,7 +6,8 @@
 // without decimals is refused with a note to the clerk, and so are the digits
 // typed after it: the number never changes its magnitude. Text that arrives
 // otherwise (a paste, a drop, an input method) is typed in key by key
-// (TypeInArrivingText) and meets the same rules, as the value of one cell; a
+// (TypeInArrivingText) and meets the same rules, as the value of one cell
+// whose sign is the pasted number's (not a '-' key turning the sign); a
 // number too wide for the field is shown whole in a smaller font (TFittingEdit).
 #pragma once
 
@@ -35,6 +36,7 @@ public:
     // most characters, or over a decimal right of the caret.
     bool takesDigit() const override;
     bool holdsNumber() const override { return m_currencyEdit; }
+    bool signsWholeNumber() const override { return true; }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

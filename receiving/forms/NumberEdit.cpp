@@ -19,6 +19,8 @@
 #include <QToolTip>
 #include <QValidator>
 
+#include <algorithm>
+
 namespace {
 
 using vln::u;
@@ -169,36 +171,95 @@ bool isFull(const QLineEdit* e)
     return number && !number->takesDigit();
 }
 
-// Types the text into the field, a key per character, through the field's key
-// handling (and the handlers watching it), as the clerk's keys would; up to
-// the first key the full field refuses (TypeInArrivingText).
+bool isSign(QChar c) { return c == u'-' || c == u'+'; }
+
+// Takes a number's sign out of a text arriving at a number field: '-' or '+'
+// where one stands in front of a digit or a point (after blanks, if any); a
+// null character where there is none, or where the text is a lone sign (typed
+// as its key). nullopt where a sign stands anywhere else: no number.
+std::optional<QChar> takeNumberSign(QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() == 1 && isSign(trimmed.at(0)))
+        return QChar();
+    qsizetype at = 0;
+    while (at < text.size() && text.at(at).isSpace())
+        ++at;
+    QChar sign;
+    if (at + 1 < text.size() && isSign(text.at(at)) && (isDigit(text.at(at + 1)) || text.at(at + 1) == u'.')) {
+        sign = text.at(at);
+        text.remove(at, 1);
+    }
+    if (std::any_of(text.cbegin(), text.cend(), isSign))
+        return std::nullopt;
+    return sign;
+}
+
+// Whether text typed at the field's caret, over its selection, goes in front
+// of the digits of its number: left of it nothing but blanks, a sign and the
+// zero of an empty number.
+bool atNumbersFront(const QLineEdit* e)
+{
+    const QString left = e->text().left(e->hasSelectedText() ? e->selectionStart() : e->cursorPosition());
+    return std::none_of(left.cbegin(), left.cend(), [](QChar c) { return (c >= u'1' && c <= u'9') || c == u'.'; });
+}
+
+// Types one character into the field as its key, through the field's key
+// handling (and the handlers watching it); whether the field changed.
+bool typeKey(const QPointer<QLineEdit>& field, char32_t c)
+{
+    const QString ch = QString::fromUcs4(&c, 1);
+    // An ASCII character's key is its upper-case code (Qt::Key_A, Qt::Key_5, ...).
+    const int key = c < 0x80 ? int(QChar(c).toUpper().unicode()) : int(Qt::Key_unknown);
+    const FieldState before(field);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, ch);
+    QApplication::sendEvent(field, &press);
+    return field && !(FieldState(field) == before);
+}
+
+// Types the text into the field, a key per character, as the clerk's keys
+// would; up to the first key the full field refuses (TypeInArrivingText).
 void typeIn(QLineEdit* e, const QString& arriving)
 {
     NoticeGate gate;
     QString text = arriving;
-    if (numberField(e)) {
+    const TNumberField* number = numberField(e);
+    QChar sign;
+    if (number) {
         const std::optional<QString> cell = SingleCellText(arriving);
         if (!cell) {
             NoticeRefusedKey(e, OneCellRefusalText());
             return;
         }
         text = *cell;
+        const std::optional<QChar> s = takeNumberSign(text);
+        if (!s || (!s->isNull() && !atNumbersFront(e))) {
+            NoticeRefusedKey(e, MisplacedSignText());
+            return;
+        }
+        sign = *s;
     }
     const QPointer<QLineEdit> field(e);
+    // Where the sign is a character of the text, a '-' goes in first, over the
+    // selection (a '+' says nothing there); refused, none of the number goes in.
+    const bool signLast = number && number->signsWholeNumber();
+    if (sign == u'-' && !signLast && !typeKey(field, sign.unicode()))
+        return;
     int sent = 0;
+    bool took = false;
     forEachCharacter(text, [&](char32_t c) {
         if (isControl(c))
             return true;
         if (sent++ == kMostArrivingKeys)
             return false;
-        const QString ch = QString::fromUcs4(&c, 1);
-        // An ASCII character's key is its upper-case code (Qt::Key_A, Qt::Key_5, ...).
-        const int key = c < 0x80 ? int(QChar(c).toUpper().unicode()) : int(Qt::Key_unknown);
-        const FieldState before(field);
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, ch);
-        QApplication::sendEvent(field, &press);
-        return field && !(FieldState(field) == before && isFull(field));
+        const bool changed = typeKey(field, c);
+        took = took || changed;
+        return field && (changed || !isFull(field));
     });
+    // Where a sign key sets the sign of the whole number, the number the digits
+    // made takes the pasted sign.
+    if (field && signLast && took && !sign.isNull() && (sign == u'-') != field->text().startsWith(u'-'))
+        typeKey(field, sign.unicode());
 }
 
 // Watches a field for text arriving other than by its keys, and types it in.
@@ -380,6 +441,11 @@ QString RefusalText(const TNumberKind& k, QChar refused)
 QString OneCellRefusalText()
 {
     return u("셀 하나의 값만 붙여 넣을 수 있습니다.");
+}
+
+QString MisplacedSignText()
+{
+    return u("부호(+, -)는 숫자 앞에만 붙일 수 있습니다.");
 }
 
 void WatchNotices(std::function<void(QWidget*, const QString&)> watch)

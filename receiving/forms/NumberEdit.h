@@ -23,6 +23,9 @@ void WatchNotices(std::function<void(QWidget* field, const QString& why)> watch)
 QString RefusalText(const TNumberKind& k, QChar refused);
 // What the clerk is told when a number field refuses a text of several cells.
 QString OneCellRefusalText();
+// What the clerk is told when a number field refuses a text whose sign would
+// stand among digits.
+QString MisplacedSignText();
 
 // The value of one spreadsheet cell in a text that arrives at a number field:
 // the text without the line break that ends a copied cell (CR LF, LF or CR);
@@ -40,6 +43,9 @@ public:
     // False while the field is a plain edit.
     virtual bool holdsNumber() const { return true; }
     virtual bool takesDigit() const = 0;
+    // True where a typed '-' or '+' sets the sign of the whole number (the
+    // currency edit), false where it is a character typed at the caret.
+    virtual bool signsWholeNumber() const { return false; }
 };
 
 // Keeps the refused point of a field that takes no decimals: the digits typed
@@ -68,11 +74,15 @@ QFont FittedFont(QFont font, const QString& text, int room, int smallest);
 // the field takes or refuses it exactly as it does typed keys. Control
 // characters (a pasted line break, a tab) are dropped: a single-line field
 // holds none; a number field (TNumberField) refuses a text of several cells
-// whole. Typing in stops once the field can take nothing more: at the first
-// key it refuses while it is full (its maximum length, its bytes of code page
-// 949, a number without room for a digit), and after kMostArrivingKeys keys
-// (no field of the form holds a tenth of that). Of the keys refused on the way
-// the clerk is told once.
+// whole. A sign in front of a number's digits is the pasted number's: the
+// digits replace the selection as typed digits do, and the number they make
+// takes the sign; a sign anywhere else (among or behind the digits, or the
+// number going in behind a digit) makes no number, and the text is refused
+// whole. A lone sign is typed as its key. Typing in stops once the field can
+// take nothing more: at the first key it refuses while it is full (its
+// maximum length, its bytes of code page 949, a number without room for a
+// digit), and after kMostArrivingKeys keys (no field of the form holds a
+// tenth of that). Of the keys refused on the way the clerk is told once.
 void TypeInArrivingText(QLineEdit* e);
 inline constexpr int kMostArrivingKeys = 256;
 

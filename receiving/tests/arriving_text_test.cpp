@@ -200,6 +200,10 @@ TEST(ArrivingText, TakenAsTheTypedKeysWouldBe)
             const QString text = QString::fromUtf8(c.text);
             QString printable = text;
             printable.remove(QRegularExpression(QStringLiteral("[\\r\\n\\t]")));
+            // A pasted number's sign is the whole number's, not a key typed in
+            // front of its digits (APastedNumberReplacesTheSelectionWithItsSign).
+            if (kind.number && (text.startsWith(u'-') || text.startsWith(u'+')))
+                continue;
             const std::unique_ptr<QLineEdit> typed(kind.make());
             const bool refusedWhole = kind.number && c.severalCells;
             if (!refusedWhole)
@@ -289,6 +293,70 @@ TEST(ArrivingText, ANumberFieldTakesOneCellOnly)
                 EXPECT_EQ(e->text(), before);
                 EXPECT_EQ(watch.notices, QStringList{OneCellRefusalText()});
             }
+        }
+}
+
+// A number pasted into a number field replaces the selection, as typed digits
+// do, and keeps its sign: "-300" pasted over a selected 1,500 is -300, not
+// -3,001,500. Without a selection it goes in at the caret, as typed keys do. A
+// sign that would stand among digits (a number pasted behind a digit, a sign
+// inside the pasted text) is no number's sign: such a text is refused whole,
+// and so is a negative number where the field holds none.
+TEST(ArrivingText, APastedNumberReplacesTheSelectionWithItsSign)
+{
+    const QString misplaced = MisplacedSignText();
+    struct Case {
+        const char* kind;
+        const char* held;
+        int from, length; // the selection; without one (length 0) the caret at `from`
+        const char* pasted;
+        const char* want; // nullptr: refused, the field as it was
+        QString notice;   // the one notice the clerk gets; empty: none
+    } const cases[] = {
+        {"Amount", "1,500", 0, 5, "-300", "-300", {}},
+        {"Amount", "1,500", 0, 5, "300", "300", {}},
+        {"Amount", "1,500", 0, 5, "+300", "300", {}},
+        {"Amount", "1,500", 0, 5, "-1,500\r\n", "-1,500", {}}, // a spreadsheet's cell
+        {"Amount", "-1,500", 0, 6, "300", "300", {}},
+        {"Amount", "-1,500", 0, 6, "+300", "300", {}},
+        {"Amount", "-1,500", 1, 5, "-300", "-300", {}}, // the field's own '-' not selected
+        {"Amount", "-1,500", 1, 5, "300", "-300", {}},
+        {"Amount", "1,500", 0, 3, "-3", "-300", {}}, // "1,5" selected
+        {"Amount", "1,500", 2, 2, "300", "13,000", {}}, // "50" selected
+        {"Amount", "1,500", 2, 2, "-3", nullptr, misplaced},
+        {"Amount", "1,500", 5, 0, "300", "1,500,300", {}},
+        {"Amount", "1,500", 5, 0, "-3", nullptr, misplaced},
+        {"Amount", "1,500", 0, 0, "-3", "-31,500", {}},
+        {"Amount", "0", 1, 0, "-12", "-12", {}},
+        {"Amount", "12,345,678,901,234", 0, 0, "-5", "12,345,678,901,234", {}}, // full: no digit, no sign
+        {"Amount", "1,500", 0, 5, "12-3", nullptr, misplaced},
+        {"Amount", "1,500", 0, 5, "300-", nullptr, misplaced},
+        {"Amount", "1,500", 0, 5, "-abc", nullptr, misplaced},
+        {"Amount", "1,500", 5, 0, "-", "-1,500", {}}, // a lone sign is a key: it turns the sign, as typed
+        {"TwoDecimals", "0.00", 1, 0, "-1.5", "-1.50", {}},
+        {"Count", "1500", 0, 4, "300", "300", {}},
+        {"Count", "1500", 0, 4, "+300", "300", {}},
+        {"Count", "1500", 0, 4, "-300", nullptr, RefusalText(CountKind, u'-')},
+        {"Count", "1500", 1, 2, "3", "130", {}},
+        {"Count", "1500", 1, 2, "-3", nullptr, misplaced},
+        {"Count", "15", 2, 0, "3", "153", {}},
+        {"Weight", "2.5", 0, 3, "1.25", "1.25", {}},
+        {"Weight", "2.5", 0, 3, "-1", nullptr, RefusalText(WeightKind, u'-')},
+    };
+    for (const Case& c : cases)
+        for (const Arrival how : {Arrival::CtrlV, Arrival::ShiftInsert, Arrival::MenuPaste}) {
+            SCOPED_TRACE(visible(c.pasted) + " into " + c.kind + " " + c.held + " at " + std::to_string(c.from) + "+"
+                         + std::to_string(c.length) + " by " + nameOf(how));
+            const std::unique_ptr<QLineEdit> e(kindNamed(c.kind).make());
+            e->setText(QString::fromUtf8(c.held));
+            if (c.length > 0)
+                e->setSelection(c.from, c.length);
+            else
+                e->setCursorPosition(c.from);
+            TPasteWatch watch(e.get());
+            arrive(e.get(), how, QString::fromUtf8(c.pasted));
+            EXPECT_EQ(e->text().toStdString(), c.want ? c.want : c.held);
+            EXPECT_EQ(watch.notices.join(u'|').toStdString(), c.notice.toStdString());
         }
 }
 

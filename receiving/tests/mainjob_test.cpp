@@ -463,6 +463,67 @@ TEST_P(MainJob, CellsOfASpreadsheetRowAreNeverJoinedIntoOneNumber)
     pasteAll(p->mskQnty, {{"5\t7", nullptr}, {"5\r\n7\r\n", nullptr}, {"7\r\n", "7"}}, [&] { return p->mskQnty->text(); });
 }
 
+// A number pasted over a selected number replaces it, as typed digits do, and
+// keeps its sign: "-300" over 1,500 in 기타공제액 is -300 on the screen and in
+// the stored sheet, not -3,001,500. A grid cell and the panel's quantity hold
+// no negative number: they refuse it whole and keep what they held. Without a
+// selection the paste goes in at the caret.
+TEST_P(MainJob, APastedNumberReplacesTheSelectionWithItsSign)
+{
+    open(2);
+    header(QStringLiteral("100001"));
+    struct Paste {
+        const char* text;
+        const char* shown;
+        QString notice; // empty: none
+    };
+    const QString noNegativeCount = RefusalText(CountKind, u'-');
+    // Pastes each text over the whole of what the field shows (select: true)
+    // or at its caret, as the table says.
+    auto pasteAll = [&](QLineEdit* field, bool select, std::initializer_list<Paste> pastes) {
+        for (const Paste& p : pastes) {
+            SCOPED_TRACE(std::string(p.text) + (select ? " over the selection" : " at the caret"));
+            if (select)
+                field->selectAll();
+            TPasteWatch watch(field);
+            paste(QString::fromUtf8(p.text));
+            EXPECT_EQ(field->text().toStdString(), p.shown);
+            EXPECT_EQ(watch.notices.join(u'|').toStdString(), p.notice.toStdString());
+        }
+    };
+    form->mskEtc->setFocus(); // 기타공제액
+    type(QStringLiteral("1500"));
+    pasteAll(form->mskEtc, true, {{"-300", "-300", {}}, {"1,500", "1,500", {}}});
+    pasteAll(form->mskEtc, false, {{"-2", "1,500", MisplacedSignText()}, {"2", "15,002", {}}});
+    pasteAll(form->mskEtc, true, {{"-300", "-300", {}}});
+
+    form->SS->goTo(0, colGoodS);
+    for (const char* t : {"110101", "10", "2", "1", "2", "1"})
+        cell(u(t));
+    ASSERT_EQ(at(), std::make_pair(0, int(colQty))); // 수량
+    type(QStringLiteral("1500"));
+    auto* editor = qobject_cast<QLineEdit*>(focus());
+    ASSERT_TRUE(editor && form->SS->isAncestorOf(editor));
+    pasteAll(editor, true, {{"-300", "1500", noNegativeCount}, {"+300", "300", {}}});
+    pasteAll(editor, false, {{"-3", "300", MisplacedSignText()}, {"0", "3000", {}}});
+    pasteAll(editor, true, {{"300", "300", {}}});
+    for (int i = 0; i < 4; ++i)
+        cell(QString());
+    key(Qt::Key_F5);
+    ASSERT_EQ(boxTexts().last(), u("저장하였습니다."));
+    const QString sheet = form->txtWon_No->text();
+    EXPECT_EQ(value("SELECT ETC_DED FROM SBBSHEET WHERE SHEET_NO = :P1", {sheet}).toDouble(), -300);
+    EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1", {sheet}).toDouble(), 300);
+
+    // One-line mode: the panel's quantity.
+    form->cbxSingle->setChecked(true);
+    TItemInputPanel* p = form->ItemInputPanel;
+    ASSERT_TRUE(p->isVisible());
+    p->mskQnty->setFocus();
+    type(QStringLiteral("1500"));
+    pasteAll(p->mskQnty, true, {{"-300", "1500", noNegativeCount}, {"300", "300", {}}});
+}
+
 // A large paste ends once the field can take nothing more: each field holds
 // what fits, gets a few keys more than it holds, or at most the most keys of a
 // paste where it refuses them all, and the clerk is told at most once; the

@@ -6,16 +6,20 @@
 // arriving_text_test.cpp come from another program's clipboard and selection
 // (PutOnClipboard below). Skipped without a display.
 #include "ArrivingText.h"
+#include "FormKeys.h"
 #include "UiTestSupport.h"
 
+#include "db/Query.h"
 #include "db/testing/DbTest.h"
 #include "receiving/forms/uConnEdit.h"
 #include "receiving/forms/uIpHa000.h"
 #include "receiving/forms/uIpHa001.h"
 #include "receiving/forms/uIpHa002.h"
 #include "receiving/forms/CEdit.h"
+#include "receiving/forms/EntryGrid.h"
 #include "platform/Utf8.h"
 #include "platform/testing/ConfigHome.h"
+#include "platform/testing/RecordedBoxes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -410,6 +414,58 @@ TEST_P(PasteOnDb, ARowIsRefusedByANumberAndALargeTextCutWhereTheFieldIsFull)
         EXPECT_EQ(notices, c.notices);
     }
     WatchNotices(nullptr);
+}
+
+// 기타공제액 holding 1,500, all selected: "-300" from another program's
+// clipboard replaces it, sign and all (not -3,001,500), and F5 stores -300; a
+// sign that would go in behind the digits is refused whole.
+TEST_P(PasteOnDb, ANegativeAmountPastedOverTheSelectedAmountIsStoredAsPasted)
+{
+    vln::testing::RecordedBoxes boxes{vln::MsgOk};
+    openForm();
+    if (HasFatalFailure())
+        return;
+    const auto unanswered = CancelUnansweredDialogs(); // a code not found opens its lookup
+    TfrmIpHa& form = *this->form;
+    // Each key to the control that has the focus then (a grid cell's editor
+    // opens with the first key), and Enter.
+    auto typeInto = [](const char* text) {
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(QApplication::focusWidget(), *c);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    form.txtChul->setFocus();
+    typeInto("100001");
+    ASSERT_EQ(QApplication::focusWidget(), form.mskTotHaca);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), form.txtCHCD);
+    QTest::keyClick(form.txtCHCD, Qt::Key_Return); // the shipper's name is the producer
+    for (const char* t : {"110101", "10", "2", "1", "2", "1", "5", "", "", ""})
+        typeInto(t);
+    ASSERT_EQ(form.SS->cellText(0, colQty), QStringLiteral("5"));
+
+    QStringList notices;
+    WatchNotices([&](QWidget*, const QString& why) { notices << why; });
+    form.mskEtc->setFocus();
+    QTest::keyClicks(form.mskEtc, QStringLiteral("1500"));
+    form.mskEtc->selectAll();
+    PutOnClipboard(QStringLiteral("-300"));
+    QTest::keyClick(form.mskEtc, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form.mskEtc->text().toStdString(), "-300");
+    EXPECT_EQ(notices.join(u'|').toStdString(), "");
+    PutOnClipboard(QStringLiteral("-2"), QClipboard::Selection); // at the end, behind the digits
+    QTest::mouseClick(form.mskEtc, Qt::MiddleButton, {}, QPoint(form.mskEtc->width() - 5, form.mskEtc->height() / 2));
+    EXPECT_EQ(form.mskEtc->text().toStdString(), "-300");
+    EXPECT_EQ(notices.join(u'|').toStdString(), MisplacedSignText().toStdString());
+    WatchNotices(nullptr);
+
+    QTest::keyClick(form.mskEtc, Qt::Key_F5);
+    ASSERT_FALSE(boxes.texts().isEmpty());
+    ASSERT_EQ(boxes.texts().last(), u("저장하였습니다."));
+    vln::db::Query q(db(), QStringLiteral("SELECT ETC_DED FROM SBBSHEET WHERE SHEET_NO = :P1"));
+    q.bindText(QStringLiteral(":P1"), form.txtWon_No->text());
+    EXPECT_EQ(q.scalar().toDouble(), -300);
 }
 
 VLN_DB_TEST_SUITE(PasteOnDb);
