@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 #include <functional>
@@ -44,6 +45,10 @@ struct HistoryAction {
     std::function<void()> bare;    // the bare statements for the same rows (timed alike), or none
     std::function<void()> reset;   // after every run and bare run, not timed
     std::function<void()> prepare; // once before the first run, not timed, or none
+    // The rows the action writes, read after its first run and after its
+    // first bare run (not timed): the bare statements must write the same
+    // rows, or the benchmark stops.
+    std::function<QStringList()> written;
     vln::db::Database* db = nullptr; // the connection whose statements the plans show
 };
 

@@ -6,10 +6,14 @@
 // plans of the statements it ran (EXPLAIN QUERY PLAN / EXPLAIN) and its
 // median time against its goal: under 100 ms, or for the ledger numbering,
 // the voucher query and the producer export within 1.5 times the bare work
-// for the same rows, measured in the same run (the statements that write or
-// read them; for the export, clicked in the window and timed until the
-// workbook is written, its statement read raw plus the same cells written by
-// libxlsxwriter alone).
+// for the same rows, measured in the same run (for the numbering, the
+// statements the click sent, recorded with their values and run raw, each
+// prepared once, in one transaction; for the voucher query, the statements
+// that read the rows; for the export, clicked in the window and timed until
+// the workbook is written, its statement read raw plus the same cells written
+// by libxlsxwriter alone). Where an action says which rows it writes, they are
+// compared after its first run and its first bare run: a difference stops the
+// benchmark.
 //
 //   bench_history [--days 1,30,300] [--runs N] [--cache DIR] [--sqlite-only | --pg-only]
 //                 [--pg "<connection string>" | --pg-cluster PORT] [--only TEXT] [--no-plans]
@@ -27,6 +31,7 @@
 #include "bench/support/Median.h"
 #include "bench/support/PgScratchSchema.h"
 #include "bench/support/PgTestCluster.h"
+#include "bench/support/StoredRows.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -125,6 +130,8 @@ void runActions(HistoryActions actions, const QString& column, const QString& co
         std::vector<double> runs, bares;
         for (int i = 0; i < o.runs; ++i) {
             runs.push_back(timedRun(a));
+            const bool compare = i == 0 && a.bare && a.written;
+            const QStringList byRun = compare ? a.written() : QStringList();
             if (a.reset)
                 a.reset();
             if (a.bare) {
@@ -132,6 +139,12 @@ void runActions(HistoryActions actions, const QString& column, const QString& co
                 t.start();
                 a.bare();
                 bares.push_back(t.nsecsElapsed() / 1e6);
+                if (compare) {
+                    const QString diff = vln::bench::firstDifference(byRun, a.written());
+                    if (!diff.isEmpty())
+                        throw vln::db::DbError(QStringLiteral("%1: the bare statements wrote other rows than the action:\n%2")
+                                                   .arg(a.name, diff));
+                }
                 if (a.reset)
                     a.reset();
             }

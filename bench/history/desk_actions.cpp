@@ -5,6 +5,7 @@
 #include "bench/history/HistoryActions.h"
 #include "bench/support/DeskModule.h"
 #include "bench/support/SheetFill.h"
+#include "bench/support/StoredRows.h"
 
 #include "auction_order/udmVLN550.h"
 #include "common/DbSettings.h"
@@ -32,6 +33,9 @@
 #include <QSqlRecord>
 #include <QTextStream>
 
+#include <algorithm>
+#include <map>
+
 using vln::bench::HistoryAction;
 using vln::bench::HistoryActions;
 using vln::bench::HistoryContext;
@@ -47,8 +51,6 @@ struct Desk {
     std::unique_ptr<TdmVLN501> print;
     std::unique_ptr<TdmVLN550> order;
     std::unique_ptr<TdmKW70RT> missing;
-    std::vector<TLedgerRow> ledgerRows;
-    std::vector<qint64> ledgerNumbers;
     std::vector<vln::plans::Statement> voucherStatements;
     ~Desk()
     {
@@ -102,40 +104,77 @@ void readAll(QSqlQuery& q)
     check(rows >= 0, "read");
 }
 
-// The bare statements of a numbering: the same rows by multi-row inserts of
-// 500 rows, prepared once, in one transaction.
-void bareLedgerInsert(vln::db::Database& db, const std::vector<TLedgerRow>& rows, const std::vector<qint64>& numbers)
-{
-    const bool pg = db.backend() == vln::db::Backend::PostgreSQL;
-    QSqlQuery tx(db.sql());
-    check(tx.exec(pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")), "begin");
-    constexpr size_t kBatch = 500;
-    QSqlQuery full(db.sql()), last(db.sql());
-    auto text = [](size_t k) {
-        QString s = QStringLiteral("INSERT INTO SBJANGNM (NDATE, NEWSHEET_NO, PROD_PLACE, SHEET_NO, SEQ, ORDER_SEQ) VALUES ");
-        for (size_t j = 0; j < k; ++j)
-            s += j ? QStringLiteral(",(?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?)");
-        return s;
-    };
-    check(full.prepare(text(kBatch)), "prepare");
-    for (size_t i = 0; i < rows.size(); i += kBatch) {
-        const size_t k = std::min(kBatch, rows.size() - i);
-        QSqlQuery& q = k == kBatch ? full : last;
-        if (k != kBatch)
-            check(q.prepare(text(k)), "prepare");
-        for (size_t j = i; j < i + k; ++j) {
-            q.addBindValue(rows[j].date);
-            q.addBindValue(LedgerText(numbers[j]));
-            q.addBindValue(rows[j].shipNo);
-            q.addBindValue(rows[j].sheetNo);
-            q.addBindValue(rows[j].seq);
-            q.addBindValue(rows[j].orderSeq);
-        }
-        if (!q.exec())
-            throw vln::db::DbError(q.lastError().text());
+// The statements an action sends, recorded from one run of it with their
+// values, and run again raw on QtSql for the same rows: each text prepared
+// once on the connection (as the connection's statement cache keeps the
+// program's), all of them in one transaction of their own (the action's
+// BEGIN, COMMIT and ROLLBACK are not recorded), every row of a reading
+// statement read with every column.
+class RawStatements {
+public:
+    explicit RawStatements(vln::db::Database& db) : m_db(db) {}
+    ~RawStatements()
+    {
+        for (auto& [text, q] : m_prepared)
+            q.finish();
     }
-    check(tx.exec(QStringLiteral("COMMIT")), "commit");
-}
+
+    // Runs the action once and keeps the statements it sent, in their order.
+    void record(const std::function<void()>& action)
+    {
+        // Prepared once the action is done: the connection may still be
+        // reading a result of the action's while the observer is called.
+        std::vector<std::pair<QString, vln::db::Database::BoundValues>> sent;
+        m_db.setStatementObserver([&sent](const QString& text, const vln::db::Database::BoundValues& bound) {
+            const QString verb = text.trimmed().section(u' ', 0, 0).toUpper();
+            for (const char* control : {"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE"})
+                if (verb == QLatin1String(control))
+                    return;
+            sent.emplace_back(text, bound);
+        });
+        try {
+            action();
+        } catch (...) {
+            m_db.setStatementObserver({});
+            throw;
+        }
+        m_db.setStatementObserver({});
+        check(!sent.empty(), "recorded statements");
+        m_statements.clear();
+        for (auto& [text, bound] : sent) {
+            auto it = m_prepared.find(text);
+            if (it == m_prepared.end()) {
+                it = m_prepared.emplace(text, QSqlQuery(m_db.sql())).first;
+                it->second.setForwardOnly(true);
+                check(it->second.prepare(text), "prepare");
+            }
+            m_statements.push_back(Statement{&it->second, std::move(bound)});
+        }
+    }
+
+    void run()
+    {
+        const bool pg = m_db.backend() == vln::db::Backend::PostgreSQL;
+        QSqlQuery tx(m_db.sql());
+        check(tx.exec(pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")), "begin");
+        for (Statement& st : m_statements) {
+            for (const auto& [name, value] : st.bound)
+                st.q->bindValue(name, value);
+            readAll(*st.q);
+            st.q->finish();
+        }
+        check(tx.exec(QStringLiteral("COMMIT")), "commit");
+    }
+
+private:
+    struct Statement {
+        QSqlQuery* q;
+        vln::db::Database::BoundValues bound;
+    };
+    vln::db::Database& m_db;
+    std::map<QString, QSqlQuery> m_prepared;
+    std::vector<Statement> m_statements;
+};
 
 } // namespace
 
@@ -260,56 +299,66 @@ HistoryActions deskHistoryActions(const HistoryContext& ctx)
         r.placeCode = QStringLiteral("1");
         r.job = TLedgerJob::Electronic;
         r.split = true;
-        desk->ledgerRows = SelectLedgerRows(*printDb, r);
-        TLedgerWalker walker(NextLedgerNumber(*printDb, 1, r.placeCode), true, true);
-        for (const TLedgerRow& row : desk->ledgerRows)
-            desk->ledgerNumbers.push_back(walker.next(row));
-        HistoryAction* a = add(u("ledger numbering: the whole click"), printDb, [&print, r, day, spec] {
-            check(!print.HasSheetsWithoutRecorder(day, 1), "recorder check");
-            check(spec.days < 2 || !print.HasUnnumberedPreviousDay(day, 1), "previous-day check");
-            TLedgerAssignment a(print.Db());
-            check(a.run(r).rows > 0, "numbering");
-        });
-        a->detail = QStringLiteral("%1 lines").arg(desk->ledgerRows.size());
-        a->goalMs = 0;
-        a->goalRatio = 1.5;
-        // The bare statements: the same rows by multi-row inserts.
-        a->bare = [desk, printDb] { bareLedgerInsert(*printDb, desk->ledgerRows, desk->ledgerNumbers); };
-        a->reset = [printDb, day] {
+        const std::vector<TLedgerRow> dayRows = SelectLedgerRows(*printDb, r);
+        auto noNumbers = [printDb, day] {
             Query q(*printDb, QStringLiteral("DELETE FROM SBJANGNM WHERE NDATE = :D"));
             q.bindText(QStringLiteral(":D"), day);
             q.exec();
         };
+        // The day's numbers, compared after a click and after its bare statements.
+        auto dayNumbers = [printDb, day] {
+            return vln::bench::tableRows(*printDb, QStringLiteral("SBJANGNM"), QStringLiteral("NDATE = :D"),
+                                         {{QStringLiteral(":D"), day}}, QStringLiteral("SHEET_NO, SEQ, ORDER_SEQ"), {});
+        };
+        auto click = [&print, r] {
+            TLedgerAssignment a(print.Db());
+            check(a.run(r).rows > 0, "numbering");
+        };
+        // The bare statements of a click: the statements it sent, with its
+        // values and numbers, run raw (RawStatements).
+        auto wholeBare = std::make_shared<RawStatements>(*printDb);
+        auto whole = [&print, click, day, spec] {
+            check(!print.HasSheetsWithoutRecorder(day, 1), "recorder check");
+            check(spec.days < 2 || !print.HasUnnumberedPreviousDay(day, 1), "previous-day check");
+            click();
+        };
+        HistoryAction* a = add(u("ledger numbering: the whole click"), printDb, whole);
+        a->detail = QStringLiteral("%1 lines").arg(dayRows.size());
+        a->goalMs = 0;
+        a->goalRatio = 1.5;
+        a->prepare = [wholeBare, whole, noNumbers] {
+            noNumbers();
+            wholeBare->record(whole);
+            noNumbers();
+        };
+        a->bare = [wholeBare] { wholeBare->run(); };
+        a->reset = noNumbers;
+        a->written = dayNumbers;
 
         // A second click of the day after its first half is numbered: the
         // statistics were taken before the day had any number, as on a served
         // database during the day.
         TLedgerRequest firstHalf = r;
         firstHalf.lastSheet = day + QStringLiteral("1%1").arg(mid, 3, 10, QLatin1Char('0'));
-        std::vector<TLedgerRow> rest;
-        std::vector<qint64> restNumbers;
-        for (size_t i = 0; i < desk->ledgerRows.size(); ++i) {
-            if (desk->ledgerRows[i].sheetNo > firstHalf.lastSheet) {
-                rest.push_back(desk->ledgerRows[i]);
-                restNumbers.push_back(desk->ledgerNumbers[i]);
-            }
-        }
-        auto halfNumbered = [printDb, day, firstHalf] {
-            Query q(*printDb, QStringLiteral("DELETE FROM SBJANGNM WHERE NDATE = :D"));
-            q.bindText(QStringLiteral(":D"), day);
-            q.exec();
+        const auto rest = std::count_if(dayRows.begin(), dayRows.end(),
+                                        [&](const TLedgerRow& row) { return row.sheetNo > firstHalf.lastSheet; });
+        auto halfNumbered = [printDb, noNumbers, firstHalf] {
+            noNumbers();
             check(TLedgerAssignment(*printDb).run(firstHalf).rows > 0, "first half");
         };
-        HistoryAction* second = add(u("ledger numbering: a second click after half the day"), printDb, [&print, r] {
-            TLedgerAssignment a(print.Db());
-            check(a.run(r).rows > 0, "numbering");
-        });
-        second->detail = QStringLiteral("%1 of %2 lines").arg(rest.size()).arg(desk->ledgerRows.size());
+        auto secondBare = std::make_shared<RawStatements>(*printDb);
+        HistoryAction* second = add(u("ledger numbering: a second click after half the day"), printDb, click);
+        second->detail = QStringLiteral("%1 of %2 lines").arg(rest).arg(dayRows.size());
         second->goalMs = 0;
         second->goalRatio = 1.5;
-        second->bare = [printDb, rest, restNumbers] { bareLedgerInsert(*printDb, rest, restNumbers); };
-        second->prepare = halfNumbered;
+        second->prepare = [secondBare, click, halfNumbered] {
+            halfNumbered();
+            secondBare->record(click);
+            halfNumbered();
+        };
+        second->bare = [secondBare] { secondBare->run(); };
         second->reset = halfNumbered; // the day's numbers go when the actions are built again
+        second->written = dayNumbers;
     }
     if (spec.days >= 2) {
         TReportFilter f;

@@ -1,7 +1,11 @@
 // bench_sheet_save: the save of the registration form (TSheetSave) for a new
 // 14-line sheet and for the re-save after one changed line, on SQLite and on
-// PostgreSQL, beside the same rows written by a bare transaction of statements
-// prepared once per connection straight on QtSql, in the same run.
+// PostgreSQL, beside the same rows written the fastest plain way straight on
+// QtSql, in the same run: a new sheet by one multi-row INSERT per table in one
+// transaction (on PostgreSQL the six INSERTs as one statement), a re-save by
+// one UPDATE per changed row, every statement prepared once per connection.
+// After the new sheets and after the re-saves the bare baseline's sheet is
+// checked to hold the same rows as the save's (keys and times apart).
 //
 //   bench_sheet_save [--saves N] [--pg "<connection string>" | --pg-cluster PORT]
 //
@@ -11,8 +15,9 @@
 // either, VLN_TEST_PG_CONN is used when set. Printed per save, as the
 // connection counted what the save sent: statements, round trips (statements
 // plus BEGIN and COMMIT of each transaction; after the first save every
-// statement comes prepared from the connection's cache), commits, the median milliseconds, and the ratio save / bare (goal: at most
-// 1.5). Save and bare take turns save by save.
+// statement comes prepared from the connection's cache), commits, the median
+// milliseconds, and the ratio save / bare (goal: at most 1.5). Save and bare
+// take turns save by save.
 #include "receiving/sheet/SheetSave.h"
 #include "receiving/sheet/SheetVerify.h"
 
@@ -21,6 +26,7 @@
 #include "bench/support/PgScratchSchema.h"
 #include "bench/support/PgTestCluster.h"
 #include "bench/support/SheetFill.h"
+#include "bench/support/StoredRows.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -38,6 +44,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -46,6 +53,11 @@ namespace {
 using vln::u;
 
 constexpr int kLines = 14;
+// The save's sheets are of one day, the bare baseline's of the next: each
+// takes its own arrival numbers.
+const QString kSaveDay = QStringLiteral("20300101");
+const QString kBareDay = QStringLiteral("20300102");
+const QString kProducer = u("김영수");
 
 struct Figures {
     std::vector<double> samples; // milliseconds per save
@@ -60,8 +72,8 @@ public:
     explicit SaveRunner(TdmIpHa& dm) : m_dm(dm) {}
     void newSheet(Figures& f, bool count)
     {
-        vln::bench::fillSheet(m_rows, m_h, QStringLiteral("20300101"), kLines,
-                              {QStringLiteral("100001"), u("김영수"), QStringLiteral("110510000001")});
+        vln::bench::fillSheet(m_rows, m_h, kSaveDay, kLines,
+                              {QStringLiteral("100001"), kProducer, QStringLiteral("110510000001")});
         m_mst = TMstPart{};
         m_snaps.clear();
         m_stamp = TSheetStamp{};
@@ -75,6 +87,9 @@ public:
         m_h.totalQuantity += 1;
         one(f, count);
     }
+    // The sheet saved last.
+    QString sheetNo() const { return m_h.sheetNo; }
+    int inWareNo() const { return m_h.inWareNo.toInt(); }
 
 private:
     void one(Figures& f, bool count)
@@ -110,83 +125,103 @@ private:
     int m_i = 0;
 };
 
-// The same rows written by one bare transaction per save, statements prepared
-// once on this connection.
+// The same rows written the fastest plain way, every statement prepared once
+// on this connection: a new sheet with one multi-row INSERT per table in one
+// transaction (on PostgreSQL all of them as one statement, one round trip that
+// commits by itself), a re-save with one UPDATE per row it changes in one
+// transaction.
 class BareRunner {
 public:
     explicit BareRunner(vln::db::Database& db)
-        : pg(db.backend() == vln::db::Backend::PostgreSQL), sql(db.sql()), tx(sql), arrival(sql), counter(sql),
-          header(sql), line(sql), flag(sql), arrLine(sql), uHeader(sql), uArrival(sql), uLine(sql), uFlag(sql),
-          uArrLine(sql), day(vln::db::dateValue(QStringLiteral("20300102")))
+        : pg(db.backend() == vln::db::Backend::PostgreSQL), sql(db.sql()), tx(sql), uHeader(sql), uArrival(sql),
+          uLine(sql), uFlag(sql), uArrLine(sql), day(vln::db::dateValue(kBareDay))
     {
-    prep(arrival, "INSERT INTO SBBINWAT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD, TOT_IN_QTY, CAR_NO, DSTR_AMT, "
-                  "REG_SABUN) VALUES ('01', :D, :N, '100001', 105, '0000', 0, '02000001')");
-    prep(counter, "INSERT INTO SAAWARET (PLACE_CD, DT_WORK, SEQ) VALUES ('01', :D, :S) ON CONFLICT (PLACE_CD, DT_WORK) "
-                  "DO UPDATE SET SEQ = excluded.SEQ");
-    prep(header, "INSERT INTO SBBSHEET (SHEET_NO, PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_NO, TOT_IN_QTY, TOT_SA_QTY, "
-                 "TOT_SA_AMT, TOT_TR_AMT, TOT_DSTR_AMT, TOT_UNLOAD_AMT, TOT_COMP_AMT, ETC_DED, CAR_NO, DS_AUCT, DS_HOLD, "
-                 "DS_EXCT, DS_EXG, UPT_CNT, DT_REG, REG_SABUN) VALUES (:S, '01', :D, :N, '100001', 105, 0, 0, 0, 0, 0, 0, "
-                 "0, '0000', '1', NULL, NULL, 'Y', 0, CURRENT_TIMESTAMP, '02000001')");
-    // Every column the save writes, in the sheet line and the arrival line.
-    prep(line, "INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, SIZE_CD, QUAL_CD, "
-               "PROD_PLACE, PACK_CD, YN_TESTI, YN_PALLET, WEIGHT, CART, CONTR_PR, SA_AMT, DSTR_AMT, TR_AMT, UNLOAD_AMT, "
-               "COMP_AMT, ETC_DED, TR_RATE, TRUST_AMT, BRO_CD, DS_HOLD, DT_SALE, DS_AUCT, DS_SEND, KYU_CHECK, "
-               "CHULHAJA_ID) VALUES (:S, 0, :O, 'KIM', '110101', '2', '01', '02', '01', '742800', NULL, 'N', 'N', 10, "
-               ":C, 0, 0, 0, 0, 0, 0, 0, 5, 0, NULL, NULL, :D, '1', '5', '1', '110510000001')");
-    prep(flag, "INSERT INTO SBBSALEFLAG (SHEET_NO, ORDER_SEQ, SECT, NOTS) VALUES (:S, :O, '01', '0')");
-    prep(arrLine, "INSERT INTO SBBINWTT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, "
-                  "SIZE_CD, QUAL_CD, PROD_PLACE, WEIGHT, CART, PACK_CD, YN_TESTI, YN_PALLET) VALUES ('01', :D, :N, :O, "
-                  "'KIM', '110101', '2', '01', '02', '01', '742800', 10, :C, NULL, 'N', 'N')");
+    // Every column the save writes, in the sheet lines and the arrival lines:
+    // line k has ORDER_SEQ k and quantity (CART) k.
+    QString lineRows, flagRows, arrLineRows;
+    for (int k = 1; k <= kLines; ++k) {
+        const QString sep = k > 1 ? QStringLiteral(", ") : QString();
+        lineRows += sep + QStringLiteral("(:S, 0, %1, :P, '110101', '2', '01', '02', '01', '742800', NULL, 'N', 'N', 10, %1, "
+                                         "0, 0, 0, 0, 0, 0, 0, 5, 0, NULL, NULL, :D, '1', '5', '1', '110510000001')").arg(k);
+        flagRows += sep + QStringLiteral("(:S, %1, '01', '0')").arg(k);
+        arrLineRows += sep + QStringLiteral("('01', :D, :N, %1, :P, '110101', '2', '01', '02', '01', '742800', 10, %1, "
+                                            "NULL, 'N', 'N')").arg(k);
+    }
+    const QStringList inserts{
+        QStringLiteral("INSERT INTO SAAWARET (PLACE_CD, DT_WORK, SEQ) VALUES ('01', :D, :NEXT) "
+                       "ON CONFLICT (PLACE_CD, DT_WORK) DO UPDATE SET SEQ = excluded.SEQ"),
+        QStringLiteral("INSERT INTO SBBINWAT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_CD, TOT_IN_QTY, CAR_NO, DSTR_AMT, "
+                       "DT_DSTR, REG_SABUN) VALUES ('01', :D, :N, '100001', 105, '0000', 0, :D, '02000001')"),
+        QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO, PLACE_CD, DT_IN_WARE, IN_WARE_NO, SHIP_NO, TOT_IN_QTY, TOT_SA_QTY, "
+                       "TOT_SA_AMT, TOT_TR_AMT, TOT_DSTR_AMT, TOT_UNLOAD_AMT, TOT_COMP_AMT, ETC_DED, CAR_NO, DS_AUCT, "
+                       "DS_HOLD, DS_EXCT, DS_EXG, UPT_CNT, DT_REG, REG_SABUN) VALUES (:S, '01', :D, :N, '100001', 105, "
+                       "0, 0, 0, 0, 0, 0, 0, '0000', '1', NULL, NULL, 'Y', 0, SYSDATE(), '02000001')"),
+        QStringLiteral("INSERT INTO SBBSHETT (SHEET_NO, SEQ, ORDER_SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, SIZE_CD, "
+                       "QUAL_CD, PROD_PLACE, PACK_CD, YN_TESTI, YN_PALLET, WEIGHT, CART, CONTR_PR, SA_AMT, DSTR_AMT, "
+                       "TR_AMT, UNLOAD_AMT, COMP_AMT, ETC_DED, TR_RATE, TRUST_AMT, BRO_CD, DS_HOLD, DT_SALE, DS_AUCT, "
+                       "DS_SEND, KYU_CHECK, CHULHAJA_ID) VALUES ") + lineRows,
+        QStringLiteral("INSERT INTO SBBSALEFLAG (SHEET_NO, ORDER_SEQ, SECT, NOTS) VALUES ") + flagRows,
+        QStringLiteral("INSERT INTO SBBINWTT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, "
+                       "SIZE_CD, QUAL_CD, PROD_PLACE, WEIGHT, CART, PACK_CD, YN_TESTI, YN_PALLET) VALUES ") + arrLineRows};
+    if (pg) {
+        QString with = QStringLiteral("WITH ");
+        for (qsizetype i = 0; i + 1 < inserts.size(); ++i)
+            with += QStringLiteral("w%1 AS (%2), ").arg(i).arg(inserts[i]);
+        with.chop(2);
+        addInsert(with + QLatin1Char(' ') + inserts.back());
+    } else {
+        for (const QString& text : inserts)
+            addInsert(text);
+    }
     prep(uHeader, "UPDATE SBBSHEET SET PLACE_CD = '01', DT_IN_WARE = :D, IN_WARE_NO = :N, SHIP_NO = '100001', "
                   "TOT_IN_QTY = :Q, TOT_SA_QTY = 0, TOT_SA_AMT = 0, TOT_TR_AMT = 0, TOT_DSTR_AMT = 0, TOT_UNLOAD_AMT = 0, "
                   "TOT_COMP_AMT = 0, ETC_DED = 0, CAR_NO = '0000', DS_AUCT = '1', DS_HOLD = NULL, DS_EXCT = NULL, "
-                  "DS_EXG = 'Y', DT_REG = CURRENT_TIMESTAMP, REG_SABUN = '02000001' WHERE SHEET_NO = :S");
+                  "DS_EXG = 'Y', DT_REG = SYSDATE(), REG_SABUN = '02000001' WHERE SHEET_NO = :S");
     prep(uArrival, "UPDATE SBBINWAT SET SHIP_CD = '100001', TOT_IN_QTY = :Q, CAR_NO = '0000', DSTR_AMT = 0, "
                    "DT_DSTR = :D2, REG_SABUN = '02000001' WHERE PLACE_CD = '01' AND DT_IN_WARE = :D AND IN_WARE_NO = :N");
-    prep(uLine, "UPDATE SBBSHETT SET PROD_NM = 'KIM', GOOD_S = '110101', SPEC_CD = '2', PACG_CD = '01', SIZE_CD = '02', "
+    prep(uLine, "UPDATE SBBSHETT SET PROD_NM = :P, GOOD_S = '110101', SPEC_CD = '2', PACG_CD = '01', SIZE_CD = '02', "
                 "QUAL_CD = '01', PROD_PLACE = '742800', PACK_CD = NULL, YN_TESTI = 'N', YN_PALLET = 'N', WEIGHT = 10, "
                 "CART = :C, CONTR_PR = 0, SA_AMT = 0, DSTR_AMT = 0, TR_AMT = 0, UNLOAD_AMT = 0, COMP_AMT = 0, ETC_DED = 0, "
                 "TR_RATE = 5, TRUST_AMT = 0, BRO_CD = NULL, DS_HOLD = NULL, DT_SALE = :D, DS_AUCT = '1', DS_SEND = '5', "
                 "KYU_CHECK = '1', CHULHAJA_ID = '110510000001' WHERE SHEET_NO = :S AND SEQ = 0 AND ORDER_SEQ = :O");
     prep(uFlag, "UPDATE SBBSALEFLAG SET SECT = '01', NOTS = '0' WHERE SHEET_NO = :S AND ORDER_SEQ = :O");
-    prep(uArrLine, "UPDATE SBBINWTT SET PROD_NM = 'KIM', GOOD_S = '110101', SPEC_CD = '2', PACG_CD = '01', "
+    prep(uArrLine, "UPDATE SBBINWTT SET PROD_NM = :P, GOOD_S = '110101', SPEC_CD = '2', PACG_CD = '01', "
                    "SIZE_CD = '02', QUAL_CD = '01', PROD_PLACE = '742800', WEIGHT = 10, CART = :C, PACK_CD = NULL, "
                    "YN_TESTI = 'N', YN_PALLET = 'N' WHERE PLACE_CD = '01' AND DT_IN_WARE = :D AND IN_WARE_NO = :N "
                    "AND SEQ = :O");
     }
     ~BareRunner()
     {
-        for (QSqlQuery* q : {&tx, &arrival, &counter, &header, &line, &flag, &arrLine, &uHeader, &uArrival, &uLine,
-                             &uFlag, &uArrLine})
+        for (Insert& i : newSheetInserts)
+            i.q.finish();
+        for (QSqlQuery* q : {&tx, &uHeader, &uArrival, &uLine, &uFlag, &uArrLine})
             q->finish();
     }
 
     void newSheet(Figures& fresh, bool count)
     {
         const int no = ++m_no;
-        const QString sheet = QStringLiteral("203001021%1").arg(no, 3, 10, QLatin1Char('0'));
+        const QString sheet = kBareDay + QStringLiteral("1%1").arg(no, 3, 10, QLatin1Char('0'));
+        const std::map<QString, QVariant> values{{QStringLiteral(":D"), day},
+                                                 {QStringLiteral(":N"), no},
+                                                 {QStringLiteral(":NEXT"), no + 1},
+                                                 {QStringLiteral(":S"), sheet},
+                                                 {QStringLiteral(":P"), kProducer}};
         QElapsedTimer t;
         t.start();
-        int statements = 0;
-        begin();
-        arrival.bindValue(QStringLiteral(":D"), day); arrival.bindValue(QStringLiteral(":N"), no); run(arrival);
-        counter.bindValue(QStringLiteral(":D"), day); counter.bindValue(QStringLiteral(":S"), no + 1); run(counter);
-        header.bindValue(QStringLiteral(":S"), sheet); header.bindValue(QStringLiteral(":D"), day);
-        header.bindValue(QStringLiteral(":N"), no); run(header);
-        statements += 3;
-        for (int k = 1; k <= kLines; ++k) {
-            line.bindValue(QStringLiteral(":S"), sheet); line.bindValue(QStringLiteral(":O"), k);
-            line.bindValue(QStringLiteral(":C"), k); line.bindValue(QStringLiteral(":D"), day); run(line);
-            flag.bindValue(QStringLiteral(":S"), sheet); flag.bindValue(QStringLiteral(":O"), k); run(flag);
-            arrLine.bindValue(QStringLiteral(":D"), day); arrLine.bindValue(QStringLiteral(":N"), no);
-            arrLine.bindValue(QStringLiteral(":O"), k); arrLine.bindValue(QStringLiteral(":C"), k); run(arrLine);
-            statements += 3;
+        if (!pg)
+            begin();
+        for (Insert& i : newSheetInserts) {
+            for (const QString& name : i.names)
+                i.q.bindValue(name, values.at(name));
+            run(i.q);
         }
-        commit();
+        if (!pg)
+            commit();
         if (count) {
             fresh.samples.push_back(t.nsecsElapsed() / 1e6);
-            fresh.statements = statements;
-            fresh.roundTrips = statements + 2;
+            fresh.statements = double(newSheetInserts.size());
+            fresh.roundTrips = pg ? 1 : fresh.statements + 2;
             fresh.commits = 1;
         }
         lastSheet = sheet;
@@ -199,15 +234,19 @@ public:
         QElapsedTimer t;
         t.start();
         begin();
-        uHeader.bindValue(QStringLiteral(":Q"), 200 + i); uHeader.bindValue(QStringLiteral(":S"), lastSheet);
+        // As the save's re-save: one more in the total, the changed line's quantity 100, 101, ...
+        const int total = 105 + i + 1;
+        uHeader.bindValue(QStringLiteral(":Q"), total); uHeader.bindValue(QStringLiteral(":S"), lastSheet);
         uHeader.bindValue(QStringLiteral(":D"), day); uHeader.bindValue(QStringLiteral(":N"), lastNo); run(uHeader);
-        uArrival.bindValue(QStringLiteral(":Q"), 200 + i); uArrival.bindValue(QStringLiteral(":D"), day);
+        uArrival.bindValue(QStringLiteral(":Q"), total); uArrival.bindValue(QStringLiteral(":D"), day);
         uArrival.bindValue(QStringLiteral(":D2"), day);
         uArrival.bindValue(QStringLiteral(":N"), lastNo); run(uArrival);
         uLine.bindValue(QStringLiteral(":C"), 100 + i); uLine.bindValue(QStringLiteral(":S"), lastSheet);
+        uLine.bindValue(QStringLiteral(":P"), kProducer);
         uLine.bindValue(QStringLiteral(":O"), 6); uLine.bindValue(QStringLiteral(":D"), day); run(uLine);
         uFlag.bindValue(QStringLiteral(":S"), lastSheet); uFlag.bindValue(QStringLiteral(":O"), 6); run(uFlag);
         uArrLine.bindValue(QStringLiteral(":C"), 100 + i); uArrLine.bindValue(QStringLiteral(":D"), day);
+        uArrLine.bindValue(QStringLiteral(":P"), kProducer);
         uArrLine.bindValue(QStringLiteral(":N"), lastNo); uArrLine.bindValue(QStringLiteral(":O"), 6); run(uArrLine);
         commit();
         if (count) {
@@ -219,15 +258,31 @@ public:
     }
 
 private:
-    static void prep(QSqlQuery& q, const char* s)
+    static void prep(QSqlQuery& q, const QString& s)
     {
-        if (!q.prepare(QString::fromLatin1(s)))
+        if (!q.prepare(s))
             throw vln::db::DbError(q.lastError().text());
     }
+    static void prep(QSqlQuery& q, const char* s) { prep(q, QString::fromLatin1(s)); }
     static void run(QSqlQuery& q)
     {
         if (!q.exec())
             throw vln::db::DbError(q.lastError().text());
+    }
+public:
+    QString lastSheet;
+    int lastNo = 0;
+
+private:
+    struct Insert {
+        QSqlQuery q;
+        QStringList names; // its placeholders
+    };
+    void addInsert(const QString& text)
+    {
+        Insert i{QSqlQuery(sql), vln::db::placeholderNames(text)};
+        prep(i.q, text);
+        newSheetInserts.push_back(std::move(i));
     }
     void begin() { exec(pg ? "BEGIN" : "BEGIN IMMEDIATE"); }
     void commit() { exec("COMMIT"); }
@@ -238,13 +293,56 @@ private:
     }
     bool pg;
     QSqlDatabase sql;
-    QSqlQuery tx, arrival, counter, header, line, flag, arrLine, uHeader, uArrival, uLine, uFlag, uArrLine;
+    QSqlQuery tx, uHeader, uArrival, uLine, uFlag, uArrLine;
+    std::vector<Insert> newSheetInserts;
     QVariant day;
-    QString lastSheet;
-    int lastNo = 0, m_no = 0, m_i = 0;
+    int m_no = 0, m_i = 0;
 };
 
 
+
+// The rows of one sheet in every table a save writes, its own keys (number,
+// arrival number, day, the counter after it) and its registration time shown
+// as names.
+QStringList sheetRows(vln::db::Database& db, const QString& day, const QString& sheetNo, int inWareNo)
+{
+    using vln::bench::tableRows;
+    const QVariant date = vln::db::dateValue(day);
+    const QString dayText = vln::db::valueText(date);
+    vln::bench::RowKeys k;
+    for (const char* c : {"DT_IN_WARE", "DT_WORK", "DT_SALE", "DT_DSTR"})
+        k.keys[QString::fromLatin1(c)] = dayText;
+    k.keys[QStringLiteral("SHEET_NO")] = sheetNo;
+    k.keys[QStringLiteral("IN_WARE_NO")] = QString::number(inWareNo);
+    k.times << QStringLiteral("DT_REG");
+    vln::bench::RowKeys counter = k;
+    counter.keys[QStringLiteral("SEQ")] = QString::number(inWareNo + 1);
+    const vln::db::Database::BoundValues sheet{{QStringLiteral(":S"), sheetNo}};
+    const vln::db::Database::BoundValues arrival{{QStringLiteral(":D"), date}, {QStringLiteral(":N"), inWareNo}};
+    const QString arrivalKey = QStringLiteral("PLACE_CD = '01' AND DT_IN_WARE = :D AND IN_WARE_NO = :N");
+    QStringList rows;
+    rows << tableRows(db, QStringLiteral("SAAWARET"), QStringLiteral("PLACE_CD = '01' AND DT_WORK = :D"),
+                      {{QStringLiteral(":D"), date}}, QStringLiteral("DT_WORK"), counter)
+         << tableRows(db, QStringLiteral("SBBINWAT"), arrivalKey, arrival, QStringLiteral("IN_WARE_NO"), k)
+         << tableRows(db, QStringLiteral("SBBINWTT"), arrivalKey, arrival, QStringLiteral("SEQ"), k)
+         << tableRows(db, QStringLiteral("SBBSHEET"), QStringLiteral("SHEET_NO = :S"), sheet, QStringLiteral("SHEET_NO"), k)
+         << tableRows(db, QStringLiteral("SBBSHETT"), QStringLiteral("SHEET_NO = :S"), sheet,
+                      QStringLiteral("SEQ, ORDER_SEQ"), k)
+         << tableRows(db, QStringLiteral("SBBSALEFLAG"), QStringLiteral("SHEET_NO = :S"), sheet,
+                      QStringLiteral("ORDER_SEQ"), k)
+         << tableRows(db, QStringLiteral("SHEET_GONGJE"), QStringLiteral("SHEET_NO = :S"), sheet,
+                      QStringLiteral("SHEET_NO"), k);
+    return rows;
+}
+
+// The bare baseline's last sheet holds the same rows as the save's last sheet.
+void checkSameRows(vln::db::Database& db, const SaveRunner& save, const BareRunner& bare, const QString& what)
+{
+    const QString diff = vln::bench::firstDifference(sheetRows(db, kSaveDay, save.sheetNo(), save.inWareNo()),
+                                                     sheetRows(db, kBareDay, bare.lastSheet, bare.lastNo));
+    if (!diff.isEmpty())
+        throw vln::db::DbError(QStringLiteral("%1: the bare baseline wrote other rows than the save:\n%2").arg(what, diff));
+}
 
 void report(QTextStream& out, const QString& backend, const QString& what, const Figures& save, const Figures& bare)
 {
@@ -278,10 +376,12 @@ void benchBackend(QTextStream& out, const QString& backend, const QString& conn,
         save.newSheet(fresh, i > 0);
         bare.newSheet(bareFresh, i > 0);
     }
+    checkSameRows(dm.Db(), save, bare, QStringLiteral("new 14-line sheet"));
     for (int i = 0; i <= n; ++i) {
         save.resave(resave, i > 0);
         bare.resave(bareResave, i > 0);
     }
+    checkSameRows(dm.Db(), save, bare, QStringLiteral("re-save"));
     report(out, backend, QStringLiteral("new 14-line sheet"), fresh, bareFresh);
     report(out, backend, QStringLiteral("re-save, one line changed"), resave, bareResave);
 }
