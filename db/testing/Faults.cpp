@@ -465,9 +465,14 @@ struct PgFaultProxy::Impl {
             // The client waits on its connection, nothing reaches it.
             const bool answer = fault == CommitFault::AnswerHeld;
             const int release = releases;
-            ++holding;
             std::string answerHeld;
             bool open = !answer || sendAll(server, commit.data(), commit.size());
+            // An answer counts as held once the server has given it: the
+            // COMMIT has taken effect by then.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (answer && open && !stop && answerHeld.empty() && std::chrono::steady_clock::now() < until)
+                open = drainServer(server, client, 20, &answerHeld);
+            ++holding;
             while (open && !stop && generation == gen && releases == release)
                 open = drainServer(server, client, 20, &answerHeld);
             --holding;

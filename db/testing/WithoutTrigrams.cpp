@@ -4,15 +4,13 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/testing/DbTest.h"
+#include "db/testing/OwnServer.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace vln::dbtest {
 
@@ -35,28 +33,6 @@ QString reaching(const QString& connectionString, const QString& database, const
     return ConnectionString::build(elements);
 }
 
-// A loopback port that nothing listens on now (0 when none was found).
-int freePort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0)
-        return 0;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
-        && ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-        port = ntohs(a.sin_port);
-    ::close(s);
-    return port;
-}
-
-QString clusterScript()
-{
-    return qEnvironmentVariable("VLN_SOURCE_DIR") + QStringLiteral("/scripts/pg-test-cluster.sh");
-}
 
 } // namespace
 
@@ -106,28 +82,18 @@ void DatabaseWithoutTrigrams::grantExtensionSchema()
 
 void DatabaseWithoutTrigrams::onServerWithoutExtension()
 {
-    m_cluster = std::make_unique<QTemporaryDir>();
-    const int port = freePort();
-    if (!m_cluster->isValid() || port == 0)
-        throw vln::db::DbError(QStringLiteral("no folder or no free port for a server of its own"));
-    QProcess start;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(QStringLiteral("VLN_PG_WITHOUT_EXTENSIONS"), QStringLiteral("pg_trgm"));
-    start.setProcessEnvironment(env);
-    start.start(clusterScript(), {QStringLiteral("start"), m_cluster->path(), QString::number(port),
-                                  QString::number(std::min(port + 20, 65535))});
-    if (!start.waitForFinished(120000) || start.exitStatus() != QProcess::NormalExit || start.exitCode() != 0)
-        throw vln::db::DbError(QStringLiteral("%1 did not start a server: %2")
-                                   .arg(clusterScript(), QString::fromLocal8Bit(start.readAllStandardError())));
-    m_connectionString = QString::fromUtf8(start.readAllStandardOutput()).trimmed();
+    m_cluster = std::make_unique<OwnServer>(env);
+    if (m_cluster->connectionString().isEmpty())
+        throw vln::db::DbError(m_cluster->error());
+    m_connectionString = m_cluster->connectionString();
 }
 
 DatabaseWithoutTrigrams::~DatabaseWithoutTrigrams()
 {
-    if (m_cluster) {
-        QProcess::execute(clusterScript(), {QStringLiteral("stop"), m_cluster->path()});
-        return;
-    }
+    if (m_cluster)
+        return; // the server goes with it
     if (m_database.isEmpty() && m_role.isEmpty())
         return;
     try {

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "db/testing/OwnServer.h"
+
 #include <memory>
 
 namespace vln::dbtest {
@@ -45,7 +47,7 @@ private:
     QString m_connectionString, m_error;
     QString m_admin;            // the test server's superuser connection string
     QString m_database, m_role; // Lack::CreateRight, SchemaUsage: made on the test server
-    std::unique_ptr<QTemporaryDir> m_cluster; // Lack::Extension: the server's folder
+    std::unique_ptr<OwnServer> m_cluster; // Lack::Extension: the server
 };
 
 } // namespace vln::dbtest
