@@ -186,6 +186,15 @@ TEST_P(SchemaTest, UpgradeAddsTheIndexesAnOlderDatabaseLacks)
         EXPECT_TRUE(indexNames(db()).contains(name)) << name.toStdString();
     EXPECT_FALSE(schemaNeedsUpgrade(db()));
     EXPECT_FALSE(upgradeSchema(db()));
+
+    // A schema older than the marks of committed transactions gets their
+    // table, naming the database.
+    db().exec(QStringLiteral("DROP TABLE VLN_COMMIT_MARK"));
+    Database older;
+    openSecond(older);
+    EXPECT_TRUE(upgradeSchema(older));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VLN_COMMIT_MARK WHERE SLOT = '*'")).toInt(), 1);
+    EXPECT_FALSE(upgradeSchema(older));
 }
 
 // The programs' own connections upgrade an older SQLite file when they open it.
