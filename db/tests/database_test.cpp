@@ -18,6 +18,8 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QThread>
+#include <QElapsedTimer>
 
 #include <atomic>
 #include <memory>
@@ -695,6 +697,8 @@ TEST_P(DatabaseTest, ALostAnswersMarkStaysAndAnsweredOnesGo)
     std::unique_ptr<vln::dbtest::PgFaultProxy> proxy;
     Database desk;
     const QString mark = committedWithItsAnswerLost(desk, proxy, QStringLiteral("KEEP1"));
+    // Settled once, so that the COMMIT that lost its answer is over.
+    EXPECT_EQ(settleCommit(desk, mark, 10000), CommitFate::Committed);
     // The mark was written long ago by the clock of the desk that wrote it
     // (or a desk whose clock runs a year ahead looks at it now).
     db().exec(QStringLiteral("UPDATE VLN_COMMIT_MARK SET DT_MARK = '20000101000000' WHERE SLOT <> '*'"));
@@ -709,6 +713,12 @@ TEST_P(DatabaseTest, ALostAnswersMarkStaysAndAnsweredOnesGo)
             .exec();
         tx.commit();
     }
+    // A closing connection does not wait long for its row to go: it goes
+    // soon after.
+    QElapsedTimer waited;
+    waited.start();
+    while (scalar(marks).toLongLong() != before && waited.elapsed() < 10000)
+        QThread::msleep(50);
     EXPECT_EQ(scalar(marks).toLongLong(), before);
     EXPECT_EQ(settleCommit(desk, mark, 10000), CommitFate::Committed);
 }
