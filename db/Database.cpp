@@ -667,6 +667,14 @@ void Database::commitWithMark()
     }
     if (PQstatus(c) == CONNECTION_OK && synced)
         PQexitPipelineMode(c);
+    if (PQstatus(c) == CONNECTION_OK && PQpipelineStatus(c) != PQ_PIPELINE_OFF) {
+        // The pipeline could not be sent whole or left: the connection is
+        // given up rather than kept in a state no statement can use, and the
+        // outcome is found out as for a lost answer.
+        rememberLostSession();
+        ::shutdown(PQsocket(c), SHUT_RDWR);
+        PQconsumeInput(c);
+    }
     if (PQstatus(c) != CONNECTION_OK && error.isEmpty())
         error = QString::fromUtf8(PQerrorMessage(c));
     if (!error.isEmpty() || !synced || PQstatus(c) != CONNECTION_OK)
