@@ -43,9 +43,9 @@ const char* const kResetOrderSql = "UPDATE SBBSHEET SET ACTN_ODR = NULL WHERE SH
 
 QString OrderSaveUnknownText(const QString& lost)
 {
-    return QString::fromUtf8("경매순서 저장 결과를 확인하지 못했습니다.") + vln::kCrLf
-        + QString::fromUtf8("저장하는 중에 서버와의 연결이 끊어져 경매순서가 저장되었는지 알 수 없습니다.") + vln::kCrLf
-        + vln::failureText(QString::fromUtf8("서버에 다시 연결되면 다시 조회하여 저장 여부를 확인하십시오."), lost);
+    return vln::outcomeUnknownText(QString::fromUtf8("경매순서 저장 결과를 확인하지 못했습니다."),
+                                   QString::fromUtf8("저장하는 중에 서버와의 연결이 끊어져 경매순서가 저장되었는지 알 수 없습니다."),
+                                   QString::fromUtf8("서버에 다시 연결되면 다시 조회하여 저장 여부를 확인하십시오."), lost);
 }
 
 TdmVLN550::TdmVLN550() : TdmVLN550(Options{}) {}

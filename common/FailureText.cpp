@@ -11,4 +11,9 @@ QString failureText(const QString& headline, const QString& detail, const QStrin
     return headline + eol + QString(dashes, QLatin1Char('-')) + eol + detail;
 }
 
+QString outcomeUnknownText(const QString& headline, const QString& reason, const QString& advice, const QString& detail)
+{
+    return headline + kCrLf + reason + kCrLf + failureText(advice, detail);
+}
+
 } // namespace vln

@@ -14,4 +14,9 @@ extern const QString kDashes50; // 50 '-'
 // eol (the detail by nothing).
 QString failureText(const QString& headline, const QString& detail, const QString& eol = kCrLf, int dashes = 50);
 
+// A write whose COMMIT's outcome could not be found out: what could not be
+// confirmed, why, and what the clerk can do, each on a line of its own
+// ended by CR LF, then the dashes and the server's text.
+QString outcomeUnknownText(const QString& headline, const QString& reason, const QString& advice, const QString& detail);
+
 } // namespace vln

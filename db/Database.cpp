@@ -63,6 +63,29 @@ const char* const kMarkPgWrite = "INSERT INTO VLN_COMMIT_MARK (SLOT, TOKEN, DT_M
                                  "WHERE pg_current_xact_id_if_assigned() IS NOT NULL "
                                  "ON CONFLICT (SLOT) DO UPDATE SET TOKEN = EXCLUDED.TOKEN, DT_MARK = EXCLUDED.DT_MARK";
 
+// Whether the table of marks exists: one row with the count.
+QString markTableCountSql(Backend backend)
+{
+    return backend == Backend::PostgreSQL
+               ? QStringLiteral("SELECT COUNT(*) FROM pg_class c WHERE c.oid = to_regclass('vln_commit_mark')")
+               : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'VLN_COMMIT_MARK'");
+}
+
+// While a connection sets itself up (open(), reopen() ending lost
+// sessions), a transaction guard whose connection was lost is set aside:
+// the set-up's own statements run, and the guard stays refused afterwards.
+class LostTransactionAside {
+public:
+    explicit LostTransactionAside(bool& lost) : m_lost(lost), m_was(std::exchange(lost, false)) {}
+    ~LostTransactionAside() { m_lost = m_was; }
+    LostTransactionAside(const LostTransactionAside&) = delete;
+    LostTransactionAside& operator=(const LostTransactionAside&) = delete;
+
+private:
+    bool& m_lost;
+    bool m_was;
+};
+
 // "file:" URI of a database file; mode "rw" never creates it.
 QString sqliteUri(const QString& file, bool create)
 {
@@ -137,9 +160,7 @@ void Database::open(const QString& connectionString, const QString& connectionNa
     m_slotWritten = false;
     m_markDatabase.clear();
     m_markDatabaseNew = false;
-    // A transaction guard whose connection was lost stays refused on the new
-    // connection; the connection's own set-up runs all the same.
-    const bool lost = std::exchange(m_transactionLost, false);
+    const LostTransactionAside aside(m_transactionLost);
     try {
         if (m_backend == Backend::SQLite)
             openSqlite(cs, baseDir, options);
@@ -147,10 +168,8 @@ void Database::open(const QString& connectionString, const QString& connectionNa
             openPostgres(cs, options);
     } catch (...) {
         close();
-        m_transactionLost = lost;
         throw;
     }
-    m_transactionLost = lost;
 }
 
 void Database::openSqlite(const ConnectionString& cs, const QString& baseDir, const OpenOptions& options)
@@ -289,16 +308,14 @@ void Database::reopen(int settleMs)
     open(cs, name, baseDir, options);
     if (m_backend != Backend::PostgreSQL)
         return;
-    const bool lost = std::exchange(m_transactionLost, false); // as in open()
+    const LostTransactionAside aside(m_transactionLost);
     try {
         endLostSessions(settleMs);
     } catch (...) {
         // A lost session may still commit: nothing is read beside it.
         close();
-        m_transactionLost = lost;
         throw;
     }
-    m_transactionLost = lost;
 }
 
 void Database::endLostSessions(int settleMs)
@@ -480,14 +497,14 @@ namespace {
 // Runs one statement of the mark's bookkeeping, part of the COMMIT: neither
 // counted nor shown to a statement observer. Returns the first column of its
 // first row.
-QVariant runMarkStatement(Database& db, const char* statement, const std::vector<std::pair<QString, QString>>& values = {})
+QVariant runMarkStatement(Database& db, const QString& statement, const std::vector<std::pair<QString, QString>>& values = {})
 {
     QSqlQuery q(db.sql());
     bool ok = false;
     if (values.empty()) {
-        ok = q.exec(QString::fromLatin1(statement)); // not prepared: PostgreSQL prepares no CREATE
+        ok = q.exec(statement); // not prepared: PostgreSQL prepares no CREATE
     } else {
-        ok = q.prepare(QString::fromLatin1(statement));
+        ok = q.prepare(statement);
         for (const auto& [name, value] : values)
             q.bindValue(name, value);
         ok = ok && q.exec();
@@ -506,10 +523,7 @@ QVariant runMarkStatement(Database& db, const char* statement, const std::vector
 void Database::prepareMarks()
 {
     const bool pg = m_backend == Backend::PostgreSQL;
-    const bool exists = runMarkStatement(*this, pg ? "SELECT COUNT(*) FROM pg_class c WHERE c.oid = to_regclass('vln_commit_mark')"
-                                                   : "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
-                                                     "AND name = 'VLN_COMMIT_MARK'")
-                            .toLongLong() > 0;
+    const bool exists = runMarkStatement(*this, markTableCountSql(m_backend)).toLongLong() > 0;
     if (!exists) {
         try {
             // Desks that make it at once wait for each other (SQLite: the
@@ -615,6 +629,13 @@ void Database::commitWithMark()
         throw fail(QString());
     const bool sent = PQsendQueryParams(c, kMarkPgWrite, 2, nullptr, values, nullptr, nullptr, 0)
                       && PQsendQueryParams(c, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) && PQpipelineSync(c);
+    // The connection is given up: libpq sees it broken, and whether the
+    // COMMIT took effect is found out after reopen() ended the session.
+    auto giveUp = [&] {
+        rememberLostSession();
+        ::shutdown(PQsocket(c), SHUT_RDWR);
+        PQconsumeInput(c);
+    };
     const qint64 bound = m_options.answerTimeoutMs;
     QElapsedTimer waited;
     waited.start();
@@ -630,11 +651,7 @@ void Database::commitWithMark()
         while (PQisBusy(c)) {
             const qint64 left = timeLeft();
             if (left <= 0) {
-                // No answer in time: the connection is given up. Whether the
-                // COMMIT took effect is found out after reopen() ended the session.
-                rememberLostSession();
-                ::shutdown(PQsocket(c), SHUT_RDWR);
-                PQconsumeInput(c); // libpq now sees the connection broken
+                giveUp(); // no answer in time
                 throw fail(QString::fromUtf8("서버가 %1초 안에 저장 완료(COMMIT)에 응답하지 않았습니다.").arg(bound / 1000.0));
             }
             pollfd p{PQsocket(c), POLLIN, 0};
@@ -667,14 +684,10 @@ void Database::commitWithMark()
     }
     if (PQstatus(c) == CONNECTION_OK && synced)
         PQexitPipelineMode(c);
-    if (PQstatus(c) == CONNECTION_OK && PQpipelineStatus(c) != PQ_PIPELINE_OFF) {
-        // The pipeline could not be sent whole or left: the connection is
-        // given up rather than kept in a state no statement can use, and the
-        // outcome is found out as for a lost answer.
-        rememberLostSession();
-        ::shutdown(PQsocket(c), SHUT_RDWR);
-        PQconsumeInput(c);
-    }
+    // The pipeline could not be sent whole or left: rather than a connection
+    // no statement can use, the outcome is found out as for a lost answer.
+    if (PQstatus(c) == CONNECTION_OK && PQpipelineStatus(c) != PQ_PIPELINE_OFF)
+        giveUp();
     if (PQstatus(c) != CONNECTION_OK && error.isEmpty())
         error = QString::fromUtf8(PQerrorMessage(c));
     if (!error.isEmpty() || !synced || PQstatus(c) != CONNECTION_OK)
@@ -751,9 +764,7 @@ CommitFate settleCommit(Database& db, const QString& mark, int ms)
     const bool answered = retryReconnecting(db, ms, [&] {
         // After reopen() the lost session is gone (PostgreSQL): the
         // transaction is committed or not, for good.
-        const bool pg = db.backend() == Backend::PostgreSQL;
-        Query table(db, pg ? QStringLiteral("SELECT COUNT(*) FROM pg_class c WHERE c.oid = to_regclass('vln_commit_mark')")
-                           : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'VLN_COMMIT_MARK'"));
+        Query table(db, markTableCountSql(db.backend()));
         if (table.scalar().toLongLong() == 0) {
             fate = CommitFate::Unknown; // not the database the mark was made on
             return;

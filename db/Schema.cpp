@@ -261,7 +261,22 @@ std::vector<std::pair<QString, QString>> missingIndexes(Database& db, bool addab
 } // namespace
 
 namespace {
-int countTables(Database& db, const QString& name);
+
+// Tables of the SQLite database or of the current PostgreSQL schema; only the
+// one named (in upper case) when name is not empty.
+int countTables(Database& db, const QString& name)
+{
+    const bool pg = db.backend() == Backend::PostgreSQL;
+    QString sql = pg ? QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()")
+                     : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
+    if (!name.isEmpty())
+        sql += pg ? QStringLiteral(" AND table_name = :NAME") : QStringLiteral(" AND name = :NAME");
+    Query q(db, sql);
+    if (!name.isEmpty())
+        q.bindText(QStringLiteral(":NAME"), pg ? name.toLower() : name);
+    return q.scalar().toInt();
+}
+
 } // namespace
 
 bool schemaNeedsUpgrade(Database& db)
@@ -327,24 +342,6 @@ void loadDemoData(Database& db)
     runScript(db, script);
 }
 
-namespace {
-
-// Tables of the SQLite database or of the current PostgreSQL schema; only the
-// one named (in upper case) when name is not empty.
-int countTables(Database& db, const QString& name)
-{
-    const bool pg = db.backend() == Backend::PostgreSQL;
-    QString sql = pg ? QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()")
-                     : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
-    if (!name.isEmpty())
-        sql += pg ? QStringLiteral(" AND table_name = :NAME") : QStringLiteral(" AND name = :NAME");
-    Query q(db, sql);
-    if (!name.isEmpty())
-        q.bindText(QStringLiteral(":NAME"), pg ? name.toLower() : name);
-    return q.scalar().toInt();
-}
-
-} // namespace
 
 bool hasSchema(Database& db)
 {

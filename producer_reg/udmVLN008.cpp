@@ -162,17 +162,19 @@ QString NextProdSuffix(const QString& s)
 }
 
 TSaveOutcomeUnknown::TSaveOutcomeUnknown(const QString& prodCd, const QString& lost)
-    : DbError(QString::fromUtf8("생산자 저장 결과를 확인하지 못했습니다.") + CRLF
-              + QString::fromUtf8("저장하는 중에 서버와의 연결이 끊어져 생산자코드 %1 이(가) 저장되었는지 알 수 없습니다.").arg(prodCd)
-              + CRLF + vln::failureText(QString::fromUtf8("서버에 다시 연결되면 생산자 목록에서 저장 여부를 확인하십시오."), lost))
+    : DbError(vln::outcomeUnknownText(
+          QString::fromUtf8("생산자 저장 결과를 확인하지 못했습니다."),
+          QString::fromUtf8("저장하는 중에 서버와의 연결이 끊어져 생산자코드 %1 이(가) 저장되었는지 알 수 없습니다.").arg(prodCd),
+          QString::fromUtf8("서버에 다시 연결되면 생산자 목록에서 저장 여부를 확인하십시오."), lost))
 {
 }
 
 QString ProducerDeleteUnknownText(const QString& prodCd, const QString& lost)
 {
-    return QString::fromUtf8("생산자 삭제 결과를 확인하지 못했습니다.") + CRLF
-        + QString::fromUtf8("삭제하는 중에 서버와의 연결이 끊어져 생산자코드 %1 이(가) 삭제되었는지 알 수 없습니다.").arg(prodCd)
-        + CRLF + vln::failureText(QString::fromUtf8("서버에 다시 연결되면 생산자 목록에서 삭제 여부를 확인하십시오."), lost);
+    return vln::outcomeUnknownText(
+        QString::fromUtf8("생산자 삭제 결과를 확인하지 못했습니다."),
+        QString::fromUtf8("삭제하는 중에 서버와의 연결이 끊어져 생산자코드 %1 이(가) 삭제되었는지 알 수 없습니다.").arg(prodCd),
+        QString::fromUtf8("서버에 다시 연결되면 생산자 목록에서 삭제 여부를 확인하십시오."), lost);
 }
 
 QString ProducerConnectionLostText(const QString& serverText)

@@ -276,9 +276,9 @@ void TdmIpHa::UpdateWareCounter(const QString& date, const QString& sheetNo, con
 
 QString FixOutcomeUnknownText(const QString& lost)
 {
-    return QString::fromUtf8("입하번호정리 결과를 확인하지 못했습니다.") + QStringLiteral("\r\n")
-        + QString::fromUtf8("정리하는 중에 서버와의 연결이 끊어져 입하번호가 정리되었는지 알 수 없습니다.") + QStringLiteral("\r\n")
-        + vln::failureText(QString::fromUtf8("서버에 다시 연결되면 [입하번호정리] 버튼을 다시 클릭하십시오."), lost);
+    return vln::outcomeUnknownText(QString::fromUtf8("입하번호정리 결과를 확인하지 못했습니다."),
+                                   QString::fromUtf8("정리하는 중에 서버와의 연결이 끊어져 입하번호가 정리되었는지 알 수 없습니다."),
+                                   QString::fromUtf8("서버에 다시 연결되면 [입하번호정리] 버튼을 다시 클릭하십시오."), lost);
 }
 
 bool TdmIpHa::FixInWareNumbers(const QString& placeCd, const QString& date)

@@ -56,9 +56,10 @@ QString SheetChangedRefusal(const QString& headline)
 
 QString OutcomeUnknownText(const QString& sheetNo, const QString& error)
 {
-    return u("원장 저장 결과를 확인하지 못했습니다.") + kCrLf + u("저장하는 중에 서버와의 연결이 끊어져 원장번호 ") + sheetNo +
-           u(" 이(가) 저장되었는지 알 수 없습니다.") + kCrLf +
-           vln::failureText(u("서버에 다시 연결되면 원장번호를 조회(F2)하여 저장 여부를 확인하십시오."), error) + kCrLf;
+    return vln::outcomeUnknownText(u("원장 저장 결과를 확인하지 못했습니다."),
+                                   u("저장하는 중에 서버와의 연결이 끊어져 원장번호 ") + sheetNo + u(" 이(가) 저장되었는지 알 수 없습니다."),
+                                   u("서버에 다시 연결되면 원장번호를 조회(F2)하여 저장 여부를 확인하십시오."), error) +
+           kCrLf;
 }
 
 QString SaveFailureText(const QString& headline, const QString& detail, bool forceHint)
