@@ -26,6 +26,11 @@ bool DbError::isDuplicateKey() const
         || m_nativeCode == QLatin1String("1555");
 }
 
+bool DbError::isConnectionBusy() const
+{
+    return m_nativeCode == QLatin1String(kBusyCode);
+}
+
 QString errorText(const std::exception& e)
 {
     if (const auto* db = dynamic_cast<const DbError*>(&e))

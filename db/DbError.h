@@ -19,6 +19,12 @@ public:
     QString nativeCode() const { return m_nativeCode; }
     // A unique or primary key refused the row.
     bool isDuplicateKey() const;
+    // Refused before it reached the database: the statement was started
+    // (from an event, a repaint, a timer) while the same connection waited for
+    // the answer to another statement, a COMMIT or the settling of a lost one.
+    // Nothing was sent; the same statement can run once that wait is over.
+    bool isConnectionBusy() const;
+    static constexpr const char* kBusyCode = "VLN_BUSY";
 
 private:
     QString m_message;
