@@ -7,8 +7,6 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QRandomGenerator>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QFile>
@@ -23,10 +21,9 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
-#include <poll.h>
-#include <sys/socket.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace vln::db {
@@ -36,39 +33,6 @@ namespace {
 QString errorText(const QSqlError& e)
 {
     return DbError::fromSqlError(e).message();
-}
-
-// 16 hexadecimal digits of a random 64-bit number.
-QString randomHex()
-{
-    return QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-}
-
-// The marks of committed transactions, one row per connection (its slot),
-// for settleCommit; the row "*" names the database with a random token. A
-// connection removes its row when it closes with its last COMMIT answered;
-// the row of a slot whose COMMIT's answer was lost stays, settled or not.
-const char* const kMarkTable = "CREATE TABLE IF NOT EXISTS VLN_COMMIT_MARK (SLOT VARCHAR(16) NOT NULL PRIMARY KEY, "
-                               "TOKEN VARCHAR(16) NOT NULL, DT_MARK VARCHAR(14) NOT NULL)";
-const char* const kMarkName = "INSERT INTO VLN_COMMIT_MARK (SLOT, TOKEN, DT_MARK) VALUES ('*', :TOKEN, :NOW) "
-                              "ON CONFLICT (SLOT) DO NOTHING";
-const char* const kMarkSqliteWrite = "INSERT INTO VLN_COMMIT_MARK (SLOT, TOKEN, DT_MARK) "
-                                     "VALUES (:SLOT, :TOKEN, strftime('%Y%m%d%H%M%S', 'now')) "
-                                     "ON CONFLICT (SLOT) DO UPDATE SET TOKEN = excluded.TOKEN, DT_MARK = excluded.DT_MARK";
-// A transaction that wrote nothing (no transaction id assigned) writes no
-// mark either: nothing of it can be missing, and its COMMIT stays as cheap
-// as a read's.
-const char* const kMarkPgWrite = "INSERT INTO VLN_COMMIT_MARK (SLOT, TOKEN, DT_MARK) "
-                                 "SELECT CAST($1 AS VARCHAR), CAST($2 AS VARCHAR), to_char(clock_timestamp(), 'YYYYMMDDHH24MISS') "
-                                 "WHERE pg_current_xact_id_if_assigned() IS NOT NULL "
-                                 "ON CONFLICT (SLOT) DO UPDATE SET TOKEN = EXCLUDED.TOKEN, DT_MARK = EXCLUDED.DT_MARK";
-
-// Whether the table of marks exists: one row with the count.
-QString markTableCountSql(Backend backend)
-{
-    return backend == Backend::PostgreSQL
-               ? QStringLiteral("SELECT COUNT(*) FROM pg_class c WHERE c.oid = to_regclass('vln_commit_mark')")
-               : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'VLN_COMMIT_MARK'");
 }
 
 // While a connection sets itself up (open(), reopen() ending lost
@@ -85,6 +49,20 @@ private:
     bool& m_lost;
     bool m_was;
 };
+
+// Waits ms milliseconds, running events() every 10 ms at most.
+void waitWith(int ms, const std::function<void()>& events)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        events();
+        const qint64 left = ms - t.elapsed();
+        if (left <= 0)
+            return;
+        QThread::msleep(quint32(std::min<qint64>(left, 10)));
+    }
+}
 
 // "file:" URI of a database file; mode "rw" never creates it.
 QString sqliteUri(const QString& file, bool create)
@@ -123,7 +101,7 @@ QSqlDatabase Database::sql() const
 
 bool Database::isOpen() const
 {
-    if (!m_open)
+    if (!m_open || m_givenUp)
         return false;
     if (m_backend != Backend::PostgreSQL)
         return true;
@@ -156,10 +134,11 @@ void Database::open(const QString& connectionString, const QString& connectionNa
     m_baseDir = baseDir;
     m_options = options;
     m_session = Session{};
-    m_markSlot = randomHex();
+    m_markSlot = newMarkToken();
     m_slotWritten = false;
     m_markDatabase.clear();
-    m_markDatabaseNew = false;
+    m_markPrepared = false;
+    m_givenUp = false;
     const LostTransactionAside aside(m_transactionLost);
     try {
         if (m_backend == Backend::SQLite)
@@ -298,14 +277,22 @@ void Database::rememberLostSession()
 
 void Database::reopen(int settleMs)
 {
+    checkNotWaiting();
     if (m_connectionString.isEmpty())
         throw DbError(QStringLiteral("The connection was never opened."));
     const QString cs = m_connectionString, name = m_name, baseDir = m_baseDir;
     const OpenOptions options = m_options;
     rememberLostSession();
-    m_slotWritten = false; // the connection is lost: nothing more is sent on it
     close();
+    // The new connection goes on in the same slot of VLN_COMMIT_MARK: a slot
+    // whose last COMMIT lost its answer was left at once (commitAnswerLost),
+    // so the row holds an answered mark at most, which the next mark
+    // overwrites and a normal close removes. A reconnection leaves no row.
+    const QString slot = m_markSlot;
+    const bool written = m_slotWritten;
     open(cs, name, baseDir, options);
+    m_markSlot = slot;
+    m_slotWritten = written;
     if (m_backend != Backend::PostgreSQL)
         return;
     const LostTransactionAside aside(m_transactionLost);
@@ -351,7 +338,7 @@ void Database::endLostSessions(int settleMs)
             }
             ended.push_back(lost);
         }
-        waitProcessingEvents(20);
+        this->waitProcessingEvents(20);
     }
 }
 
@@ -369,8 +356,15 @@ void Database::close()
 {
     if (!m_open)
         return;
+    if (m_eventDepth > 0) {
+        // From an event while the connection waits for an answer: the
+        // waiting code still uses the connection.
+        m_closeDeferred = true;
+        return;
+    }
+    m_closeDeferred = false;
     if (!isOpen())
-        rememberLostSession(); // the connection broke: its session may live on
+        rememberLostSession(); // the connection broke or was given up: its session may live on
     else if (!m_inTransaction)
         releaseSlot();
     // A transaction guard still active on this connection can only be
@@ -379,59 +373,33 @@ void Database::close()
         m_transactionLost = true;
     m_session = Session{};
     m_pendingToken.clear();
-    m_markQuery = QSqlQuery();
-    clearStatementCache();
+    // The prepared statements go after the connection: the driver would free
+    // each on the server, one synchronous round trip apiece without a bound,
+    // behind whatever is still in flight (a statement the server never
+    // answered). Closing the session frees them on the server all the same.
+    std::list<std::pair<QString, QSqlQuery>> statements;
+    statements.swap(m_statements);
+    QSqlQuery markQuery = std::exchange(m_markQuery, QSqlQuery());
+    QSqlQuery nameQuery = std::exchange(m_nameQuery, QSqlQuery());
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (m_backend == Backend::SQLite)
+        if (m_backend == Backend::SQLite) {
+            // SQLite frees them itself, at once; the functions go first.
+            statements.clear();
+            markQuery = QSqlQuery();
+            nameQuery = QSqlQuery();
             releaseSqliteFunctions(db);
+        } else if (PGconn* c = pgHandle(db); c && PQstatus(c) == CONNECTION_OK) {
+            // The farewell to the server never waits for it.
+            PQsetnonblocking(c, 1);
+        }
         db.close();
     }
-    QSqlDatabase::removeDatabase(m_name);
+    QSqlDatabase::removeDatabase(m_name); // the driver goes with it
     m_open = false;
+    m_givenUp = false;
     m_inTransaction = false;
     m_transactionFailed = false;
-}
-
-void Database::releaseSlot() noexcept
-{
-    if (!m_slotWritten)
-        return;
-    m_slotWritten = false;
-    // A failure, or a server that does not answer within a moment, leaves
-    // one row behind, nothing more: closing never waits long for it.
-    constexpr int kReleaseMs = 1000;
-    try {
-        if (m_backend == Backend::SQLite) {
-            if (sqlite3* lite = sqliteHandle(sql()))
-                sqlite3_busy_timeout(lite, kReleaseMs); // the connection closes right after
-            QSqlQuery q(sql());
-            if (q.prepare(QStringLiteral("DELETE FROM VLN_COMMIT_MARK WHERE SLOT = :SLOT"))) {
-                q.bindValue(QStringLiteral(":SLOT"), m_markSlot);
-                q.exec();
-            }
-            return;
-        }
-        PGconn* c = pgHandle(sql());
-        if (!c || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE)
-            return;
-        const QByteArray slot = m_markSlot.toLatin1();
-        const char* const values[1] = {slot.constData()};
-        if (!PQsendQueryParams(c, "DELETE FROM VLN_COMMIT_MARK WHERE SLOT = $1", 1, nullptr, values, nullptr, nullptr, 0))
-            return;
-        QElapsedTimer waited;
-        waited.start();
-        while (PQisBusy(c) && waited.elapsed() < kReleaseMs) {
-            pollfd p{PQsocket(c), POLLIN, 0};
-            if (::poll(&p, 1, 20) > 0 && !PQconsumeInput(c))
-                return;
-        }
-        if (PQisBusy(c))
-            return; // no answer: the connection is closed with the statement in flight
-        while (PGresult* r = PQgetResult(c))
-            PQclear(r);
-    } catch (...) {
-    }
 }
 
 void Database::checkNotLost() const
@@ -443,6 +411,7 @@ void Database::checkNotLost() const
 
 void Database::exec(const QString& statement)
 {
+    checkNotWaiting();
     checkNotLost();
     ++m_counts.statements;
     run(statement);
@@ -457,247 +426,10 @@ void Database::execControl(const QString& statement, qint64 Counts::*counter)
         run(statement);
 }
 
-void Database::beginTransaction()
-{
-    checkNotLost();
-    m_pendingToken.clear();
-    if (m_backend == Backend::SQLite) {
-        execControl(QStringLiteral("BEGIN IMMEDIATE"), &Counts::begins);
-        sqlite3* lite = sqliteHandle(sql());
-        m_changesAtBegin = lite ? sqlite3_total_changes(lite) : 0;
-        return;
-    }
-    PGconn* c = pgHandle(sql());
-    if (!c || PQstatus(c) != CONNECTION_OK) {
-        execControl(QStringLiteral("BEGIN"), &Counts::begins); // fails as the driver reports it
-        throw DbError(QStringLiteral("The database connection is not open."));
-    }
-    ++m_counts.begins;
-    while (PGresult* r = PQgetResult(c)) // what the driver left unread, as before any statement
-        PQclear(r);
-    PGresult* r = PQexec(c, "BEGIN");
-    const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
-    QString error = r ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed() : QString();
-    const QString code = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
-    PQclear(r);
-    if (ok) {
-        if (m_observer)
-            m_observer(QStringLiteral("BEGIN"), {});
-        return;
-    }
-    if (error.isEmpty())
-        error = QString::fromUtf8(PQerrorMessage(c)).trimmed();
-    if (PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) != PQTRANS_IDLE)
-        PQclear(PQexec(c, "ROLLBACK")); // no transaction is left open behind the failure
-    throw DbError(error.isEmpty() ? QStringLiteral("The statement failed.") : error, code);
-}
-
-namespace {
-
-// Runs one statement of the mark's bookkeeping, part of the COMMIT: neither
-// counted nor shown to a statement observer. Returns the first column of its
-// first row.
-QVariant runMarkStatement(Database& db, const QString& statement, const std::vector<std::pair<QString, QString>>& values = {})
-{
-    QSqlQuery q(db.sql());
-    bool ok = false;
-    if (values.empty()) {
-        ok = q.exec(statement); // not prepared: PostgreSQL prepares no CREATE
-    } else {
-        ok = q.prepare(statement);
-        for (const auto& [name, value] : values)
-            q.bindValue(name, value);
-        ok = ok && q.exec();
-    }
-    if (!ok) {
-        db.statementFailed();
-        throw db.errorOf(q.lastError(), QStringLiteral("The statement failed."));
-    }
-    const QVariant first = q.next() ? q.value(0) : QVariant();
-    q.finish();
-    return first;
-}
-
-} // namespace
-
-void Database::prepareMarks()
-{
-    const bool pg = m_backend == Backend::PostgreSQL;
-    const bool exists = runMarkStatement(*this, markTableCountSql(m_backend)).toLongLong() > 0;
-    if (!exists) {
-        try {
-            // Desks that make it at once wait for each other (SQLite: the
-            // write lock is held already).
-            if (pg)
-                runMarkStatement(*this, "SELECT pg_advisory_xact_lock(hashtext(current_schema() || '.vln_commit_mark'))");
-            runMarkStatement(*this, kMarkTable);
-        } catch (const DbError& e) {
-            throw DbError(QStringLiteral("The table VLN_COMMIT_MARK, which tells after a lost connection whether a save "
-                                         "was stored, cannot be made: %1 Let the database's owner run "
-                                         "vln-dbinit \"<connection string>\" --upgrade.")
-                              .arg(e.message()),
-                          e.nativeCode());
-        }
-    }
-    const char* const name = "SELECT TOKEN FROM VLN_COMMIT_MARK WHERE SLOT = '*'";
-    m_markDatabase = runMarkStatement(*this, name).toString();
-    if (m_markDatabase.isEmpty()) {
-        runMarkStatement(*this, kMarkName,
-                         {{QStringLiteral(":TOKEN"), randomHex()},
-                          {QStringLiteral(":NOW"), QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))}});
-        m_markDatabase = runMarkStatement(*this, name).toString();
-    }
-    m_markDatabaseNew = true;
-    if (m_markDatabase.isEmpty())
-        throw DbError(QStringLiteral("The table VLN_COMMIT_MARK does not name its database."));
-}
-
-QString Database::markCommit()
-{
-    const QString token = randomHex();
-    if (m_markDatabase.isEmpty())
-        prepareMarks();
-    if (m_backend == Backend::PostgreSQL) {
-        m_pendingToken = token; // written with the COMMIT
-    } else if (sqlite3* lite = sqliteHandle(sql()); lite && sqlite3_total_changes(lite) != m_changesAtBegin) {
-        if (m_markQuery.lastQuery().isEmpty()) {
-            m_markQuery = QSqlQuery(sql());
-            if (!m_markQuery.prepare(QString::fromLatin1(kMarkSqliteWrite))) {
-                statementFailed();
-                const DbError e = errorOf(m_markQuery.lastError(), QStringLiteral("The statement could not be prepared."));
-                m_markQuery = QSqlQuery();
-                throw e;
-            }
-        }
-        m_markQuery.bindValue(QStringLiteral(":SLOT"), m_markSlot);
-        m_markQuery.bindValue(QStringLiteral(":TOKEN"), token);
-        if (!m_markQuery.exec()) {
-            statementFailed();
-            throw errorOf(m_markQuery.lastError(), QStringLiteral("The statement failed."));
-        }
-        m_markQuery.finish();
-    }
-    return m_markDatabase + QLatin1Char('/') + m_markSlot + QLatin1Char('/') + token;
-}
-
-void Database::commitAnswerLost()
-{
-    // The lost transaction's mark stays in its slot; this connection goes on
-    // in a new one (and never removes the old).
-    m_markSlot = randomHex();
-    m_slotWritten = false;
-}
-
-void Database::transactionEnded(bool committed)
-{
-    m_inTransaction = false;
-    m_transactionLost = false;
-    m_pendingToken.clear();
-    if (committed)
-        m_slotWritten = true;
-    else if (m_markDatabaseNew)
-        m_markDatabase.clear(); // what this transaction made or read of it is not stored
-    m_markDatabaseNew = false;
-}
-
-void Database::commitWithMark()
-{
-    PGconn* c = pgHandle(sql());
-    if (!c || PQstatus(c) != CONNECTION_OK) {
-        run(QStringLiteral("COMMIT")); // the driver's own way (its error is the one to report)
-        return;
-    }
-    // What the driver has not read of the last statement (a forward-only
-    // query read row by row) is dropped first, as the driver's next statement
-    // would.
-    while (PGresult* r = PQgetResult(c))
-        PQclear(r);
-    auto fail = [&](const QString& text, const QString& code = {}) {
-        statementFailed();
-        QString t = text.trimmed();
-        if (t.isEmpty())
-            t = QString::fromUtf8(PQerrorMessage(c)).trimmed();
-        if (t.isEmpty())
-            t = QStringLiteral("The statement failed.");
-        return DbError(t, code);
-    };
-    // The mark's row and the COMMIT in one round trip: a pipeline of the two
-    // statements, the mark's values bound.
-    const QByteArray slot = m_markSlot.toLatin1(), token = m_pendingToken.toLatin1();
-    const char* const values[2] = {slot.constData(), token.constData()};
-    if (!PQenterPipelineMode(c))
-        throw fail(QString());
-    const bool sent = PQsendQueryParams(c, kMarkPgWrite, 2, nullptr, values, nullptr, nullptr, 0)
-                      && PQsendQueryParams(c, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) && PQpipelineSync(c);
-    // The connection is given up: libpq sees it broken, and whether the
-    // COMMIT took effect is found out after reopen() ended the session.
-    auto giveUp = [&] {
-        rememberLostSession();
-        ::shutdown(PQsocket(c), SHUT_RDWR);
-        PQconsumeInput(c);
-    };
-    const qint64 bound = m_options.answerTimeoutMs;
-    QElapsedTimer waited;
-    waited.start();
-    auto timeLeft = [&] { return bound > 0 ? bound - waited.elapsed() : qint64(1000); };
-    while (sent && PQisnonblocking(c) && PQflush(c) == 1 && timeLeft() > 0) {
-        pollfd p{PQsocket(c), POLLOUT, 0};
-        ::poll(&p, 1, 20);
-    }
-    QString error, code;
-    bool synced = false;
-    while (sent && PQstatus(c) == CONNECTION_OK) {
-        bool broke = false;
-        while (PQisBusy(c)) {
-            const qint64 left = timeLeft();
-            if (left <= 0) {
-                giveUp(); // no answer in time
-                throw fail(QString::fromUtf8("서버가 %1초 안에 저장 완료(COMMIT)에 응답하지 않았습니다.").arg(bound / 1000.0));
-            }
-            pollfd p{PQsocket(c), POLLIN, 0};
-            const int r = ::poll(&p, 1, int(std::min<qint64>(left, 20)));
-            if (r > 0 && !PQconsumeInput(c)) {
-                broke = true; // the connection broke: PQgetResult says so
-                break;
-            }
-            processEventsWhileWaiting();
-        }
-        PGresult* r = PQgetResult(c);
-        if (!r) {
-            if (broke)
-                break;
-            continue; // between the results of two statements
-        }
-        const ExecStatusType st = PQresultStatus(r);
-        if (st == PGRES_PIPELINE_SYNC) {
-            PQclear(r);
-            synced = true;
-            break;
-        }
-        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_PIPELINE_ABORTED && error.isEmpty()) {
-            error = QString::fromUtf8(PQresultErrorMessage(r));
-            code = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
-            if (error.trimmed().isEmpty())
-                error = QString::fromUtf8(PQerrorMessage(c));
-        }
-        PQclear(r);
-    }
-    if (PQstatus(c) == CONNECTION_OK && synced)
-        PQexitPipelineMode(c);
-    // The pipeline could not be sent whole or left: rather than a connection
-    // no statement can use, the outcome is found out as for a lost answer.
-    if (PQstatus(c) == CONNECTION_OK && PQpipelineStatus(c) != PQ_PIPELINE_OFF)
-        giveUp();
-    if (PQstatus(c) != CONNECTION_OK && error.isEmpty())
-        error = QString::fromUtf8(PQerrorMessage(c));
-    if (!error.isEmpty() || !synced || PQstatus(c) != CONNECTION_OK)
-        throw fail(error, code);
-    if (m_observer)
-        m_observer(QStringLiteral("COMMIT"), {});
-}
-
 void Database::closeIfBroken()
 {
+    if (m_eventDepth > 0)
+        return; // a statement refused while the connection waits: nothing is wrong with it
     if (!isOpen()) {
         close(); // the client knows the server is gone: free the connection
         return;
@@ -731,12 +463,13 @@ bool retryReconnecting(Database& db, int ms, const std::function<void()>& find)
         }
         if (t.elapsed() >= ms)
             return false;
-        waitProcessingEvents(200);
+        db.waitProcessingEvents(200);
     }
 }
 
 void readReconnecting(Database& db, const std::function<void()>& read)
 {
+    db.checkNotWaiting();
     if (db.inTransaction()) {
         read();
         return;
@@ -755,33 +488,6 @@ void readReconnecting(Database& db, const std::function<void()>& read)
     read();
 }
 
-CommitFate settleCommit(Database& db, const QString& mark, int ms)
-{
-    const QStringList parts = mark.split(QLatin1Char('/'));
-    if (parts.size() != 3 || parts.contains(QString()))
-        return CommitFate::Unknown; // no transaction's identity
-    CommitFate fate = CommitFate::Unknown;
-    const bool answered = retryReconnecting(db, ms, [&] {
-        // After reopen() the lost session is gone (PostgreSQL): the
-        // transaction is committed or not, for good.
-        Query table(db, markTableCountSql(db.backend()));
-        if (table.scalar().toLongLong() == 0) {
-            fate = CommitFate::Unknown; // not the database the mark was made on
-            return;
-        }
-        Query q(db, QStringLiteral("SELECT (SELECT TOKEN FROM VLN_COMMIT_MARK WHERE SLOT = '*') AS NAME, "
-                                   "(SELECT COUNT(*) FROM VLN_COMMIT_MARK WHERE SLOT = :SLOT AND TOKEN = :TOKEN) AS FOUND"));
-        q.bindText(QStringLiteral(":SLOT"), parts[1]).bindText(QStringLiteral(":TOKEN"), parts[2]);
-        q.exec();
-        if (!q.next() || q.text(QStringLiteral("NAME")) != parts[0]) {
-            fate = CommitFate::Unknown; // another database: it cannot tell
-            return;
-        }
-        fate = q.integer(QStringLiteral("FOUND")) > 0 ? CommitFate::Committed : CommitFate::NotCommitted;
-    });
-    return answered ? fate : CommitFate::Unknown;
-}
-
 void processEventsWhileWaiting()
 {
     QCoreApplication* app = QCoreApplication::instance();
@@ -789,17 +495,36 @@ void processEventsWhileWaiting()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void Database::checkNotWaiting() const
+{
+    if (m_eventDepth > 0)
+        throw DbError(QStringLiteral("The connection %1 is waiting for the database's answer to another statement; "
+                                     "nothing else can run on it until that answer has come.")
+                          .arg(m_name),
+                      QString::fromLatin1(DbError::kBusyCode));
+}
+
+void Database::processEventsWhileWaiting()
+{
+    ++m_eventDepth;
+    vln::db::processEventsWhileWaiting();
+    --m_eventDepth;
+}
+
+void Database::waitProcessingEvents(int ms)
+{
+    waitWith(ms, [this] { processEventsWhileWaiting(); });
+}
+
+void Database::closeIfDeferred()
+{
+    if (m_closeDeferred && m_eventDepth == 0)
+        close();
+}
+
 void waitProcessingEvents(int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    for (;;) {
-        processEventsWhileWaiting();
-        const qint64 left = ms - t.elapsed();
-        if (left <= 0)
-            return;
-        QThread::msleep(quint32(std::min<qint64>(left, 10)));
-    }
+    waitWith(ms, [] { processEventsWhileWaiting(); });
 }
 
 Database::Counts Database::Counts::operator-(const Counts& since) const
@@ -908,6 +633,7 @@ QString replacePlaceholders(const QString& statement, const std::function<QStrin
 
 bool Database::takeStatement(const QString& statement, QSqlQuery& q)
 {
+    checkNotWaiting();
     for (auto it = m_statements.begin(); it != m_statements.end(); ++it) {
         if (it->first == statement) {
             q = std::move(it->second);

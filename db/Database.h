@@ -64,8 +64,10 @@ struct OpenOptions {
     // and on a server that falls silent (tcp_user_timeout, keep-alives); 0 =
     // no bound. A COMMIT not answered in time gives up the connection: its
     // outcome is then unknown and found out as for a lost answer, after
-    // reopen() has ended the session. While waiting for a COMMIT the thread's
-    // events are processed, user input apart, so that a window repaints.
+    // reopen() has ended the session, also when the answer arrives just as
+    // the bound runs out. While waiting for a COMMIT the thread's events are
+    // processed, user input apart, so that a window repaints; a statement
+    // they start on this connection is refused (DbError::isConnectionBusy).
     int answerTimeoutMs = 15000;
 };
 
@@ -82,6 +84,11 @@ public:
     void open(const QString& connectionString, const QString& connectionName,
               const QString& baseDir, const OpenOptions& options = {});
     // Closes and removes the connection; nothing happens when it is not open.
+    // Bounded whatever the server does: removing this connection's row of
+    // VLN_COMMIT_MARK waits at most a second, and nothing else is waited for
+    // (the server frees the prepared statements with the session). Called
+    // from an event while the connection waits for an answer, it is carried
+    // out once that wait is over.
     void close();
     // After a failed statement outside a transaction: when the connection no
     // longer answers (server gone, session ended; the client learns it only
@@ -105,7 +112,8 @@ public:
     bool hasLostSessions() const { return !m_lost.empty(); }
 
     // Open and, as far as the client knows, still connected (false after a
-    // statement found the server gone; open() then connects again).
+    // statement found the server gone, or a COMMIT's wait gave the connection
+    // up; open() then connects again).
     bool isOpen() const;
     Backend backend() const { return m_backend; }
     QString connectionName() const { return m_name; }
@@ -138,6 +146,31 @@ public:
     // PostgreSQL: the server's transaction of this connection has failed (only
     // rollback is possible), whoever ran the failing statement.
     bool transactionAborted() const;
+
+    // While the connection waits for the server (a COMMIT's answer, a lost
+    // COMMIT being settled, a lost session to end) the thread's events run
+    // (processEventsWhileWaiting): no statement they start may reach the
+    // connection, whose answer is still on its way. Every statement, BEGIN
+    // and reconnection checks this first and is refused with a DbError whose
+    // isConnectionBusy() is true; nothing is sent.
+    bool waitingForAnswer() const { return m_eventDepth > 0; }
+    void checkNotWaiting() const;
+    // The thread's events (user input apart) while this connection waits, and
+    // the same for ms milliseconds: see waitingForAnswer().
+    void processEventsWhileWaiting();
+    void waitProcessingEvents(int ms);
+    // Carries out a close() that an event asked for during a wait, once the
+    // waiting code is done with the connection.
+    void closeIfDeferred();
+
+    // The table VLN_COMMIT_MARK and its row "*" (the database's random name)
+    // exist before any transaction is marked: made where missing by a short
+    // transaction of their own (never inside the transaction being marked,
+    // whose loss would take them along), the name read. True when this call
+    // made either. Run by the first transaction of a connection and by the
+    // schema's creation and upgrade; a role that may not make the table gets
+    // a DbError naming the upgrade command. Throws DbError.
+    bool ensureCommitMarks();
 
     // A connection name not used yet in this process: prefix + "_" + number.
     static QString uniqueConnectionName(const QString& prefix);
@@ -180,18 +213,23 @@ public:
 private:
     friend class Transaction;
     friend class Query; // counts the statements it runs
-    // BEGIN of a Transaction.
+    // BEGIN of a Transaction, which reads the database's name (row "*" of
+    // VLN_COMMIT_MARK) as the transaction sees it: the table cannot be made
+    // anew under it until it ends (its lock), so its mark names the table it
+    // goes into. PostgreSQL sends both in one round trip. A connection whose
+    // table was made anew meanwhile learns the new name here; where the table
+    // or its name is gone, they are made again (ensureCommitMarks) before the
+    // transaction begins.
     void beginTransaction();
     // Right before a Transaction's COMMIT: the transaction's identity for
     // settleCommit, "<database>/<slot>/<token>". A transaction that wrote
     // anything writes its mark, a new random token in this connection's row
     // (its slot) of VLN_COMMIT_MARK, so that the mark is stored exactly when
     // the transaction is (one that wrote nothing is settled as not stored:
-    // nothing of it is); <database> is the random name that the table's row
-    // "*" gives the database. SQLite writes the mark here; PostgreSQL sends it
-    // with the COMMIT, in the same round trip (commitWithMark). The table and
-    // the database's name are made by the first mark where they are missing.
-    // Throws DbError (the transaction can then only be rolled back).
+    // nothing of it is); <database> is the name read at BEGIN. SQLite writes
+    // the mark here; PostgreSQL sends it with the COMMIT, in the same round
+    // trip (commitWithMark). Throws DbError (the transaction can then only be
+    // rolled back).
     QString markCommit();
     // The answer of a COMMIT marked so was lost: the connection takes a new
     // slot, so that the lost transaction's mark stays as it is until settled.
@@ -216,14 +254,33 @@ private:
     QString m_connectionString, m_baseDir;
     OpenOptions m_options;
     // A COMMIT on PostgreSQL with the mark's row before it, in one round trip,
-    // its wait bounded by answerTimeoutMs (0: no bound).
+    // its wait bounded by answerTimeoutMs (0: no bound). The outcome is the
+    // COMMIT's own result and the transaction's state after the pipeline's
+    // end: a refusal the server answered (the mark or the COMMIT failed, the
+    // transaction ended or failed) throws DbError on a connection still fit
+    // for the ROLLBACK; anything else that is not an answered COMMIT (no
+    // answer in time, a connection that broke, a state that does not fit)
+    // gives the connection up and throws CommitUnknown (without its mark,
+    // which Transaction adds).
     void commitWithMark();
-    // The mark table of this database: made where missing, the database's
-    // name read (inside the open transaction).
-    void prepareMarks();
+    // PostgreSQL: BEGIN and the database's name in one round trip; the name
+    // read, empty when the table or its row "*" is gone (the transaction is
+    // then rolled back already). Throws DbError.
+    QString beginPostgres();
+    // SQLite: BEGIN IMMEDIATE and the name, the same way.
+    QString beginSqlite();
+    // PostgreSQL: the mark's statements prepared on this connection, once.
+    void prepareMarkStatements();
+    // The connection is given up in the middle of a COMMIT's wait: its
+    // session is remembered as lost and its socket shut, so that nothing more
+    // is sent on it or read from it; isOpen() is false from then on.
+    void giveUp();
     // Removes this connection's slot from VLN_COMMIT_MARK when its last
-    // COMMIT was answered (close()): nobody needs that mark any more.
+    // COMMIT was answered (close()): nobody needs that mark any more. Waits
+    // at most a second in all.
     void releaseSlot() noexcept;
+    // A new random token: 16 hexadecimal digits.
+    static QString newMarkToken();
     // The connection's server session is lost: remembered for reopen().
     void rememberLostSession();
     // PostgreSQL, on the connection reopen() made: ends every lost session
@@ -239,14 +296,19 @@ private:
     Session m_session;              // of the open connection
     std::vector<Session> m_lost;    // lost, not yet seen ended
     // This connection's slot of VLN_COMMIT_MARK, whether it holds a mark that
-    // was answered, the database's name (row "*"), and the open transaction's
-    // mark waiting to go with its COMMIT (PostgreSQL).
+    // was answered, the database's name (row "*") as the open or last
+    // transaction read it, and the open transaction's mark waiting to go with
+    // its COMMIT (PostgreSQL).
     QString m_markSlot;
     bool m_slotWritten = false;
     QString m_markDatabase;
-    bool m_markDatabaseNew = false; // learned by the open transaction
     QString m_pendingToken;
     QSqlQuery m_markQuery; // SQLite: the prepared statement writing the mark
+    QSqlQuery m_nameQuery; // SQLite: the prepared statement reading the name
+    bool m_markPrepared = false; // PostgreSQL: the mark's statements are prepared
+    bool m_givenUp = false;      // a COMMIT's wait gave the connection up
+    int m_eventDepth = 0;        // events running while the connection waits
+    bool m_closeDeferred = false;
     qint64 m_changesAtBegin = 0; // SQLite: the changes counted when the transaction began
     bool m_inTransaction = false;
     bool m_transactionFailed = false;

@@ -119,6 +119,7 @@ Query& Query::bindValue(const QString& name, const QVariant& value)
 
 void Query::exec()
 {
+    m_db.checkNotWaiting();
     m_db.checkNotLost();
     ++m_db.m_counts.statements;
     if (!m_query.exec())

@@ -263,7 +263,9 @@ std::vector<std::pair<QString, QString>> missingIndexes(Database& db, bool addab
 namespace {
 
 // Tables of the SQLite database or of the current PostgreSQL schema; only the
-// one named (in upper case) when name is not empty.
+// one named (in upper case) when name is not empty. Without a name the table
+// of commit marks does not count: a connection makes it before its first
+// transaction, also the one that creates the schema.
 int countTables(Database& db, const QString& name)
 {
     const bool pg = db.backend() == Backend::PostgreSQL;
@@ -271,6 +273,8 @@ int countTables(Database& db, const QString& name)
                      : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
     if (!name.isEmpty())
         sql += pg ? QStringLiteral(" AND table_name = :NAME") : QStringLiteral(" AND name = :NAME");
+    else
+        sql += pg ? QStringLiteral(" AND table_name <> 'vln_commit_mark'") : QStringLiteral(" AND name <> 'VLN_COMMIT_MARK'");
     Query q(db, sql);
     if (!name.isEmpty())
         q.bindText(QStringLiteral(":NAME"), pg ? name.toLower() : name);
@@ -279,9 +283,20 @@ int countTables(Database& db, const QString& name)
 
 } // namespace
 
+namespace {
+
+// The table of commit marks or its row "*" (the database's name) is missing.
+bool commitMarksMissing(Database& db)
+{
+    return countTables(db, QStringLiteral("VLN_COMMIT_MARK")) == 0
+        || Query(db, QStringLiteral("SELECT COUNT(*) FROM VLN_COMMIT_MARK WHERE SLOT = '*'")).scalar().toInt() == 0;
+}
+
+} // namespace
+
 bool schemaNeedsUpgrade(Database& db)
 {
-    return !missingIndexes(db).empty();
+    return commitMarksMissing(db) || !missingIndexes(db).empty();
 }
 
 QStringList missingSchemaIndexes(Database& db)
@@ -303,14 +318,14 @@ QStringList missingTrigramIndexes(Database& db)
 
 bool upgradeSchema(Database& db)
 {
+    // A schema older than the marks of committed transactions gets their
+    // table and the database's name, so that desks whose role may not create
+    // tables can save.
+    const bool madeMarks = db.ensureCommitMarks();
     Transaction tx(db);
     const auto missing = missingIndexes(db);
-    // A schema older than the marks of committed transactions gets their
-    // table from this transaction's own mark (Database::markCommit), so that
-    // desks whose role may not create tables can save.
-    const bool marks = countTables(db, QStringLiteral("VLN_COMMIT_MARK")) > 0;
-    if (missing.empty() && marks)
-        return false;
+    if (missing.empty())
+        return madeMarks;
     std::vector<std::pair<QString, QString>> trigrams;
     for (const auto& index : missing) {
         if (isTrigramIndex(index.first))

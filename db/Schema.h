@@ -25,7 +25,8 @@ bool createSchemaIfEmpty(Database& db, bool demoData, bool demoHistory = false);
 // (sql/indexes.sql, on PostgreSQL also sql/pg_indexes.sql): a new database
 // gets them with the schema, an existing one through upgradeSchema. True when
 // the database (SQLite) or the current schema (PostgreSQL) lacks one of them
-// that upgradeSchema can add on this connection.
+// that upgradeSchema can add on this connection, or the table of commit marks
+// VLN_COMMIT_MARK or its row "*" (Database::ensureCommitMarks).
 bool schemaNeedsUpgrade(Database& db);
 // The names of those indexes that it lacks and upgradeSchema can add, upper
 // case, in the order of the scripts; empty when it is current.
@@ -43,9 +44,11 @@ QString trigramExtensionUnavailable(Database& db);
 // The trigram indexes the current schema lacks (PostgreSQL; empty on SQLite),
 // whether the extension can be had or not.
 QStringList missingTrigramIndexes(Database& db);
-// Adds what the schema of an existing database lacks, in one write
-// transaction (SQLite: under the write lock, checked again once it is held);
-// nothing when it is current. True when something was added. Throws DbError.
+// Adds what the schema of an existing database lacks: the table of commit
+// marks in a short transaction of its own first, then the indexes in one
+// write transaction (SQLite: under the write lock, checked again once it is
+// held); nothing when it is current. True when something was added. Throws
+// DbError.
 // SQLite databases are upgraded when they are opened (OpenOptions); a
 // PostgreSQL schema by "vln-dbinit --upgrade".
 bool upgradeSchema(Database& db);
@@ -56,7 +59,8 @@ void loadDemoData(Database& db);
 // The schema's tables exist (looks for SBBSHEET in the current schema).
 bool hasSchema(Database& db);
 
-// The database (SQLite) or the current schema (PostgreSQL) holds no table.
+// The database (SQLite) or the current schema (PostgreSQL) holds no table
+// (VLN_COMMIT_MARK apart, which a connection makes before its first write).
 bool hasAnyTable(Database& db);
 
 // Splits a script into statements at ';' outside quotes, dollar-quoted bodies

@@ -9,6 +9,7 @@ namespace vln::db {
 Transaction::Transaction(Database& db)
     : m_db(db)
 {
+    db.checkNotWaiting();
     if (!db.isOpen())
         throw DbError(QStringLiteral("The database connection is not open."));
     if (db.m_inTransaction || db.m_transactionLost)
@@ -45,20 +46,30 @@ void Transaction::commit()
     // The transaction's identity, for settling a lost answer (a failure here
     // leaves the transaction to the guard's rollback).
     const QString mark = m_db.markCommit();
-    try {
-        m_db.execControl(QStringLiteral("COMMIT"), &Database::Counts::commits);
-    } catch (const DbError& e) {
-        // Still inside the transaction (the server refused the COMMIT, or
-        // SQLite kept the transaction open): a plain failure, rolled back.
-        if (m_db.commitRefused())
-            throw;
+    auto unknown = [&](const DbError& e) {
         m_active = false;
         m_db.transactionEnded(false);
         m_db.commitAnswerLost();
-        throw CommitUnknown(e.message(), e.nativeCode(), mark);
+        m_db.closeIfDeferred();
+        return CommitUnknown(e.message(), e.nativeCode(), mark);
+    };
+    try {
+        m_db.execControl(QStringLiteral("COMMIT"), &Database::Counts::commits);
+    } catch (const CommitUnknown& e) {
+        // No answer to tell the outcome (none in time, the connection lost).
+        throw unknown(e);
+    } catch (const DbError& e) {
+        // The server refused the COMMIT and said so, or SQLite kept the
+        // transaction open: a plain failure, rolled back.
+        if (m_db.commitRefused()) {
+            m_db.closeIfDeferred();
+            throw;
+        }
+        throw unknown(e);
     }
     m_active = false;
     m_db.transactionEnded(true);
+    m_db.closeIfDeferred();
 }
 
 void Transaction::rollback() noexcept

@@ -232,6 +232,7 @@ struct PgFaultProxy::Impl {
     std::atomic<bool> downAfter{false};
     std::atomic<int> lateMin{2000}, lateMax{2000};
     std::atomic<int> releases{0}, holding{0}, late{0};
+    std::atomic<bool> holdAnswers{false};
 
     CommitFault count(CommitFault f)
     {
@@ -342,16 +343,26 @@ struct PgFaultProxy::Impl {
     {
         const int gen = generation;
         std::string buf; // from the client, not yet passed on
+        std::string answers; // from the server, held (holdAnswers)
         char chunk[65536];
         for (;;) {
             if (!goOn(gen))
                 break;
+            if (!answers.empty() && !holdAnswers) {
+                if (!sendAll(client, answers.data(), answers.size()))
+                    break;
+                answers.clear();
+            }
             pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
             if (::poll(p, 2, 50) <= 0)
                 continue;
             if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
                 const ssize_t r = ::recv(server, chunk, sizeof chunk, 0);
-                if (r <= 0 || !sendAll(client, chunk, size_t(r)))
+                if (r <= 0)
+                    break;
+                if (holdAnswers || !answers.empty())
+                    answers.append(chunk, size_t(r));
+                else if (!sendAll(client, chunk, size_t(r)))
                     break;
             }
             if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR)))
@@ -614,6 +625,11 @@ bool PgFaultProxy::deliverEverything(int timeoutMs)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return true;
+}
+
+void PgFaultProxy::holdEveryAnswer(bool hold)
+{
+    d->holdAnswers = hold;
 }
 
 void PgFaultProxy::setDown(bool down)

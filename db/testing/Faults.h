@@ -127,6 +127,10 @@ public:
     // and the server has had a moment to act on it; false when that took
     // longer than timeoutMs.
     bool deliverEverything(int timeoutMs = 10000);
+    // From now on nothing the server sends reaches the clients (a network
+    // that stops carrying the server's answers, each client still connected
+    // and waiting), until holdEveryAnswer(false) passes it all on.
+    void holdEveryAnswer(bool hold);
     // Down: close every connection now and refuse new ones; up again: forward.
     void setDown(bool down);
     // Close every connection now (a network drop), whatever is in flight.

@@ -188,13 +188,20 @@ TEST_P(SchemaTest, UpgradeAddsTheIndexesAnOlderDatabaseLacks)
     EXPECT_FALSE(upgradeSchema(db()));
 
     // A schema older than the marks of committed transactions gets their
-    // table, naming the database.
-    db().exec(QStringLiteral("DROP TABLE VLN_COMMIT_MARK"));
-    Database older;
-    openSecond(older);
-    EXPECT_TRUE(upgradeSchema(older));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VLN_COMMIT_MARK WHERE SLOT = '*'")).toInt(), 1);
-    EXPECT_FALSE(upgradeSchema(older));
+    // table, naming the database; one that has the table without its name
+    // gets the name. SQLite files get them as they are opened.
+    for (const char* older : {"DROP TABLE VLN_COMMIT_MARK", "DELETE FROM VLN_COMMIT_MARK WHERE SLOT = '*'"}) {
+        SCOPED_TRACE(older);
+        db().exec(QString::fromLatin1(older));
+        EXPECT_TRUE(schemaNeedsUpgrade(db()));
+        Database desk;
+        openSecond(desk);
+        if (backend() == Backend::PostgreSQL)
+            EXPECT_TRUE(upgradeSchema(desk));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VLN_COMMIT_MARK WHERE SLOT = '*'")).toInt(), 1);
+        EXPECT_FALSE(schemaNeedsUpgrade(desk));
+        EXPECT_FALSE(upgradeSchema(desk));
+    }
 }
 
 // The programs' own connections upgrade an older SQLite file when they open it.
