@@ -2,12 +2,20 @@
 
 #include "producer_reg/WorkbookAnswer.h"
 
+#include "db/DbError.h"
+
+#include <QElapsedTimer>
 #include <QFont>
 #include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
 
+TProducerListModel::TProducerListModel(QObject* parent) : QAbstractTableModel(parent), m_retryTimer(new QTimer(this))
+{
+    m_retryTimer->setSingleShot(true);
+    connect(m_retryTimer, &QTimer::timeout, this, &TProducerListModel::readUnreadPages);
+}
 
 void TProducerListModel::setSource(TProducerSource* source, const QString& shipCd)
 {
@@ -40,6 +48,8 @@ void TProducerListModel::forgetPages()
 {
     m_pages.clear();
     m_failedPages.clear();
+    m_unreadPages.clear();
+    m_retryTimer->stop();
     m_failing = false;
 }
 
@@ -131,34 +141,91 @@ const TProducer& TProducerListModel::producer(int row) const
     if (row < 0 || row >= m_count || !m_source)
         return none;
     const int page = row / kPageSize;
-    auto it = m_pages.find(page);
-    if (it == m_pages.end() && m_exporting)
-        return none; // the export's statement holds the connection
-    if (it == m_pages.end()) {
+    const std::vector<TProducer>* rows = nullptr;
+    if (const auto it = m_pages.find(page); it != m_pages.end()) {
+        rows = &it->second;
+    } else {
+        if (m_exporting)
+            return none; // the export's statement holds the connection
         if (m_failedPages.count(page))
             return none; // tried in this turn of the event loop
-        try {
-            it = m_pages.emplace(page, readPage(page)).first;
-        } catch (const std::exception& e) {
-            pageReadFailed(page, e);
+        rows = tryPage(page);
+        if (!rows)
             return none;
-        }
-        m_failing = false;
     }
     const size_t i = size_t(row % kPageSize);
-    return i < it->second.size() ? it->second[i] : none;
+    return i < rows->size() ? (*rows)[i] : none;
 }
 
-void TProducerListModel::pageReadFailed(int page, const std::exception& e) const
+const std::vector<TProducer>* TProducerListModel::tryPage(int page) const
+{
+    QElapsedTimer tried;
+    tried.start();
+    std::vector<TProducer> read;
+    try {
+        read = readPage(page);
+    } catch (const std::exception& e) {
+        pageReadFailed(page, e, tried.elapsed());
+        return nullptr;
+    }
+    return &keepPage(page, std::move(read));
+}
+
+const std::vector<TProducer>& TProducerListModel::keepPage(int page, std::vector<TProducer> rows) const
+{
+    m_failing = false;
+    const auto& kept = m_pages.insert_or_assign(page, std::move(rows)).first->second;
+    if (m_unreadPages.erase(page)) {
+        // The grid painted these rows empty; a paint that reads them paints
+        // only what it was asked to, so they are painted again after it.
+        auto* self = const_cast<TProducerListModel*>(this);
+        QTimer::singleShot(0, self, [self, page] { self->rowsOfPageChanged(page); });
+        if (m_unreadPages.empty())
+            m_retryTimer->stop();
+    }
+    return kept;
+}
+
+void TProducerListModel::rowsOfPageChanged(int page)
+{
+    const int first = page * kPageSize;
+    const int last = std::min(m_count, first + kPageSize) - 1;
+    if (m_pages.count(page) && first <= last) // else the list was read anew meanwhile
+        emit dataChanged(index(first, 0), index(last, kGridColumnCount - 1));
+}
+
+void TProducerListModel::pageReadFailed(int page, const std::exception& e, qint64 triedMs) const
 {
     if (m_failedPages.empty()) // read again once the event loop has turned
         QTimer::singleShot(0, this, [this] { m_failedPages.clear(); });
     m_failedPages.insert(page);
+    m_unreadPages.insert(page);
+    m_retryTimer->start(int(std::max<qint64>(kRetryMs, 4 * triedMs)));
+    // A statement refused while the connection waits for an answer: the same
+    // read answers once the wait is over.
+    const auto* refused = dynamic_cast<const vln::db::DbError*>(&e);
+    if (refused && refused->isConnectionBusy())
+        return;
     if (m_failing)
         return;
     m_failing = true;
     if (m_readFailed)
         m_readFailed(e);
+}
+
+void TProducerListModel::readUnreadPages()
+{
+    if (!m_source)
+        return;
+    if (m_exporting) {
+        m_retryTimer->start(kRetryMs);
+        return;
+    }
+    // The first page that cannot be read stops this try: the others would
+    // meet the same.
+    for (const int page : std::set<int>(m_unreadPages))
+        if (!tryPage(page))
+            return;
 }
 
 int TProducerListModel::findCode(const QString& code) const
@@ -196,7 +263,7 @@ void TProducerListModel::readAll()
     for (int page = 0; page * kPageSize < m_count; ++page) {
         auto it = m_pages.find(page);
         if (it == m_pages.end() || int(it->second.size()) < std::min(kPageSize, m_count - page * kPageSize))
-            m_pages[page] = readPage(page);
+            keepPage(page, readPage(page));
     }
 }
 

@@ -18,13 +18,21 @@
 #include <set>
 #include <vector>
 
+class QTimer;
+
 class TProducerListModel : public QAbstractTableModel {
 public:
     using Order = TProducerView::Order;
     // Rows read at a time.
     static constexpr int kPageSize = 256;
+    // The pages that could not be read are read again this long after a
+    // try; after a try that took longer (a server that does not answer at
+    // all, the connection attempt waiting for its bound) the next waits four
+    // times as long as that try took, so that the window stays usable
+    // between tries.
+    static constexpr int kRetryMs = 500;
 
-    explicit TProducerListModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    explicit TProducerListModel(QObject* parent = nullptr);
 
     // The source and the shipper; nothing is read until reload().
     void setSource(TProducerSource* source, const QString& shipCd);
@@ -50,15 +58,21 @@ public:
     bool filtered() const { return m_view.filterColumn >= 0; }
 
     // The producer shown in the row (an empty one when it cannot be read).
-    // A page that cannot be read (the database out of reach) is not kept: it
-    // is read again when it is next shown, after the event loop has turned (a
-    // paint asks for every cell it shows, and reads each page once).
+    // A page that cannot be read (the database out of reach, or its
+    // connection busy waiting for a COMMIT's answer) is not kept: it is read
+    // again when it is next shown, after the event loop has turned (a paint
+    // asks for every cell it shows, and reads each page once), and by the
+    // list itself every kRetryMs until it is read; its rows then tell the
+    // view that they changed, so that the grid paints them without a scroll
+    // or a click.
     const TProducer& producer(int row) const;
     // Gets the failure of a page read (producer() itself gives an empty row):
     // the first one after the list was read or a page was read again; those
-    // that follow it, until a read answers, are not handed on. It is called
-    // while the grid asks for the row (inside a paint): a box waits for the
-    // event loop.
+    // that follow it, until a read answers, are not handed on. A read refused
+    // because the connection waits for another statement's answer
+    // (DbError::isConnectionBusy) is no failure: it is never handed on. It is
+    // called while the grid asks for the row (inside a paint) or from the
+    // list's own read again: a box waits for the event loop.
     void setReadFailedHandler(std::function<void(const std::exception&)> handler)
     {
         m_readFailed = std::move(handler);
@@ -89,7 +103,16 @@ private:
     std::vector<TProducer> readPage(int page) const;
     // The pages go (the list is read again, in another order or filter).
     void forgetPages();
-    void pageReadFailed(int page, const std::exception& e) const;
+    // Reads the page and keeps it; nullptr when it cannot be read (the
+    // failure is handled: see producer()).
+    const std::vector<TProducer>* tryPage(int page) const;
+    // The page was read; a page that could not be read before tells the
+    // view that its rows changed (after the paint that read it, if any).
+    const std::vector<TProducer>& keepPage(int page, std::vector<TProducer> rows) const;
+    void pageReadFailed(int page, const std::exception& e, qint64 triedMs) const;
+    // The list's own try at the pages not read yet.
+    void readUnreadPages();
+    void rowsOfPageChanged(int page);
 
     TProducerSource* m_source = nullptr;
     TProducerView m_view;
@@ -99,6 +122,9 @@ private:
     // Pages whose read failed since the event loop last turned: not read
     // again before it turns.
     mutable std::set<int> m_failedPages;
+    // Pages that could not be read, until they are: m_retryTimer reads them again.
+    mutable std::set<int> m_unreadPages;
+    QTimer* m_retryTimer;
     // A read failed and was handed on; until a read answers, the next are not.
     mutable bool m_failing = false;
     std::function<void(const std::exception&)> m_readFailed;

@@ -4,6 +4,7 @@
 #include "db/Query.h"
 
 #include <map>
+#include <optional>
 #include <set>
 
 using vln::db::Query;
@@ -205,8 +206,9 @@ std::vector<THeaderSum> BuildVoucherGroups(std::vector<TReportRow>& rows, const 
 
 std::vector<THeaderSum> BuildVoucherGroups(vln::db::Database& db, const QString& workDate, std::vector<TReportRow>& rows)
 {
-    const TVoucherLists lists(db, workDate, rows);
-    return BuildVoucherGroups(rows, [&](const TReportRow& row, THeaderSum& g) { lists.load(row.MNGNO, row.SHEET, g); });
+    std::optional<TVoucherLists> lists;
+    vln::db::readReconnecting(db, [&] { lists.emplace(db, workDate, rows); });
+    return BuildVoucherGroups(rows, [&](const TReportRow& row, THeaderSum& g) { lists->load(row.MNGNO, row.SHEET, g); });
 }
 
 const THeaderSum* FindGroup(const std::vector<THeaderSum>& groups, const QString& mno, const QString& plce)

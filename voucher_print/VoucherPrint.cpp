@@ -7,6 +7,7 @@
 #include "voucher_print/uVLN501Rules.h"
 #include "voucher_print/udmVLN501.h"
 
+#include "db/Database.h"
 #include "db/DbError.h"
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
@@ -92,9 +93,11 @@ void PrintVouchers(TfrmWPPrint& w, TdmVLN501& dm)
         vln::messageBox(vln::MsgRequest{w.windowTitle(), icon, vln::MsgOk, vln::MsgOk, text}, &w);
     };
     // A database that fails is told as a failure, never as nothing to print.
+    // A connection the server dropped meanwhile is made again once.
     std::optional<std::vector<TReportRow>> rows;
     try {
-        rows = OpenReportQuery(dm.Db(), f);
+        vln::db::Database& db = dm.Db();
+        vln::db::readReconnecting(db, [&] { rows = OpenReportQuery(db, f); });
     } catch (const std::exception& e) {
         box(vln::MsgIcon::Error, ProcessFailureText(vln::db::errorText(e)));
         return;

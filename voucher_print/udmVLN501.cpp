@@ -42,12 +42,21 @@ vln::db::Database& TdmVLN501::Db()
 
 bool TdmVLN501::HasSheetsWithoutRecorder(const QString& workDate, quint16 placeNo)
 {
-    return QuerySheetsWithoutRecorder(Db(), workDate, placeNo).next();
+    bool found = false;
+    vln::db::readReconnecting(Db(), [&] { found = QuerySheetsWithoutRecorder(m_db, workDate, placeNo).next(); });
+    return found;
 }
 
 bool TdmVLN501::HasUnnumberedPreviousDay(const QString& workDate, quint16 placeNo)
 {
-    Query day(Db(), QStringLiteral("SELECT TO_CHAR(MAX(T.DT_WORK), 'YYYYMMDD') AS DT_WORK FROM SAADATET T "
+    bool found = false;
+    vln::db::readReconnecting(Db(), [&] { found = UnnumberedPreviousDay(workDate, placeNo); });
+    return found;
+}
+
+bool TdmVLN501::UnnumberedPreviousDay(const QString& workDate, quint16 placeNo)
+{
+    Query day(m_db, QStringLiteral("SELECT TO_CHAR(MAX(T.DT_WORK), 'YYYYMMDD') AS DT_WORK FROM SAADATET T "
                                    "WHERE T.DT_WORK < :DT_WORK AND T.DS_DAY = 'N'"));
     day.bindDate(QStringLiteral(":DT_WORK"), workDate);
     const QString previous = day.scalar().toString().trimmed();
@@ -56,7 +65,7 @@ bool TdmVLN501::HasUnnumberedPreviousDay(const QString& workDate, quint16 placeN
         return false;
     // The day's sheets of the market as one key range of (PLACE_CD, SHEET_NO):
     // the lines of "B.SHEET_NO LIKE 'day%' AND A.PLACE_CD = ...".
-    Query q(Db(), QStringLiteral(
+    Query q(m_db, QStringLiteral(
         "SELECT COUNT(*) AS CNT FROM SBBSHEET A "
         "INNER JOIN SBBSHETT B ON B.SHEET_NO = A.SHEET_NO AND B.SEQ = A.UPT_CNT "
         "LEFT OUTER JOIN SBJANGNM J ON J.SHEET_NO = B.SHEET_NO AND J.SEQ = B.SEQ AND J.ORDER_SEQ = B.ORDER_SEQ "
@@ -70,16 +79,23 @@ bool TdmVLN501::HasUnnumberedPreviousDay(const QString& workDate, quint16 placeN
 
 QString TdmVLN501::GetNextLedgerNo()
 {
-    return LedgerText(NextLedgerNumber(Db(), PlaceNo, PlaceCode)).mid(1);
+    qint64 next = 0;
+    vln::db::readReconnecting(Db(), [&] { next = NextLedgerNumber(m_db, PlaceNo, PlaceCode); });
+    return LedgerText(next).mid(1);
 }
 
 void TdmVLN501::LoadModifiedSheets(const QString& workDate, const QString& prefix, QStringList& list)
+{
+    vln::db::readReconnecting(Db(), [&] { ModifiedSheets(workDate, prefix, list); });
+}
+
+void TdmVLN501::ModifiedSheets(const QString& workDate, const QString& prefix, QStringList& list)
 {
     list.clear();
     // Corrected lines whose current version is in SBBSHETT (T1) or itself in
     // the history (T2), with a reason, a ledger-number row of the date for the
     // current line and the earlier version in the history.
-    Query q(Db(), QStringLiteral(
+    Query q(m_db, QStringLiteral(
         "SELECT DISTINCT W.SHEET_NO, S.SHIP_NM FROM ("
         " SELECT DISTINCT R.SHEET_NO, R.C_ORDER_SEQ AS ORDER_SEQ, M.SHIP_NO"
         " FROM SBJANGNM J, V_REAUCT_RELA_T1 R, SBBSHETT D, SBBSHETT_HIS H, SBBSHEET M"

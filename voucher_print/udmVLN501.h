@@ -37,7 +37,9 @@ public:
     vln::db::Database& Db();
     bool IsConnected() const { return m_db.isOpen(); }
 
-    // Reads throw vln::db::DbError.
+    // Reads throw vln::db::DbError. A connection the server dropped
+    // meanwhile (restarted, the session ended) is made again once by the
+    // read (vln::db::readReconnecting).
     // A sheet of the date and market with auction or negotiated-sale lines and
     // no recorder row. Market 0 means every market.
     bool HasSheetsWithoutRecorder(const QString& workDate, quint16 placeNo);
@@ -52,6 +54,10 @@ public:
     void LoadModifiedSheets(const QString& workDate, const QString& prefix, QStringList& list);
 
 private:
+    // The reads themselves, on m_db.
+    bool UnnumberedPreviousDay(const QString& workDate, quint16 placeNo);
+    void ModifiedSheets(const QString& workDate, const QString& prefix, QStringList& list);
+
     vln::db::Database m_db;
     QString m_programDir;
     QString m_connName;

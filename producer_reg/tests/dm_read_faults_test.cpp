@@ -15,6 +15,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QtCore/qtestsupport_core.h>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -128,10 +131,72 @@ protected:
             ASSERT_TRUE(QFile::rename(file + QStringLiteral(".away"), file));
     }
 
+    // 600 producers 김400 to 김999, their names in the reverse order of their
+    // codes; with 김영수, 601 rows pass the filter 김 (three pages).
+    void addSixHundredKims()
+    {
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 699) "
+                            "INSERT INTO SAASHITT (PROD_CD, PROD_NM, SHIP_CD, SHIP_NM, CHULHAJA_ID) "
+                            "SELECT '100001' || CAST(i AS VARCHAR(3)), '김' || CAST(1099 - i AS VARCHAR(4)), '100001', 'SHIP', '0' "
+                            "FROM n"));
+    }
+
     std::unique_ptr<vln::dbtest::PgFaultProxy> proxy;
     std::unique_ptr<TdmVLN008> desk;
     QString file;
 };
+
+namespace {
+
+// The desk's reads, counted, and refused while `busy` as the database layer
+// refuses a statement started (from a paint, a timer) while the connection
+// waits for a COMMIT's answer: nothing reaches the connection.
+class CountingSource : public TProducerSource {
+public:
+    explicit CountingSource(TProducerSource& desk) : m_desk(desk) {}
+    bool busy = false;
+    int reads = 0;
+
+    int CountProducers(const TProducerView& view) override
+    {
+        read();
+        return m_desk.CountProducers(view);
+    }
+    std::vector<TProducer> LoadProducerPage(const TProducerView& view, int offset, int limit, bool fromEnd,
+                                            int* total) override
+    {
+        read();
+        return m_desk.LoadProducerPage(view, offset, limit, fromEnd, total);
+    }
+    std::vector<TProducer> LoadProducersBeside(const TProducerView& view, const TProducer& key, bool before,
+                                               int limit) override
+    {
+        read();
+        return m_desk.LoadProducersBeside(view, key, before, limit);
+    }
+    void ReadProducers(const TProducerView& view, const std::function<void(TProducer&)>& row) override
+    {
+        read();
+        m_desk.ReadProducers(view, row);
+    }
+    int ProducerPosition(const TProducerView& view, const QString& code) override
+    {
+        read();
+        return m_desk.ProducerPosition(view, code);
+    }
+
+private:
+    void read()
+    {
+        ++reads;
+        if (busy)
+            throw vln::db::DbError(QStringLiteral("the connection waits for an answer"),
+                                   QLatin1String(vln::db::DbError::kBusyCode));
+    }
+    TProducerSource& m_desk;
+};
+
+} // namespace
 
 // The failure text of a read while the database is out of reach, to the database's own text.
 QString outOfReachHead()
@@ -207,12 +272,7 @@ TEST_P(ProducerReadFaultTest, ADatabaseOutOfReachIsToldAndTheNextReadAnswers)
 // answered is told anew.
 TEST_P(ProducerReadFaultTest, RowsThatCannotBeReadAreToldOnceAndReadAgainWhenShown)
 {
-    // 600 producers 김400 to 김999, their names in the reverse order of their
-    // codes; with 김영수, 601 rows pass the filter 김 (three pages).
-    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 699) "
-                        "INSERT INTO SAASHITT (PROD_CD, PROD_NM, SHIP_CD, SHIP_NM, CHULHAJA_ID) "
-                        "SELECT '100001' || CAST(i AS VARCHAR(3)), '김' || CAST(1099 - i AS VARCHAR(4)), '100001', 'SHIP', '0' "
-                        "FROM n"));
+    addSixHundredKims();
     ASSERT_NO_FATAL_FAILURE(connectDesk());
     TProducerListModel list;
     list.setSource(desk.get(), QString());
@@ -263,6 +323,72 @@ TEST_P(ProducerReadFaultTest, RowsThatCannotBeReadAreToldOnceAndReadAgainWhenSho
     EXPECT_EQ(name(300), QString::fromUtf8("김700"));
     EXPECT_EQ(list.rowsRead(), 601);
     EXPECT_EQ(told.size(), 2);
+}
+
+// Rows painted empty because their read was refused - the database out of
+// reach, or the connection busy waiting for a COMMIT's answer (a save's, on
+// the same connection) - are read again by the list itself, without a paint,
+// a scroll or a click, until they are read; then the view is told that they
+// changed, so that the grid paints them. An outage is told once, however
+// often the list tries meanwhile; a busy connection is not told at all.
+TEST_P(ProducerReadFaultTest, RowsNotReadAreReadAgainByTheListAndShown)
+{
+    addSixHundredKims();
+    ASSERT_NO_FATAL_FAILURE(connectDesk());
+    CountingSource source(*desk);
+    const struct {
+        const char* what;
+        bool busy;
+        int told;
+    } cases[] = {
+        {"the database out of reach", false, 1},
+        {"the connection waiting for a COMMIT's answer", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TProducerListModel list;
+        list.setSource(&source, QString());
+        int told = 0;
+        list.setReadFailedHandler([&](const std::exception&) { ++told; });
+        ASSERT_TRUE(list.applyFilter(PC_PROD_NM, QString::fromUtf8("김")));
+        ASSERT_EQ(list.rowCount(), 601);
+        std::set<int> changed;
+        QObject::connect(&list, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
+            for (int r = from.row(); r <= to.row(); ++r)
+                changed.insert(r);
+        });
+
+        if (c.busy)
+            source.busy = true;
+        else
+            ASSERT_NO_FATAL_FAILURE(takeAway());
+        // A click on the name title, then a paint of the first rows and of the last.
+        ASSERT_TRUE(list.titleClicked(PC_PROD_NM));
+        for (int row : {0, 1, 600})
+            EXPECT_EQ(list.producer(row)[PC_PROD_NM], QString()) << row;
+        EXPECT_EQ(told, c.told);
+        // Meanwhile the list tries again by itself, and says nothing more.
+        const int reads = source.reads;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return source.reads >= reads + 2; }, 20000)) << "no read again";
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(list.rowsRead(), 0);
+        EXPECT_TRUE(changed.empty());
+
+        if (c.busy)
+            source.busy = false;
+        else
+            ASSERT_NO_FATAL_FAILURE(bringBack());
+        // Nothing asks for the rows: the list reads them and tells the view.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count(0) && changed.count(1) && changed.count(600); }, 20000))
+            << "the rows painted empty were not painted again";
+        EXPECT_EQ(list.rowsRead(), 256 + 89) << "the two pages shown";
+        const int readsShown = source.reads;
+        EXPECT_EQ(list.producer(0)[PC_PROD_NM], QString::fromUtf8("김400"));
+        EXPECT_EQ(list.producer(1)[PC_PROD_NM], QString::fromUtf8("김401"));
+        EXPECT_EQ(list.producer(600)[PC_PROD_NM], QString::fromUtf8("김영수"));
+        EXPECT_EQ(source.reads, readsShown) << "the rows were read before the paint";
+        EXPECT_EQ(told, c.told);
+    }
 }
 
 VLN_DB_TEST_SUITE(ProducerReadFaultTest);

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -129,7 +130,22 @@ Step whileProgressShows(std::function<void()> f)
 
 } // namespace
 
-class VLN008Entries : public ProducerLibTest {};
+class VLN008Entries : public ProducerLibTest {
+protected:
+    // 150 producers 김850 to 김999 (codes 100001100 to 100001249), their
+    // names in the reverse order of their codes; returns the names the grid
+    // shows in name order after a filter on 김 (with 김영수).
+    QStringList addKimsInReverse();
+    // The window's database put out of reach and brought back by two steps:
+    // the server down (PostgreSQL, behind the fault proxy that gp.ini names),
+    // or the database file moved away (SQLite).
+    struct OutOfReach {
+        explicit OutOfReach(VLN008Entries& t);
+        std::unique_ptr<vln::dbtest::PgFaultProxy> proxy;
+        QString file;
+        Step away, back;
+    };
+};
 
 TEST_P(VLN008Entries, NoDatabaseNullPointersAndEmptyShipper)
 {
@@ -483,6 +499,77 @@ TEST_P(VLN008Entries, ReadsAfterTheServerSessionWasEndedConnectAgain)
         << boxText.toStdString();
 }
 
+namespace {
+
+// A click on the "생산자명" title.
+void clickNameTitle()
+{
+    QHeaderView* h = grid()->horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(1) + 5, h->height() / 2));
+}
+
+// What the grid last painted in the name cell of each row.
+class PaintedNames : public QStyledItemDelegate {
+public:
+    PaintedNames(std::map<int, QString>& painted, QObject* parent) : QStyledItemDelegate(parent), m_painted(painted) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(p, option, index);
+        if (index.column() == PC_PROD_NM)
+            m_painted[index.row()] = index.data().toString();
+    }
+
+private:
+    std::map<int, QString>& m_painted;
+};
+
+// The rows the grid shows.
+std::pair<int, int> visibleRows()
+{
+    QTableView* g = grid();
+    const int last = g->rowAt(g->viewport()->height() - 1);
+    return {g->rowAt(0), last < 0 ? g->model()->rowCount() - 1 : last};
+}
+
+} // namespace
+
+QStringList VLN008Entries::addKimsInReverse()
+{
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 249) "
+                        "INSERT INTO SAASHITT (PROD_CD, PROD_NM, SHIP_CD, SHIP_NM, CHULHAJA_ID) "
+                        "SELECT '100001' || CAST(i AS VARCHAR(3)), '김' || CAST(1099 - i AS VARCHAR(4)), '100001', 'SHIP', '0' "
+                        "FROM n"));
+    QStringList names;
+    for (int i = 850; i <= 999; ++i)
+        names << QString::fromUtf8("김%1").arg(i);
+    names << QString::fromUtf8("김영수");
+    return names;
+}
+
+VLN008Entries::OutOfReach::OutOfReach(VLN008Entries& t)
+{
+    if (t.backend() == vln::db::Backend::PostgreSQL) {
+        proxy = std::make_unique<vln::dbtest::PgFaultProxy>(t.connectionString());
+        t.writeIni(proxy->connectionString(t.connectionString()));
+    } else {
+        file = vln::db::ConnectionString::parse(t.connectionString()).sqliteFile(QString());
+    }
+    away = act([this, &t] {
+        if (proxy) {
+            proxy->setDown(true);
+        } else {
+            ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".away")));
+            libraryConnection(*t.dm).close();
+        }
+    });
+    back = act([this] {
+        if (proxy)
+            proxy->setDown(false);
+        else
+            ASSERT_TRUE(QFile::rename(file + QStringLiteral(".away"), file));
+    });
+}
+
 // The list sorted while the database is out of reach (the server down, or
 // the database file moved away): its rows cannot be read, and the window says
 // so once, as it does for its other reads, not for every row or paint; a
@@ -490,47 +577,13 @@ TEST_P(VLN008Entries, ReadsAfterTheServerSessionWasEndedConnectAgain)
 // is back the next paint shows the rows, in the order chosen.
 TEST_P(VLN008Entries, RowsThatCannotBeReadAreToldAndShownOnceTheDatabaseIsBack)
 {
-    // 150 producers 김850 to 김999, their names in the reverse order of their codes.
-    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 249) "
-                        "INSERT INTO SAASHITT (PROD_CD, PROD_NM, SHIP_CD, SHIP_NM, CHULHAJA_ID) "
-                        "SELECT '100001' || CAST(i AS VARCHAR(3)), '김' || CAST(1099 - i AS VARCHAR(4)), '100001', 'SHIP', '0' "
-                        "FROM n"));
-    std::unique_ptr<vln::dbtest::PgFaultProxy> proxy;
-    QString file;
-    if (backend() == vln::db::Backend::PostgreSQL) {
-        proxy = std::make_unique<vln::dbtest::PgFaultProxy>(connectionString());
-        writeIni(proxy->connectionString(connectionString()));
-    } else {
-        file = vln::db::ConnectionString::parse(connectionString()).sqliteFile(QString());
-    }
-    auto away = act([&] {
-        if (proxy) {
-            proxy->setDown(true);
-        } else {
-            ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".away")));
-            libraryConnection(*dm).close();
-        }
-    });
-    auto back = act([&] {
-        if (proxy)
-            proxy->setDown(false);
-        else
-            ASSERT_TRUE(QFile::rename(file + QStringLiteral(".away"), file));
-    });
-    QStringList names;
-    for (int i = 850; i <= 999; ++i)
-        names << QString::fromUtf8("김%1").arg(i);
-    names << QString::fromUtf8("김영수");
+    const QStringList names = addKimsInReverse();
+    const OutOfReach db(*this);
     QString caption, boxText;
     callShowModal(
         {waitFor("frmReg"), typeInto("edtSearchValue", QString::fromUtf8("김")), key("edtSearchValue", Qt::Key_Return),
-         act([] { EXPECT_EQ(gridColumn(0).size(), 151); }), doubleClickCode(QStringLiteral("100001249")), away,
-         act([] {
-             // A click on the "생산자명" title.
-             QHeaderView* h = grid()->horizontalHeader();
-             QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(1) + 5, h->height() / 2));
-         }),
-         answerBox(&caption, &boxText), waitFor("frmReg"), act([] {
+         act([] { EXPECT_EQ(gridColumn(0).size(), 151); }), doubleClickCode(QStringLiteral("100001249")), db.away,
+         act(clickNameTitle), answerBox(&caption, &boxText), waitFor("frmReg"), act([] {
              EXPECT_EQ(gridColumn(1), QStringList(151, QString())) << "the rows cannot be read";
              const QModelIndex first = grid()->model()->index(0, 0);
              grid()->setCurrentIndex(first);
@@ -543,12 +596,46 @@ TEST_P(VLN008Entries, RowsThatCannotBeReadAreToldAndShownOnceTheDatabaseIsBack)
              grid()->viewport()->repaint();
              EXPECT_EQ(activeModal()->objectName(), QStringLiteral("frmReg")) << "told once";
          }),
-         back, act([] { grid()->viewport()->repaint(); }), act([&] {
+         db.back, act([] { grid()->viewport()->repaint(); }), act([&] {
              EXPECT_EQ(gridColumn(1), names);
              EXPECT_EQ(gridColumn(0).value(0), QStringLiteral("100001249"));
          }),
          closeWindow(), expectBox(QString::fromUtf8("종료하시겠습니까?"), QMessageBox::Yes)});
     EXPECT_EQ(caption, QString::fromUtf8("생산자정보등록"));
+    EXPECT_TRUE(boxText.startsWith(QString::fromUtf8("DB에 접속할 수 없습니다.\n") + kDashes30 + QStringLiteral("\n")))
+        << boxText.toStdString();
+}
+
+// The grid focused, the list sorted while the database is out of reach: the
+// rows shown are painted empty (and the failure told). Once the database is
+// back, every row shown is painted with its producer by itself, without a
+// scroll, a click or a key.
+TEST_P(VLN008Entries, RowsPaintedEmptyShowByThemselvesOnceTheDatabaseIsBack)
+{
+    const QStringList names = addKimsInReverse();
+    const OutOfReach db(*this);
+    std::map<int, QString> painted;
+    // True once every row shown was last painted with the name (empty: blank).
+    auto paintedAll = [&](bool blank) -> Step {
+        return [&painted, &names, blank] {
+            const auto [first, last] = visibleRows();
+            for (int r = first; r <= last; ++r) {
+                const auto it = painted.find(r);
+                if (it == painted.end() || it->second != (blank ? QString() : names.value(r)))
+                    return false;
+            }
+            return last - first > 10;
+        };
+    };
+    QString caption, boxText;
+    callShowModal({waitFor("frmReg"), typeInto("edtSearchValue", QString::fromUtf8("김")),
+                   key("edtSearchValue", Qt::Key_Return), act([&] {
+                       grid()->setItemDelegate(new PaintedNames(painted, grid()));
+                       grid()->setFocus();
+                   }),
+                   db.away, act(clickNameTitle), answerBox(&caption, &boxText), waitFor("frmReg"),
+                   act([] { grid()->setFocus(); }), paintedAll(true), db.back, paintedAll(false), closeWindow(),
+                   expectBox(QString::fromUtf8("종료하시겠습니까?"), QMessageBox::Yes)});
     EXPECT_TRUE(boxText.startsWith(QString::fromUtf8("DB에 접속할 수 없습니다.\n") + kDashes30 + QStringLiteral("\n")))
         << boxText.toStdString();
 }

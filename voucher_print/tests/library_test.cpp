@@ -36,6 +36,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -865,6 +866,45 @@ TEST_P(Vln501Library, AFailedReportQueryIsToldAsAFailure)
     if (backend() == vln::db::Backend::SQLite) {
         EXPECT_TRUE(b[0].text.endsWith("database disk image is malformed")) << b[0].text.toStdString();
     }
+}
+
+// The window's connection is lost while it stands open: its server session
+// ended (a server restart, an administrator, the server's own limits), on
+// SQLite the connection closed under it. The first click of each button that
+// reads connects again and answers as before - the checks and the numbering,
+// the print, the corrected-sheet list - and no box tells the server's text.
+TEST_P(Vln501Library, ClicksAfterALostConnectionConnectAgain)
+{
+    seed(1, sheetOf("100001", 2));
+    const auto lose = [this] {
+        QSqlDatabase library;
+        for (const QString& name : QSqlDatabase::connectionNames())
+            if (name.startsWith(QLatin1String("dmVLN501")))
+                library = QSqlDatabase::database(name, false);
+        ASSERT_TRUE(library.isOpen()) << "the library's connection";
+        if (backend() == vln::db::Backend::PostgreSQL)
+            endServerSession(library);
+        else
+            library.close();
+    };
+    int pages = 0;
+    run(1, "1", [&](QWidget* w) {
+        lose();
+        child<QPushButton>(w, "cmdMakeNum")->click();
+        lose();
+        onModal([&](QWidget* preview) {
+            if (QObject* page = preview->findChild<QObject*>("frPreview1"))
+                pages = page->property("pageCount").toInt();
+            preview->close();
+        });
+        child<QPushButton>(w, "cmdPrint")->click();
+        lose();
+        child<QToolButton>(w, "btnM")->click();
+    });
+    EXPECT_EQ(boxTexts(), QStringList({kConfirmAutoSplit, QString::fromUtf8(" 1 건의 원장번호가 부여되었습니다."),
+                                       QString::fromUtf8("정리되어 저장된 정정내역이 없습니다.")}));
+    EXPECT_EQ(ledgerRows(), 2);
+    EXPECT_EQ(pages, 1);
 }
 
 TEST_P(Vln501Library, CorrectedSheetPanel)
