@@ -87,7 +87,8 @@ struct Figures {
     Tally unheard; // COMMITs whose answer a desk did not hear, by their mark
     Tally saves;   // every save's COMMIT, by its row
     int storedUntold = 0; // a save's row stored, nothing told of it (its desk killed)
-    QStringList toldOtherwise; // the cases
+    // The COMMITs told otherwise than stored, by what was told and stored.
+    std::map<QString, QStringList> toldOtherwise;
     // Reads from the desks' events during their waits.
     int reads = 0, readsInCommit = 0, readsRan = 0, readsBusy = 0, readsFailed = 0, slowEvents = 0;
     QStringList readFailures; // the desks' first texts of reads that failed otherwise
@@ -136,9 +137,10 @@ struct Told {
     QString text;
 };
 
-// The COMMITs told against stored, into t; each told otherwise into cases.
+// The COMMITs told against stored, into t; each told otherwise into cases,
+// under what it was told and what is stored.
 void tally(const std::map<QString, Told>& told, const StoredOf& storedOf, const QString& kind, Tally& t,
-           QStringList& cases)
+           std::map<QString, QStringList>& cases)
 {
     auto said = [](int v) { return v > 0 ? QStringLiteral("stored") : v == 0 ? QStringLiteral("not stored") : QStringLiteral("unknown"); };
     for (const auto& [id, toldAs] : told) {
@@ -155,11 +157,12 @@ void tally(const std::map<QString, Told>& told, const StoredOf& storedOf, const 
             continue;
         }
         ++(stored < 0 ? t.toldUnsure : toldAs.last ? t.toldStoredNot : t.toldNotStored);
-        cases << QStringLiteral("%1 %2: told %3%4, %5%6")
-                     .arg(kind, id, said(toldAs.last),
-                          toldAs.first != toldAs.last ? QStringLiteral(" (at first %1)").arg(said(toldAs.first)) : QString(),
-                          stored < 0 ? QStringLiteral("the database cannot say") : said(stored),
-                          toldAs.text.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(toldAs.text));
+        cases[QStringLiteral("%1 told %2%3, %4%5")
+                  .arg(kind, said(toldAs.last),
+                       toldAs.first != toldAs.last ? QStringLiteral(" (at first %1)").arg(said(toldAs.first)) : QString(),
+                       stored < 0 ? QStringLiteral("the database cannot say") : said(stored),
+                       toldAs.text.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(toldAs.text))]
+            << id;
     }
 }
 
@@ -300,7 +303,7 @@ Figures run(const QString& conn, const QString& folder, const Options& o, int lo
     f.inconsistent = int(scalar(check, desksheet::inconsistentSheetsSql()));
     f.placeholders = int(scalar(check, QStringLiteral("SELECT COUNT(*) FROM SBBINWAT WHERE SHIP_CD = '000000'")));
     // Every COMMIT a desk did not hear: what it was told at last against what is stored.
-    tally(commits, storedOf, QStringLiteral("commit"), f.unheard, f.toldOtherwise);
+    tally(commits, storedOf, QStringLiteral("unheard COMMITs"), f.unheard, f.toldOtherwise);
     // Every save's COMMIT, by the row its transaction wrote.
     std::set<QString> rows;
     vln::db::readReconnecting(check, [&] {
@@ -310,7 +313,7 @@ Figures run(const QString& conn, const QString& folder, const Options& o, int lo
         while (stored.next())
             rows.insert(stored.text(0));
     });
-    tally(saves, [&](const QString& id) { return rows.count(id) ? 1 : 0; }, QStringLiteral("save"), f.saves, f.toldOtherwise);
+    tally(saves, [&](const QString& id) { return rows.count(id) ? 1 : 0; }, QStringLiteral("saves"), f.saves, f.toldOtherwise);
     for (const QString& id : rows)
         f.storedUntold += saves.count(id) ? 0 : 1;
     return f;
@@ -353,14 +356,14 @@ void print(QTextStream& out, const QString& backend, const Options& o, const Fig
     out.flush();
 }
 
-// Each COMMIT told otherwise than stored (the first 20).
+// The COMMITs told otherwise than stored, grouped by what was told and is
+// stored (the first few of each).
 void printCases(QTextStream& out, const Figures& f)
 {
-    const int shown = 20;
-    for (int i = 0; i < f.toldOtherwise.size() && i < shown; ++i)
-        out << "  told otherwise: " << f.toldOtherwise[i] << "\n";
-    if (f.toldOtherwise.size() > shown)
-        out << "  told otherwise: " << f.toldOtherwise.size() - shown << " more\n";
+    const int shown = 12;
+    for (const auto& [what, ids] : f.toldOtherwise)
+        out << "  told otherwise " << ids.size() << ": " << what << ": " << ids.mid(0, shown).join(QStringLiteral(", "))
+            << (ids.size() > shown ? QStringLiteral(" and %1 more").arg(ids.size() - shown) : QString()) << "\n";
     out.flush();
 }
 
