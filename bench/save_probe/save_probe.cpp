@@ -4,8 +4,8 @@
 // checked. A probe run by hand, not a test.
 //
 //   bench_save_probe [--desks N] [--sheets M] [--writers W] [--lose-every K] [--kill-ms T]
-//                    [--answer-ms A] [--late-ms MIN,MAX] [--crash-every C]
-//                    [--pg "<connection string>" | --pg-cluster PORT]
+//                    [--answer-ms A] [--late-ms MIN,MAX] [--crash-every C] [--slow-every S]
+//                    [--bound-s B] [--pg "<connection string>" | --pg-cluster PORT]
 //
 // SQLite: every K-th COMMIT of each desk loses its answer after it was
 // committed (the write-ahead log hook). PostgreSQL (--pg, or VLN_TEST_PG_CONN,
@@ -13,24 +13,35 @@
 // and dropped): the desks connect through a proxy that meets every K-th
 // COMMIT with the next fault in turn - its answer lost after it committed,
 // delivered late (MIN to MAX ms, 200 to 2500 by default) after the desk was
-// cut, held on the network with the desk waiting (it gives up after A ms,
-// 2000 by default), its answer held so, the COMMIT lost - and every T ms one
-// desk's server session is ended (pg_terminate_backend), every fifth time
-// instead every connection through the proxy is dropped at once; every fourth
-// time what the proxy holds goes on its way. On a cluster of its own
-// (--pg-cluster) every C-th of these faults (8 by default, 0: never) is a
-// crash instead: right after a COMMIT was lost on the network the server is
-// stopped at once (an immediate stop, as a power cut or the out-of-memory
-// killer stops it) and started again, and the desks go on.
+// cut, held on the network with the desk waiting, its answer held so, the
+// COMMIT lost - and every T ms one desk's server session is ended
+// (pg_terminate_backend), every fifth time instead every connection through
+// the proxy is dropped at once; every fourth time what the proxy holds goes
+// on its way. On a cluster of its own (--pg-cluster) every C-th of these
+// faults (8 by default, 0: never) is a crash instead: right after a COMMIT
+// was lost on the network the server is stopped at once (an immediate stop,
+// as a power cut or the out-of-memory killer stops it) and started again, and
+// the desks go on.
+// A desk waits at most A ms (1000 by default) for a COMMIT's answer, and runs
+// events while it waits, as its window would: every 50 to 100 ms a read of a
+// producer-list page on its own connection, and at every S-th save's COMMIT
+// (4 by default, 0: never) a slow event that takes about what is left of the
+// bound, so that answers arrive at the bound while it runs.
 // Beside them W second desks (vln_save_desk writer, 1 by default) keep loading
 // the same sheets and saving a changed freight, through the same faults.
+// A desk still running B s after the start (600 by default) is killed, a
+// second desk 60 s after it was told to stop: reported as hung.
 // Printed per backend: saves told as stored, failed, refused, unknown; faults
 // injected; sheets lost (told stored, missing or not as told), duplicated (one
 // sheet stored twice), inconsistent (header totals not the sums of the lines),
-// reservations left behind, sheets given up; and every COMMIT whose answer a
-// desk did not hear (the reservation's or the save's), by its transaction:
-// what the desk was told against what is stored (its mark in VLN_COMMIT_MARK,
-// read straight from the table).
+// reservations left behind, sheets given up; every COMMIT whose answer a desk
+// did not hear (the reservation's or the save's), by its transaction: what the
+// desk was told against what is stored (its mark in VLN_COMMIT_MARK, read
+// straight from the table); every save's COMMIT, told against stored by a row
+// its transaction wrote (VLN_PROBE_SAVE); the reads run from events during
+// the waits (in a COMMIT's wait), refused as "connection busy" or failed
+// otherwise; and the desks killed. Exit status 3 when a desk was told
+// otherwise than stored or had to be killed.
 #include "receiving/testing/DeskSheet.h"
 
 #include "bench/support/PgScratchSchema.h"
@@ -49,32 +60,50 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// COMMITs told against stored: by the layer's mark (those whose answer a desk
+// did not hear) or by the row of a save's transaction (every save's).
+struct Tally {
+    int count = 0, storedAsTold = 0, notStoredAsTold = 0;
+    int toldStoredNot = 0, toldNotStored = 0, toldUnsure = 0; // told otherwise than stored
+    int unknownFirst = 0, leftUnknown = 0;
+    int toldOtherwise() const { return toldStoredNot + toldNotStored + toldUnsure; }
+};
 
 struct Figures {
     int saved = 0, failed = 0, refused = 0, unknown = 0, gaveUp = 0;
     int faults = 0, lost = 0, duplicated = 0, inconsistent = 0, placeholders = 0, told = 0;
     // The second desks' saves.
     int writerSaved = 0, writerFailed = 0, writerRefused = 0, writerUnknown = 0;
-    // COMMITs whose answer a desk did not hear, by what it was told and what is stored.
-    int unheard = 0, storedAsTold = 0, notStoredAsTold = 0, toldWrongly = 0, unknownFirst = 0, leftUnknown = 0;
+    Tally unheard; // COMMITs whose answer a desk did not hear, by their mark
+    Tally saves;   // every save's COMMIT, by its row
+    int storedUntold = 0; // a save's row stored, nothing told of it (its desk killed)
+    // The COMMITs told otherwise than stored, by what was told and stored.
+    std::map<QString, QStringList> toldOtherwise;
+    // Reads from the desks' events during their waits.
+    int reads = 0, readsInCommit = 0, readsRan = 0, readsBusy = 0, readsFailed = 0, slowEvents = 0;
+    QStringList readFailures; // the desks' first texts of reads that failed otherwise
+    QStringList killed;
     int crashes = 0;
     qint64 ms = 0;
 };
 
 struct Options {
-    int desks = 6, sheets = 20, writers = 1, loseEvery = 7, killMs = 700, answerMs = 2000, lateMin = 200, lateMax = 2500;
-    int crashEvery = 8;
+    int desks = 6, sheets = 20, writers = 1, loseEvery = 7, killMs = 700, answerMs = 1000, lateMin = 200, lateMax = 2500;
+    int crashEvery = 8, slowEvery = 4, boundS = 600;
 };
 
-// Whether the transaction of a COMMIT whose answer was lost is stored: 1 yes,
-// 0 no, -1 the database cannot say (not settled).
+// Whether the transaction of a COMMIT is stored: 1 yes, 0 no, -1 the database
+// cannot say.
 using StoredOf = std::function<int(const QString& commit)>;
 
 // Whether a transaction's mark ("<database>/<slot>/<token>") is in the
@@ -101,6 +130,42 @@ qint64 scalar(vln::db::Database& db, const QString& sql)
     return q.scalar().toLongLong();
 }
 
+// What a desk was told of one COMMIT: first and last (1 stored, 0 not
+// stored, -1 not found out), and the text it was told first.
+struct Told {
+    int first = 0, last = 0;
+    QString text;
+};
+
+// The COMMITs told against stored, into t; each told otherwise into cases,
+// under what it was told and what is stored.
+void tally(const std::map<QString, Told>& told, const StoredOf& storedOf, const QString& kind, Tally& t,
+           std::map<QString, QStringList>& cases)
+{
+    auto said = [](int v) { return v > 0 ? QStringLiteral("stored") : v == 0 ? QStringLiteral("not stored") : QStringLiteral("unknown"); };
+    for (const auto& [id, toldAs] : told) {
+        ++t.count;
+        if (toldAs.first < 0)
+            ++t.unknownFirst;
+        if (toldAs.last < 0) {
+            ++t.leftUnknown;
+            continue;
+        }
+        const int stored = storedOf(id);
+        if (stored == toldAs.last) {
+            ++(stored ? t.storedAsTold : t.notStoredAsTold);
+            continue;
+        }
+        ++(stored < 0 ? t.toldUnsure : toldAs.last ? t.toldStoredNot : t.toldNotStored);
+        cases[QStringLiteral("%1 told %2%3, %4%5")
+                  .arg(kind, said(toldAs.last),
+                       toldAs.first != toldAs.last ? QStringLiteral(" (at first %1)").arg(said(toldAs.first)) : QString(),
+                       stored < 0 ? QStringLiteral("the database cannot say") : said(stored),
+                       toldAs.text.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(toldAs.text))]
+            << id;
+    }
+}
+
 // Runs the desks on conn; fault() is called every killMs while they run.
 // settle() runs once the desks are done, before the database is checked.
 Figures run(const QString& conn, const QString& folder, const Options& o, int loseEvery,
@@ -108,43 +173,64 @@ Figures run(const QString& conn, const QString& folder, const Options& o, int lo
             const std::function<void()>& settle = {})
 {
     Figures f;
+    // Every save's transaction writes its row here before its COMMIT.
+    check.exec(QStringLiteral("CREATE TABLE VLN_PROBE_SAVE (ID VARCHAR(40) NOT NULL PRIMARY KEY)"));
     QElapsedTimer t;
     t.start();
     const QString stop = QDir(folder).filePath(QStringLiteral("stop"));
     QFile::remove(stop);
-    std::vector<std::unique_ptr<QProcess>> desks, writers;
-    for (int i = 1; i <= o.desks; ++i) {
+    struct Desk {
+        std::unique_ptr<QProcess> p;
+        QString name;
+    };
+    std::vector<Desk> desks, writers;
+    auto start = [&](std::vector<Desk>& to, const QString& name, const QStringList& args) {
         auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(VLN_SAVE_DESK),
-                 {QStringLiteral("probe"), conn, folder, QString::number(i), QString::number(o.sheets),
-                  QString::number(loseEvery), QStringLiteral("15000"), QString::number(o.answerMs)});
+        p->start(QStringLiteral(VLN_SAVE_DESK), args);
         p->waitForStarted();
-        desks.push_back(std::move(p));
-    }
-    for (int i = 1; i <= o.writers; ++i) {
-        auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(VLN_SAVE_DESK), {QStringLiteral("writer"), conn, folder, QString::number(1000 + i),
-                                                 QString::number(loseEvery), QString::number(o.answerMs)});
-        p->waitForStarted();
-        writers.push_back(std::move(p));
-    }
-    auto running = [](const std::vector<std::unique_ptr<QProcess>>& ps) {
-        for (auto& p : ps)
-            if (p->state() != QProcess::NotRunning)
+        to.push_back(Desk{std::move(p), name});
+    };
+    for (int i = 1; i <= o.desks; ++i)
+        start(desks, QStringLiteral("desk %1").arg(i),
+              {QStringLiteral("probe"), conn, folder, QString::number(i), QString::number(o.sheets),
+               QString::number(loseEvery), QStringLiteral("15000"), QString::number(o.answerMs),
+               QString::number(o.slowEvery)});
+    for (int i = 1; i <= o.writers; ++i)
+        start(writers, QStringLiteral("second desk %1").arg(1000 + i),
+              {QStringLiteral("writer"), conn, folder, QString::number(1000 + i), QString::number(loseEvery),
+               QString::number(o.answerMs), QString::number(o.slowEvery)});
+    auto running = [](const std::vector<Desk>& ds) {
+        for (auto& d : ds)
+            if (d.p->state() != QProcess::NotRunning)
                 return true;
         return false;
     };
+    // A desk that does not finish in time hangs: it is killed and reported.
+    auto killRunning = [&](std::vector<Desk>& ds) {
+        for (auto& d : ds) {
+            if (d.p->state() == QProcess::NotRunning)
+                continue;
+            d.p->kill();
+            d.p->waitForFinished(5000);
+            f.killed << d.name;
+        }
+    };
     QElapsedTimer tick;
     tick.start();
-    bool stopped = false;
-    while ((running(desks) || running(writers)) && t.elapsed() < 900000) {
-        if (!stopped && (!running(desks) || t.elapsed() > 600000)) {
+    const qint64 bound = qint64(o.boundS) * 1000;
+    qint64 stoppedAt = -1;
+    while (running(desks) || running(writers)) {
+        if (stoppedAt < 0 && (!running(desks) || t.elapsed() > bound)) {
             QFile(stop).open(QIODevice::WriteOnly); // the second desks finish their round and stop
-            stopped = true;
+            stoppedAt = t.elapsed();
         }
-        for (auto* ps : {&desks, &writers})
-            for (auto& p : *ps)
-                p->waitForFinished(10);
+        if (t.elapsed() > bound)
+            killRunning(desks);
+        if (stoppedAt >= 0 && t.elapsed() > stoppedAt + 60000)
+            killRunning(writers);
+        for (auto* ds : {&desks, &writers})
+            for (auto& d : *ds)
+                d.p->waitForFinished(10);
         if (fault && tick.elapsed() >= o.killMs) {
             fault();
             tick.restart();
@@ -154,40 +240,34 @@ Figures run(const QString& conn, const QString& folder, const Options& o, int lo
     if (settle)
         settle();
     std::map<QString, double> told; // vehicle -> quantity total told stored
-    std::map<QString, std::pair<int, int>> commits; // identity -> first and last told
-    auto commitLine = [&](const QStringList& w) {
-        if (w.size() != 3 || w[0] != QLatin1String("commit"))
-            return false;
-        auto [it, isNew] = commits.try_emplace(w[1], w[2].toInt(), w[2].toInt());
-        if (!isNew)
-            it->second.second = w[2].toInt();
-        return true;
-    };
-    for (auto& p : writers) {
-        p->waitForFinished(1000);
-        for (const QString& line : QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'))) {
-            const QStringList w = line.trimmed().split(QLatin1Char(' '));
-            if (commitLine(w))
-                continue;
-            if (w.size() == 5 && w[0] == QLatin1String("writer")) {
+    std::map<QString, Told> commits, saves; // by mark, by the save's row
+    // What one desk printed: "commit <mark> <told>", "save <row> <told> [<code>
+    // <text>]", its counts of reads so far ("reads ..."; a desk killed has
+    // printed its last), and its own outcome lines.
+    auto readOutput = [&](QProcess& p) {
+        p.waitForFinished(1000);
+        QStringList reads;
+        for (const QString& raw : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            const QString line = raw.trimmed();
+            const QStringList w = line.split(QLatin1Char(' '));
+            if (w.size() == 3 && w[0] == QLatin1String("commit")) {
+                auto [it, isNew] = commits.try_emplace(w[1], Told{w[2].toInt(), w[2].toInt(), QString()});
+                it->second.last = w[2].toInt();
+            } else if (w.size() >= 3 && w[0] == QLatin1String("save")) {
+                auto [it, isNew] = saves.try_emplace(w[1], Told{w[2].toInt(), w[2].toInt(), line.section(QLatin1Char(' '), 4)});
+                it->second.last = w[2].toInt();
+            } else if (w.size() >= 7 && w[0] == QLatin1String("reads")) {
+                reads = w;
+            } else if (w.size() == 5 && w[0] == QLatin1String("writer")) {
                 f.writerSaved += w[1].toInt();
                 f.writerFailed += w[2].toInt();
                 f.writerRefused += w[3].toInt();
                 f.writerUnknown += w[4].toInt();
-            }
-        }
-    }
-    for (auto& p : desks) {
-        p->waitForFinished(1000);
-        for (const QString& line : QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'))) {
-            const QStringList w = line.trimmed().split(QLatin1Char(' '));
-            if (commitLine(w))
-                continue;
-            if (w.size() == 4 && w[0] == QLatin1String("ok"))
+            } else if (w.size() == 4 && w[0] == QLatin1String("ok")) {
                 told[w[1]] = w[3].toDouble();
-            else if (w.size() == 2 && w[0] == QLatin1String("gaveup"))
+            } else if (w.size() == 2 && w[0] == QLatin1String("gaveup")) {
                 ++f.gaveUp;
-            else if (w.size() == 6 && w[0] == QLatin1String("outcomes")) {
+            } else if (w.size() == 6 && w[0] == QLatin1String("outcomes")) {
                 f.saved += w[1].toInt();
                 f.failed += w[2].toInt();
                 f.refused += w[3].toInt();
@@ -195,7 +275,20 @@ Figures run(const QString& conn, const QString& folder, const Options& o, int lo
                 f.faults += w[5].toInt();
             }
         }
-    }
+        if (reads.isEmpty())
+            return;
+        f.reads += reads[1].toInt();
+        f.readsInCommit += reads[2].toInt();
+        f.readsRan += reads[3].toInt();
+        f.readsBusy += reads[4].toInt();
+        f.readsFailed += reads[5].toInt();
+        f.slowEvents += reads[6].toInt();
+        if (const QString text = reads.mid(7).join(QLatin1Char(' ')); !text.isEmpty() && !f.readFailures.contains(text))
+            f.readFailures << text;
+    };
+    for (auto* ds : {&writers, &desks})
+        for (auto& d : *ds)
+            readOutput(*d.p);
     f.told = int(told.size());
     for (const auto& [car, total] : told) {
         vln::db::Query q(check, QStringLiteral("SELECT COUNT(*), MAX(TOT_IN_QTY) FROM SBBSHEET WHERE CAR_NO = :CAR"));
@@ -210,22 +303,28 @@ Figures run(const QString& conn, const QString& folder, const Options& o, int lo
     f.inconsistent = int(scalar(check, desksheet::inconsistentSheetsSql()));
     f.placeholders = int(scalar(check, QStringLiteral("SELECT COUNT(*) FROM SBBINWAT WHERE SHIP_CD = '000000'")));
     // Every COMMIT a desk did not hear: what it was told at last against what is stored.
-    for (const auto& [commit, toldAs] : commits) {
-        ++f.unheard;
-        if (toldAs.first < 0)
-            ++f.unknownFirst;
-        const int last = toldAs.second;
-        if (last < 0) {
-            ++f.leftUnknown;
-            continue;
-        }
-        const int stored = storedOf(commit);
-        if (stored == last)
-            ++(stored ? f.storedAsTold : f.notStoredAsTold);
-        else
-            ++f.toldWrongly;
-    }
+    tally(commits, storedOf, QStringLiteral("unheard COMMITs"), f.unheard, f.toldOtherwise);
+    // Every save's COMMIT, by the row its transaction wrote.
+    std::set<QString> rows;
+    vln::db::readReconnecting(check, [&] {
+        rows.clear();
+        vln::db::Query stored(check, QStringLiteral("SELECT ID FROM VLN_PROBE_SAVE"));
+        stored.exec();
+        while (stored.next())
+            rows.insert(stored.text(0));
+    });
+    tally(saves, [&](const QString& id) { return rows.count(id) ? 1 : 0; }, QStringLiteral("saves"), f.saves, f.toldOtherwise);
+    for (const QString& id : rows)
+        f.storedUntold += saves.count(id) ? 0 : 1;
     return f;
+}
+
+void printTally(QTextStream& out, const Tally& t)
+{
+    out << "told stored and stored " << t.storedAsTold << ", told not stored and not stored " << t.notStoredAsTold
+        << ", told otherwise than stored " << t.toldOtherwise() << " (told stored, not stored " << t.toldStoredNot
+        << "; told not stored, stored " << t.toldNotStored << "; the database cannot say " << t.toldUnsure
+        << "); told unknown at first " << t.unknownFirst << " (left unknown " << t.leftUnknown << ")";
 }
 
 void print(QTextStream& out, const QString& backend, const Options& o, const Figures& f)
@@ -239,13 +338,39 @@ void print(QTextStream& out, const QString& backend, const Options& o, const Fig
         << ", reservations left " << f.placeholders << "\n"
         << "  second desks " << o.writers << " on the same sheets: saves told stored " << f.writerSaved << ", failed "
         << f.writerFailed << ", refused " << f.writerRefused << ", unknown " << f.writerUnknown << "\n"
-        << "  COMMITs whose answer a desk did not hear " << f.unheard << ": told stored and stored " << f.storedAsTold
-        << ", told not stored and not stored " << f.notStoredAsTold << ", told otherwise than stored " << f.toldWrongly
-        << "; told unknown at first " << f.unknownFirst << " (left unknown " << f.leftUnknown << ")\n";
+        << "  COMMITs whose answer a desk did not hear " << f.unheard.count << " (by the mark in VLN_COMMIT_MARK): ";
+    printTally(out, f.unheard);
+    out << "\n  every save's COMMIT " << f.saves.count << " (by the row its transaction wrote): ";
+    printTally(out, f.saves);
+    out << "; stored with nothing told of it " << f.storedUntold << "\n"
+        << "  reads from events during the desks' waits " << f.reads << " (in a COMMIT's wait " << f.readsInCommit
+        << "; slow events " << f.slowEvents << ", answer bound " << o.answerMs << " ms): ran " << f.readsRan
+        << ", refused as connection busy " << f.readsBusy << ", failed otherwise " << f.readsFailed
+        << (f.readFailures.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(f.readFailures.join(QStringLiteral("\", \""))))
+        << "\n"
+        << "  desks killed (hung) " << f.killed.size() << (f.killed.isEmpty() ? QString() : QStringLiteral(": ") + f.killed.join(QStringLiteral(", ")))
+        << "\n";
     if (f.crashes > 0)
         out << "  server crashes (immediate stop and restart, each right after a COMMIT lost on the network) "
             << f.crashes << "\n";
     out.flush();
+}
+
+// The COMMITs told otherwise than stored, grouped by what was told and is
+// stored (the first few of each).
+void printCases(QTextStream& out, const Figures& f)
+{
+    const int shown = 12;
+    for (const auto& [what, ids] : f.toldOtherwise)
+        out << "  told otherwise " << ids.size() << ": " << what << ": " << ids.mid(0, shown).join(QStringLiteral(", "))
+            << (ids.size() > shown ? QStringLiteral(" and %1 more").arg(ids.size() - shown) : QString()) << "\n";
+    out.flush();
+}
+
+// A run with a desk told otherwise than stored, or a desk that hung.
+bool faulty(const Figures& f)
+{
+    return f.unheard.toldOtherwise() > 0 || f.saves.toldOtherwise() > 0 || !f.killed.isEmpty();
 }
 
 } // namespace
@@ -258,31 +383,31 @@ int main(int argc, char** argv)
     QString pg = qEnvironmentVariable("VLN_TEST_PG_CONN");
     int clusterPort = 0;
     const QStringList a = app.arguments();
-    for (int i = 1; i + 1 < a.size(); i += 2) {
-        const QString k = a[i], v = a[i + 1];
-        if (k == QLatin1String("--desks"))
-            o.desks = v.toInt();
-        else if (k == QLatin1String("--sheets"))
-            o.sheets = v.toInt();
-        else if (k == QLatin1String("--writers"))
-            o.writers = v.toInt();
-        else if (k == QLatin1String("--lose-every"))
-            o.loseEvery = v.toInt();
-        else if (k == QLatin1String("--kill-ms"))
-            o.killMs = v.toInt();
-        else if (k == QLatin1String("--answer-ms"))
-            o.answerMs = v.toInt();
-        else if (k == QLatin1String("--late-ms") && v.contains(QLatin1Char(','))) {
+    const std::pair<const char*, int*> numbers[] = {
+        {"--desks", &o.desks},           {"--sheets", &o.sheets},         {"--writers", &o.writers},
+        {"--lose-every", &o.loseEvery},  {"--kill-ms", &o.killMs},        {"--answer-ms", &o.answerMs},
+        {"--crash-every", &o.crashEvery}, {"--slow-every", &o.slowEvery}, {"--bound-s", &o.boundS},
+        {"--pg-cluster", &clusterPort}};
+    for (int i = 1; i < a.size(); i += 2) {
+        const QString k = a[i], v = i + 1 < a.size() ? a[i + 1] : QString();
+        const auto number = std::find_if(std::begin(numbers), std::end(numbers),
+                                         [&](const auto& n) { return k == QLatin1String(n.first); });
+        bool ok = i + 1 < a.size();
+        if (ok && number != std::end(numbers)) {
+            *number->second = v.toInt(&ok);
+            ok = ok && *number->second >= 0;
+        } else if (ok && k == QLatin1String("--late-ms") && v.contains(QLatin1Char(','))) {
             o.lateMin = v.section(QLatin1Char(','), 0, 0).toInt();
             o.lateMax = v.section(QLatin1Char(','), 1, 1).toInt();
-        } else if (k == QLatin1String("--pg"))
+        } else if (ok && k == QLatin1String("--pg")) {
             pg = v;
-        else if (k == QLatin1String("--pg-cluster"))
-            clusterPort = v.toInt();
-        else {
+        } else {
+            ok = false;
+        }
+        if (!ok) {
             err << "usage: bench_save_probe [--desks N] [--sheets M] [--writers W] [--lose-every K] [--kill-ms T]\n"
-                   "                        [--answer-ms A] [--late-ms MIN,MAX] [--crash-every C]\n"
-                   "                        [--pg \"<conn>\" | --pg-cluster PORT]\n";
+                   "                        [--answer-ms A] [--late-ms MIN,MAX] [--crash-every C] [--slow-every S]\n"
+                   "                        [--bound-s B] [--pg \"<conn>\" | --pg-cluster PORT]\n";
             return 2;
         }
     }
@@ -294,6 +419,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    bool bad = false; // a desk told otherwise than stored, or hung
     try {
         {
             QTemporaryDir work;
@@ -305,10 +431,12 @@ int main(int argc, char** argv)
             const StoredOf marked = [&](const QString& commit) { return markStored(check, commit); };
             const Figures f = run(conn, work.path(), o, o.loseEvery, {}, check, marked);
             print(out, QStringLiteral("SQLite"), o, f);
+            printCases(out, f);
+            bad = faulty(f);
         }
         if (pg.isEmpty()) {
             out << "PostgreSQL: skipped (no --pg and no VLN_TEST_PG_CONN)\n";
-            return 0;
+            return bad ? 3 : 0;
         }
         QTemporaryDir work;
         const QString schema = QStringLiteral("save_probe_%1").arg(QCoreApplication::applicationPid());
@@ -372,10 +500,12 @@ int main(int argc, char** argv)
                 << ", held " << proxy.commitsFaulted(CommitFault::Held) << ", answer held "
                 << proxy.commitsFaulted(CommitFault::AnswerHeld) << ", lost " << proxy.commitsFaulted(CommitFault::CommitLost)
                 << "; sessions ended " << kills << ", all connections dropped " << drops << " times)\n";
+            printCases(out, f);
+            bad = bad || faulty(f);
         }
     } catch (const std::exception& e) {
         err << "bench_save_probe: " << e.what() << "\n";
         return 1;
     }
-    return 0;
+    return bad ? 3 : 0;
 }

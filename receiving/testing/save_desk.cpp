@@ -6,7 +6,7 @@
 //       of one line and saves (F5); refused because another desk saved first,
 //       it loads the sheet again and repeats the change. Prints
 //       "saved <n> refused <n> failed <n>".
-//   vln_save_desk probe <connection string> <folder> <desk> <sheets> <lose-every> <check-ms> [<answer-ms>]
+//   vln_save_desk probe <connection string> <folder> <desk> <sheets> <lose-every> <check-ms> [<answer-ms> [<slow-every>]]
 //       registers <sheets> new sheets of 1 to 14 lines (CAR_NO "P<desk>-<i>"),
 //       each then changed once and saved again, pressing F5 again after a
 //       failure as a clerk would, and after an unknown outcome looking the
@@ -18,13 +18,24 @@
 //       Every COMMIT whose answer was lost is printed as "commit <identity>
 //       <told>" (told: 1 stored, 0 not stored, -1 not found out), each time
 //       the desk takes it for something.
-//   vln_save_desk writer <connection string> <folder> <seed> <lose-every> <answer-ms>
+//       With <slow-every> the desk runs events while it waits for the
+//       database, as its window would (WaitEvents below: reads on its own
+//       connection, every <slow-every>-th save's COMMIT a slow event, 0:
+//       none), and every save's transaction writes a row of its own into
+//       VLN_PROBE_SAVE (which the caller makes) right before its COMMIT: it
+//       is printed as "save <id> <told> <code> <last line of the text told>"
+//       once the save is over, and as "save <id> <told>" when a later save
+//       settles it; after each save with a COMMIT and at the end "reads <n>
+//       <in a COMMIT's wait> <ran> <refused as busy> <failed otherwise> <slow
+//       events> <text of the first failed>" (the counts so far).
+//   vln_save_desk writer <connection string> <folder> <seed> <lose-every> <answer-ms> [<slow-every>]
 //       a second desk on the probe desks' sheets: until the file "stop" exists
 //       in <folder>, loads one of the day's sheets whose vehicle begins with
 //       "P", changes the freight of one line and saves (again after a refusal
 //       or a failure, from a new load); SQLite: <lose-every> as for probe.
 //       Prints "commit ..." as above, then "writer <saved> <failed> <refused>
-//       <unknown>".
+//       <unknown>"; <slow-every> as for probe (its "save" lines before, its
+//       "reads" line after).
 //   vln_save_desk change <connection string> <folder> <sheet> <line> <quantity>
 //       loads the sheet, sets the quantity of the line with that number and
 //       saves; prints the result code.
@@ -41,10 +52,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <optional>
 
 namespace {
@@ -64,17 +80,156 @@ void printLostCommits(const TSaveOutcome& o)
         print(QStringLiteral("commit %1 %2").arg(c.commit).arg(c.told));
 }
 
+// Events that the desk's window runs while the desk waits for the database.
+// The layer processes the thread's events during a COMMIT's wait, while it
+// connects again and while it settles a lost answer; the desk runs no event
+// loop of its own, so each of these events runs inside such a wait. Every 50
+// to 100 ms a repaint reads a page of the producer list on the desk's own
+// connection; at every slowEvery-th save's COMMIT an event is slow: it takes
+// about what is left of the answer bound (up to a fifth of the bound less or
+// more), so that the answer arrives while it runs and the bound runs out
+// during it or right after.
+class WaitEvents {
+public:
+    WaitEvents(TdmIpHa& dm, int answerMs, int slowEvery, quint32 seed)
+        : m_dm(dm), m_answerMs(answerMs), m_slowEvery(slowEvery), m_rng(seed)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { fire(); });
+        m_timer.start(interval());
+    }
+    // A save's COMMIT is about to leave, and is over.
+    void commitLeaving()
+    {
+        m_commitLeft.start();
+        m_slowDue = m_slowEvery > 0 && ++m_commits % m_slowEvery == 0;
+    }
+    void commitOver() { m_slowDue = false; }
+    void print() const
+    {
+        ::print(QStringLiteral("reads %1 %2 %3 %4 %5 %6 %7")
+                    .arg(m_reads)
+                    .arg(m_inCommit)
+                    .arg(m_ran)
+                    .arg(m_busy)
+                    .arg(m_failed)
+                    .arg(m_slow)
+                    .arg(m_firstFailure));
+    }
+
+private:
+    int interval() { return int(m_rng.bounded(50u, 101u)); }
+    void fire()
+    {
+        m_timer.setInterval(interval());
+        vln::db::Database& db = m_dm.Db();
+        if (!db.isOpen())
+            return; // a list without its connection shows nothing
+        // Inside a transaction the only wait is the one for its COMMIT's answer.
+        const bool inCommit = db.inTransaction();
+        if (inCommit && m_slowDue) {
+            m_slowDue = false;
+            const qint64 spread = m_answerMs / 5;
+            const qint64 ms = m_answerMs - m_commitLeft.elapsed() - spread + qint64(m_rng.bounded(quint32(2 * spread + 1)));
+            QThread::msleep(ulong(std::max<qint64>(ms, 0)));
+            ++m_slow;
+        }
+        ++m_reads;
+        m_inCommit += inCommit ? 1 : 0;
+        try {
+            m_dm.LoadProducersOfShipper(QStringLiteral("100001"));
+            ++m_ran;
+        } catch (const std::exception& e) {
+            const auto* db = dynamic_cast<const vln::db::DbError*>(&e);
+            if (db && db->isConnectionBusy()) {
+                ++m_busy;
+            } else if (++m_failed == 1) {
+                m_firstFailure = vln::db::errorText(e).simplified();
+            }
+        }
+    }
+
+    TdmIpHa& m_dm;
+    const int m_answerMs, m_slowEvery;
+    QRandomGenerator m_rng;
+    QTimer m_timer;
+    QElapsedTimer m_commitLeft;
+    int m_commits = 0;
+    bool m_slowDue = false;
+    int m_reads = 0, m_inCommit = 0, m_ran = 0, m_busy = 0, m_failed = 0, m_slow = 0;
+    QString m_firstFailure; // the text of the first read that failed otherwise
+};
+
+// Every save's COMMIT, told against stored: the save's transaction writes a
+// row of its own into VLN_PROBE_SAVE right before its COMMIT, so that the row
+// is stored exactly when the transaction is, whatever the desk is told (also
+// where the layer gives no identity: a COMMIT told failed).
+class SaveRows {
+public:
+    SaveRows(TdmIpHa& dm, int desk, WaitEvents& events) : m_dm(dm), m_desk(desk), m_events(events) {}
+
+    // The save about to run writes its row before its COMMIT.
+    void attach(TSheetSave& saver)
+    {
+        m_running.clear();
+        saver.beforeStatement = [this](int, const QString& step) {
+            if (step != QLatin1String("COMMIT"))
+                return;
+            m_running = QStringLiteral("%1-%2").arg(m_desk).arg(++m_count);
+            vln::db::Query q(m_dm.Db(), QStringLiteral("INSERT INTO VLN_PROBE_SAVE (ID) VALUES (:ID)"));
+            q.bindText(QStringLiteral(":ID"), m_running);
+            q.exec();
+            m_events.commitLeaving();
+        };
+    }
+    // The save is over: what it told of its own COMMIT, and of an earlier
+    // one it settled.
+    void told(const TSaveOutcome& o)
+    {
+        m_events.commitOver();
+        for (const TLostCommit& c : o.lostCommits) {
+            const auto it = m_unsettled.find(c.commit);
+            if (it != m_unsettled.end() && c.told >= 0) {
+                ::print(QStringLiteral("save %1 %2").arg(it->second).arg(c.told));
+                m_unsettled.erase(it);
+            }
+        }
+        if (m_running.isEmpty())
+            return; // no COMMIT of its own
+        const int code = o.result.Code;
+        const int told = code == CM_OK ? 1 : code == CM_OUTCOME_UNKNOWN ? -1 : 0;
+        if (told < 0)
+            m_unsettled[o.unsettled.commit] = m_running;
+        const QStringList lines = o.result.Message.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+        ::print(QStringLiteral("save %1 %2 %3 %4").arg(m_running).arg(told).arg(code).arg(lines.isEmpty() ? QString() : lines.last().trimmed()));
+        m_events.print(); // the counts so far, should the desk be killed
+    }
+
+private:
+    TdmIpHa& m_dm;
+    const int m_desk;
+    WaitEvents& m_events;
+    int m_count = 0;
+    QString m_running;                      // the running save's row
+    std::map<QString, QString> m_unsettled; // an unknown outcome's identity -> its row
+};
+
 // F5 as the form's save stage does it: whether the day is closed first (which
 // connects again when the connection was lost; nullopt when that failed),
-// then the save; the COMMITs whose answer was lost are printed.
-std::optional<TSaveOutcome> saveOnce(TdmIpHa& dm, Sheet& s)
+// then the save; the COMMITs whose answer was lost are printed, and with rows
+// what the save told of its own COMMIT.
+std::optional<TSaveOutcome> saveOnce(TdmIpHa& dm, Sheet& s, SaveRows* rows)
 {
     if (dm.IsDayClosed(dm.WorkDate, dm.PlaceCd()).failed()) {
         QThread::msleep(100);
         return std::nullopt;
     }
-    TSaveOutcome o = desksheet::save(dm, s);
+    TSheetSave saver(dm);
+    if (rows)
+        rows->attach(saver);
+    TSaveOutcome o = desksheet::save(dm, s, &saver);
     printLostCommits(o);
+    if (rows)
+        rows->told(o);
     return o;
 }
 
@@ -128,7 +283,7 @@ int addLine(TdmIpHa& dm, const QString& no, int qty)
     return 0;
 }
 
-int writer(TdmIpHa& dm, const QString& folder, quint32 seed)
+int writer(TdmIpHa& dm, const QString& folder, quint32 seed, SaveRows* rows)
 {
     QRandomGenerator rng(seed);
     int saved = 0, failed = 0, refused = 0, unknown = 0;
@@ -162,7 +317,7 @@ int writer(TdmIpHa& dm, const QString& folder, quint32 seed)
                 break;
             s.rows.setText(r, colFreight, QString::number(freight));
             s.rows.setEdited(r, true);
-            const std::optional<TSaveOutcome> o = saveOnce(dm, s);
+            const std::optional<TSaveOutcome> o = saveOnce(dm, s, rows);
             const int code = o ? o->result.Code : CM_ERROR;
             if (code == CM_OK || code == CM_UNCHANGED) {
                 ++saved;
@@ -234,7 +389,7 @@ int resave(TdmIpHa& dm, int rounds, quint32 seed, const QStringList& sheets)
     return 0;
 }
 
-int probe(TdmIpHa& dm, int desk, int sheets, const std::atomic<int>* lostAnswers)
+int probe(TdmIpHa& dm, int desk, int sheets, const std::atomic<int>* lostAnswers, SaveRows* rows)
 {
     QRandomGenerator rng(quint32(desk) * 7919u + 17u);
     int saved = 0, failed = 0, refused = 0, unknown = 0;
@@ -242,7 +397,7 @@ int probe(TdmIpHa& dm, int desk, int sheets, const std::atomic<int>* lostAnswers
     // is looked up by the sheet's number (F2) before anything else.
     auto pressF5 = [&](Sheet& s, const QString& car) {
         for (int attempt = 0; attempt < 8; ++attempt) {
-            const std::optional<TSaveOutcome> outcome = saveOnce(dm, s);
+            const std::optional<TSaveOutcome> outcome = saveOnce(dm, s, rows);
             if (!outcome) {
                 ++failed;
                 continue;
@@ -330,19 +485,19 @@ int main(int argc, char** argv)
         return vln::MsgOk;
     });
     const bool isResave = a.size() >= 6 && a[1] == QLatin1String("resave");
-    const bool isProbe = (a.size() == 8 || a.size() == 9) && a[1] == QLatin1String("probe");
-    const bool isWriter = a.size() == 7 && a[1] == QLatin1String("writer");
+    const bool isProbe = a.size() >= 8 && a.size() <= 10 && a[1] == QLatin1String("probe");
+    const bool isWriter = (a.size() == 7 || a.size() == 8) && a[1] == QLatin1String("writer");
     const bool isChange = a.size() == 7 && a[1] == QLatin1String("change");
     const bool isAddLine = a.size() == 6 && a[1] == QLatin1String("addline");
     if (!isResave && !isProbe && !isWriter && !isChange && !isAddLine) {
         std::fprintf(stderr, "usage: vln_save_desk resave <conn> <folder> <rounds> <seed> <sheet>...\n"
-                             "       vln_save_desk probe <conn> <folder> <desk> <sheets> <lose-every> <check-ms> [<answer-ms>]\n"
-                             "       vln_save_desk writer <conn> <folder> <seed> <lose-every> <answer-ms>\n"
+                             "       vln_save_desk probe <conn> <folder> <desk> <sheets> <lose-every> <check-ms> [<answer-ms> [<slow-every>]]\n"
+                             "       vln_save_desk writer <conn> <folder> <seed> <lose-every> <answer-ms> [<slow-every>]\n"
                              "       vln_save_desk change <conn> <folder> <sheet> <line> <quantity>\n"
                              "       vln_save_desk addline <conn> <folder> <sheet> <quantity>\n");
         return 2;
     }
-    const int answerMs = isProbe && a.size() == 9 ? a[8].toInt() : isWriter ? a[6].toInt() : 15000;
+    const int answerMs = isProbe && a.size() >= 9 ? a[8].toInt() : isWriter ? a[6].toInt() : 15000;
     auto dm = openDesk(a[2], a[3], isProbe ? a[7].toInt() : 15000, answerMs);
     if (!dm) {
         std::fprintf(stderr, "cannot open the desk\n");
@@ -350,17 +505,26 @@ int main(int argc, char** argv)
     }
     if (isResave)
         return resave(*dm, a[4].toInt(), a[5].toUInt(), a.mid(6));
-    if (isWriter) {
-        if (a[5].toInt() > 0 && dm->Db().backend() == vln::db::Backend::SQLite)
-            vln::dbtest::loseCommitAnswers(dm->Db(), a[5].toInt());
-        return writer(*dm, a[3], a[4].toUInt());
-    }
     if (isChange)
         return changeLine(*dm, a[4], a[5].toInt(), a[6].toInt());
     if (isAddLine)
         return addLine(*dm, a[4], a[5].toInt());
+    // The events and the rows of every save's COMMIT, when asked for.
+    const int desk = a[4].toInt(); // a writer's seed is its number
+    const int slowAt = isWriter ? 7 : 9;
+    std::unique_ptr<WaitEvents> events;
+    std::unique_ptr<SaveRows> rows;
+    if (a.size() > slowAt) {
+        events = std::make_unique<WaitEvents>(*dm, answerMs, a[slowAt].toInt(), quint32(desk) * 104729u + 7u);
+        rows = std::make_unique<SaveRows>(*dm, desk, *events);
+    }
+    const int loseEvery = a[isWriter ? 5 : 6].toInt();
     const std::atomic<int>* lost = nullptr;
-    if (a[6].toInt() > 0 && dm->Db().backend() == vln::db::Backend::SQLite)
-        lost = vln::dbtest::loseCommitAnswers(dm->Db(), a[6].toInt());
-    return probe(*dm, a[4].toInt(), a[5].toInt(), lost);
+    if (loseEvery > 0 && dm->Db().backend() == vln::db::Backend::SQLite)
+        lost = vln::dbtest::loseCommitAnswers(dm->Db(), loseEvery);
+    const int result = isWriter ? writer(*dm, a[3], a[4].toUInt(), rows.get())
+                                : probe(*dm, desk, a[5].toInt(), lost, rows.get());
+    if (events)
+        events->print();
+    return result;
 }
