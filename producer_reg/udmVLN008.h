@@ -209,9 +209,9 @@ private:
     QString m_connName;
     int m_commitCheckMs;
     std::optional<TProducer> m_unsettled; // written by a save of unknown outcome
-    std::optional<TProducer> m_settledStored; // such a save, found stored
     QString m_unsettledCommit;            // its transaction's identity
     QString m_unsettledError;
+    std::optional<TProducer> m_settledStored; // written by such a save, found stored
     QString m_settingsError;  // gp.ini could not be read
     vln::db::Database m_db;
 };
