@@ -291,8 +291,9 @@ TSaveOutcome SaveProducerEntry(TdmVLN008& dm, TProducerEntry& e, const TLoadedSt
         // the one of that save) now stands for that stored producer, whatever
         // the clerk typed since, a corrected name or shipper included; the
         // changes are saved over it as an edit, with the checks an edit gets,
-        // and the person is never registered again. Not stored: the entry is
-        // saved as it is.
+        // and the person is never registered again. It stays so through
+        // refused saves and saves that were not stored, until one onto it
+        // succeeds. Not stored: the entry is saved as it is.
         const auto earlier = dm.SettleUnknownSave();
         if (earlier && (!st.editMode || (*earlier)[PC_PROD_CD] == e.prodCd.trimmed())) {
             const TProducer& stored = *earlier;
@@ -308,11 +309,14 @@ TSaveOutcome SaveProducerEntry(TdmVLN008& dm, TProducerEntry& e, const TLoadedSt
                 out.prodCd = stored[PC_PROD_CD];
                 out.resultProdNm = stored[PC_PROD_NM];
                 out.resultDeclNo = stored[PC_CHULHAJA_ID];
-                return out;
-            }
-            if (auto refused = EntryRefusal(dm, e, now, askAutoCode))
+            } else if (auto refused = EntryRefusal(dm, e, now, askAutoCode)) {
                 return *refused;
-            WriteEntry(dm, e, now, regSabun, out);
+            } else {
+                WriteEntry(dm, e, now, regSabun, out);
+            }
+            // Saved onto it: the screen shows it as an edit from now on.
+            if (out.saved)
+                dm.ForgetUnknownSave();
             return out;
         }
         if (auto refused = EntryRefusal(dm, e, st, askAutoCode))

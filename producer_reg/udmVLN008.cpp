@@ -712,14 +712,16 @@ QString TdmVLN008::SaveProducer(const TSaveRequest& request, const std::function
 
 std::optional<TProducer> TdmVLN008::SettleUnknownSave()
 {
-    if (!m_unsettled)
-        return std::nullopt;
-    const TProducer row = *m_unsettled;
-    const bool stored = committed(row, m_unsettledCommit, m_unsettledError);
-    m_unsettled.reset();
-    if (!stored)
-        return std::nullopt;
-    return row;
+    if (m_unsettled) {
+        const TProducer row = *m_unsettled;
+        const bool stored = committed(row, m_unsettledCommit, m_unsettledError);
+        m_unsettled.reset();
+        // A save onto a producer found stored before that turned out not
+        // stored leaves that producer as it was.
+        if (stored)
+            m_settledStored = row;
+    }
+    return m_settledStored;
 }
 
 // Did the COMMIT whose answer was lost go through? The transaction's own

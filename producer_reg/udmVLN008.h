@@ -167,14 +167,22 @@ public:
     QString SaveProducer(const TSaveRequest& request, const std::function<bool(TSaveRequest&)>& checkUnderLock = {},
                          QString* issuedCode = nullptr);
     // A save whose outcome could not be found out (TSaveOutcomeUnknown) is
-    // settled before anything else is saved: the row it wrote when it turned
-    // out stored, nothing when it did not (or when there is none). Throws
-    // TSaveOutcomeUnknown while the database still cannot tell.
+    // settled before anything else is saved. The row it wrote, once it
+    // turned out stored, stays the producer on the screen until a save onto
+    // it succeeds or the clerk leaves the entry (ForgetUnknownSave): every
+    // F5 until then gets it, also after one that was refused or whose own
+    // COMMIT did not take. Nothing when there is none or it was not stored.
+    // Throws TSaveOutcomeUnknown while the database still cannot tell.
     std::optional<TProducer> SettleUnknownSave();
     // The screen no longer shows the producer of such a save (a new screen,
-    // another producer loaded): the next save does not take it for that
-    // producer. The clerk was told to look it up in the list.
-    void ForgetUnknownSave() { m_unsettled.reset(); }
+    // another producer loaded, or a save onto it succeeded): the next save
+    // does not take it for that producer. The clerk was told to look it up
+    // in the list.
+    void ForgetUnknownSave()
+    {
+        m_unsettled.reset();
+        m_settledStored.reset();
+    }
     // Marks the producer deleted with today's date. When the COMMIT's answer
     // is lost it is settled as a save's is: committed, the delete is done;
     // not committed, DbError with the lost answer's text; not found out
@@ -203,6 +211,7 @@ private:
     std::optional<TProducer> m_unsettled; // written by a save of unknown outcome
     QString m_unsettledCommit;            // its transaction's identity
     QString m_unsettledError;
+    std::optional<TProducer> m_settledStored; // written by such a save, found stored
     QString m_settingsError;  // gp.ini could not be read
     vln::db::Database m_db;
 };

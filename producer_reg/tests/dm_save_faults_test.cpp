@@ -1,9 +1,12 @@
 // The producer save under real faults, on both backends: a connection the
 // server dropped before the save (PostgreSQL: a proxy closing every
-// connection, as a server restart does; SQLite: the connection closed), and a
+// connection, as a server restart does; SQLite: the connection closed), a
 // COMMIT whose answer is lost (PostgreSQL: the proxy cutting the connection
-// around the COMMIT; SQLite: its commit hooks).
+// around the COMMIT; SQLite: its commit hooks), and the database out of reach
+// after it (PostgreSQL: the proxy playing a server that is down; SQLite: the
+// file's share gone).
 #include "ProducerFixture.h"
+#include "SqliteAway.h"
 
 #include "producer_reg/ProducerRules.h"
 
@@ -39,9 +42,14 @@ protected:
         if (backend() == vln::db::Backend::PostgreSQL) {
             // The proxy's first port to try: VLN_TEST_PROXY_PORT, else this test's own.
             proxy = std::make_unique<vt::PgFaultProxy>(connectionString(), 55541);
+        } else {
+            share = std::make_unique<SqliteAway>();
         }
         TdmVLN008::Options o;
-        o.commitCheckMs = 5000;
+        // How long an outcome is tried before it is told unknown (the whole
+        // time while the database is out of reach); an SQLite file needs no
+        // connection made again.
+        o.commitCheckMs = proxy ? 5000 : 1000;
         desk = std::make_unique<TdmVLN008>(o);
         ASSERT_TRUE(desk->ConnectDatabase(proxy ? proxy->connectionString(connectionString()) : connectionString()));
     }
@@ -49,6 +57,7 @@ protected:
     {
         desk.reset();
         proxy.reset();
+        share.reset();
         ProducerDbTest::TearDown();
     }
     TSaveOutcome save(TProducerEntry& e, const TLoadedState& st)
@@ -77,7 +86,31 @@ protected:
         st.oldDeclNo = r.resultDeclNo;
     }
 
+    // The desk's next COMMIT meets the fault (AnswerLost or CommitLost).
+    // outOfReach: the database is out of reach from then on, until
+    // backInReach(), so that the outcome cannot be found out (SQLite: after
+    // an answer lost only).
+    void faultNextCommit(vt::CommitFault fault, bool outOfReach = false)
+    {
+        if (proxy) {
+            proxy->cutNextCommit(fault, 0, outOfReach);
+        } else if (!outOfReach) {
+            vt::failNextCommit(desk->Db(), fault);
+        } else {
+            ASSERT_EQ(fault, vt::CommitFault::AnswerLost) << "SQLite: a COMMIT lost is settled at once";
+            vt::failNextCommit(desk->Db(), fault, 0, [this] { share->setAway(true); });
+        }
+    }
+    void backInReach()
+    {
+        if (proxy)
+            proxy->setDown(false);
+        else
+            share->setAway(false);
+    }
+
     std::unique_ptr<vt::PgFaultProxy> proxy;
+    std::unique_ptr<SqliteAway> share; // SQLite: the desk's database file on a share
     std::unique_ptr<TdmVLN008> desk;
 };
 
@@ -151,13 +184,11 @@ TEST_P(ProducerSaveFaultTest, ALostCommitAnswerIsFoundOutAndTheTrueOutcomeReport
 // it, registering nobody a second time.
 TEST_P(ProducerSaveFaultTest, AnOutcomeThatCannotBeFoundOutIsSettledByTheNextSave)
 {
-    if (!proxy)
-        GTEST_SKIP() << "an embedded database is never out of reach";
     TProducerEntry e = newEntry("확인불가");
     TLoadedState st;
-    proxy->cutNextCommit(vt::CommitFault::AnswerLost, 0, true);
+    faultNextCommit(vt::CommitFault::AnswerLost, true);
     const TSaveOutcome r = save(e, st);
-    proxy->setDown(false);
+    backInReach();
     EXPECT_FALSE(r.saved);
     EXPECT_TRUE(r.error.startsWith(QString::fromUtf8("생산자 저장 결과를 확인하지 못했습니다.\r\n저장하는 중에 서버와의 연결이 끊어져 생산자코드 200001")))
         << r.error.toStdString();
@@ -174,16 +205,16 @@ TEST_P(ProducerSaveFaultTest, AnOutcomeThatCannotBeFoundOutIsSettledByTheNextSav
 // registered once, as typed.
 TEST_P(ProducerSaveFaultTest, WhatIsTypedAfterAnUnknownOutcomeIsSavedByTheNextSave)
 {
-    if (!proxy)
-        GTEST_SKIP() << "an embedded database is never out of reach";
     for (const auto fault : {vt::CommitFault::AnswerLost, vt::CommitFault::CommitLost}) {
         const bool stored = fault == vt::CommitFault::AnswerLost;
+        if (!proxy && !stored)
+            continue; // SQLite tells a COMMIT that did not take at once
         SCOPED_TRACE(stored ? "stored" : "not stored");
         TProducerEntry e = newEntry(stored ? "나중입력저장" : "나중입력유실");
         TLoadedState st;
-        proxy->cutNextCommit(fault, 0, true);
+        faultNextCommit(fault, true);
         const TSaveOutcome r = save(e, st);
-        proxy->setDown(false);
+        backInReach();
         ASSERT_FALSE(r.saved);
         e.tel1 = QStringLiteral("031-987-6543");
         e.bigo = QString::fromUtf8("나중에 고침");
@@ -240,25 +271,110 @@ TEST_P(ProducerSaveFaultTest, ACorrectedNameAfterALostAnswerIsSavedOntoTheFirstS
     }
 }
 
-// The clerk starts a new screen after such an outcome (F1) and registers
-// another person: the first save, stored, keeps its person.
+// The clerk leaves the entry after such an outcome (F1, another producer
+// loaded: the window forgets the save), at once or after an F5 that found the
+// first save stored and was refused, and registers another person: the first
+// save, stored, keeps its person, and the next person is registered apart.
 TEST_P(ProducerSaveFaultTest, ANewScreenAfterAnUnknownOutcomeRegistersTheNextPersonApart)
 {
-    if (!proxy)
-        GTEST_SKIP() << "an embedded database is never out of reach";
-    TProducerEntry e = newEntry("첫사람");
-    TLoadedState st;
-    const qint64 before = ofShipper(e.shipCd);
-    proxy->cutNextCommit(vt::CommitFault::AnswerLost, 0, true);
-    ASSERT_FALSE(save(e, st).saved);
-    proxy->setDown(false);
-    desk->ForgetUnknownSave(); // what the window's new screen does
-    TProducerEntry other = newEntry("둘째사람");
-    const TSaveOutcome r = save(other, st);
-    ASSERT_TRUE(r.saved) << r.error.toStdString();
-    EXPECT_EQ(ofShipper(e.shipCd), before + 2);
-    EXPECT_EQ(named(e), 1);
-    EXPECT_EQ(named(other), 1);
+    for (const bool afterRefusal : {false, true}) {
+        SCOPED_TRACE(afterRefusal ? "after a refused F5" : "at once");
+        TProducerEntry e = newEntry(afterRefusal ? "거절뒤첫사람" : "첫사람");
+        TLoadedState st;
+        const qint64 before = ofShipper(e.shipCd);
+        faultNextCommit(vt::CommitFault::AnswerLost, true);
+        ASSERT_FALSE(save(e, st).saved);
+        backInReach();
+        if (afterRefusal) {
+            TProducerEntry retyped = e;
+            retyped.shipCd.clear(); // the shipper's name typed again
+            ASSERT_EQ(save(retyped, st).error, QString::fromUtf8("출하처코드를 확인하십시오."));
+        }
+        desk->ForgetUnknownSave(); // what the window's new screen and loading a producer do
+        TProducerEntry other = newEntry(afterRefusal ? "거절뒤둘째" : "둘째사람");
+        const TSaveOutcome r = save(other, st);
+        ASSERT_TRUE(r.saved) << r.error.toStdString();
+        EXPECT_EQ(ofShipper(e.shipCd), before + 2);
+        EXPECT_EQ(named(e), 1);
+        EXPECT_EQ(named(other), 1);
+    }
+}
+
+// The first F5 of a new producer is stored, but its answer is lost and the
+// database is then out of reach: the outcome is not known. The clerk corrects
+// the name and presses F5 again once the database is back; that F5 finds the
+// first save stored but is refused (the shipper's name retyped, which empties
+// its code; a resident number that another registration holds under another
+// declaration number), or its own COMMIT is lost and it turns out not stored.
+// The first save stays the producer on the screen: the third F5 saves the
+// correction onto it, and the person is registered once.
+TEST_P(ProducerSaveFaultTest, AStoredFirstSaveStaysTheProducerUntilASaveOntoItSucceeds)
+{
+    enum class Second { ShipperRetyped, IdOfAnotherDecl, CommitLost };
+    const struct {
+        const char* name;
+        Second second;
+    } cases[] = {
+        {"출하처다시", Second::ShipperRetyped},
+        {"실명번호틀림", Second::IdOfAnotherDecl},
+        {"고침유실", Second::CommitLost},
+    };
+    addProducer(QStringLiteral("100001901"), QString::fromUtf8("남의사람"), QStringLiteral("700101-1234567"),
+                QStringLiteral("110510000001"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProducerEntry e = newEntry(c.name);
+        TLoadedState st;
+        const QString firstCode = desk->NextProdCode(e.shipCd);
+        const qint64 before = ofShipper(e.shipCd);
+        faultNextCommit(vt::CommitFault::AnswerLost, true);
+        const TSaveOutcome first = save(e, st);
+        backInReach();
+        ASSERT_FALSE(first.saved);
+        ASSERT_TRUE(first.error.startsWith(QString::fromUtf8("생산자 저장 결과를 확인하지 못했습니다."))) << first.error.toStdString();
+
+        e.prodNm += QString::fromUtf8("고침");
+        TProducerEntry second = e;
+        switch (c.second) {
+        case Second::ShipperRetyped:
+            second.shipCd.clear();
+            break;
+        case Second::IdOfAnotherDecl:
+            // The person's declaration number and resident number added, the
+            // latter mistyped as that of another person with another number.
+            e.declNo = QStringLiteral("110510000002");
+            e.idNo1 = QStringLiteral("700101");
+            e.idNo2 = QStringLiteral("1234568");
+            second = e;
+            second.idNo2 = QStringLiteral("1234567");
+            break;
+        case Second::CommitLost:
+            faultNextCommit(vt::CommitFault::CommitLost);
+            break;
+        }
+        const TSaveOutcome refused = save(second, st);
+        ASSERT_FALSE(refused.saved);
+        switch (c.second) {
+        case Second::ShipperRetyped:
+            EXPECT_EQ(refused.error, QString::fromUtf8("출하처코드를 확인하십시오."));
+            break;
+        case Second::IdOfAnotherDecl:
+            EXPECT_TRUE(refused.error.startsWith(QString::fromUtf8("동일한 실명번호가 존재합니다."))) << refused.error.toStdString();
+            break;
+        case Second::CommitLost:
+            EXPECT_FALSE(refused.error.isEmpty());
+            break;
+        }
+
+        const TSaveOutcome third = save(e, st);
+        ASSERT_TRUE(third.saved) << third.error.toStdString();
+        EXPECT_EQ(third.prodCd, firstCode);
+        EXPECT_EQ(ofShipper(e.shipCd), before + 1);
+        EXPECT_EQ(named(e), 1);
+        vln::db::Query q(db(), QStringLiteral("SELECT PROD_NM FROM SAASHITT WHERE PROD_CD = :C"));
+        q.bindText(QStringLiteral(":C"), firstCode);
+        EXPECT_EQ(q.scalar().toString(), e.prodNm);
+    }
 }
 
 // The delete's COMMIT loses its answer: the clerk is told deleted exactly
@@ -271,20 +387,16 @@ TEST_P(ProducerSaveFaultTest, ALostDeleteAnswerIsToldAsWhatIsStored)
         vt::CommitFault fault;
         bool down; // the database out of reach after the lost answer
     };
-    std::vector<Case> cases{{"삭제저장", vt::CommitFault::AnswerLost, false},
-                            {"삭제유실", vt::CommitFault::CommitLost, false}};
-    if (proxy)
-        cases.push_back({"삭제불명", vt::CommitFault::AnswerLost, true});
+    const Case cases[] = {{"삭제저장", vt::CommitFault::AnswerLost, false},
+                          {"삭제유실", vt::CommitFault::CommitLost, false},
+                          {"삭제불명", vt::CommitFault::AnswerLost, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TProducerEntry e = newEntry(c.name);
         TLoadedState st;
         const TSaveOutcome saved = save(e, st);
         ASSERT_TRUE(saved.saved) << saved.error.toStdString();
-        if (proxy)
-            proxy->cutNextCommit(c.fault, 0, c.down);
-        else
-            vt::failNextCommit(desk->Db(), c.fault);
+        faultNextCommit(c.fault, c.down);
         const bool stored = c.fault == vt::CommitFault::AnswerLost;
         QString told;
         try {
@@ -292,8 +404,7 @@ TEST_P(ProducerSaveFaultTest, ALostDeleteAnswerIsToldAsWhatIsStored)
         } catch (const std::exception& ex) {
             told = vln::db::errorText(ex);
         }
-        if (proxy)
-            proxy->setDown(false);
+        backInReach();
         if (c.down) {
             EXPECT_TRUE(told.startsWith(QString::fromUtf8("생산자 삭제 결과를 확인하지 못했습니다.\r\n삭제하는 중에 "
                                                           "서버와의 연결이 끊어져 생산자코드 ")
