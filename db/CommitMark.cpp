@@ -443,8 +443,12 @@ void Database::commitWithMark()
     const QString lost = timedOut ? QString::fromUtf8("서버가 %1초 안에 저장 완료(COMMIT)에 응답하지 않았습니다.").arg(bound / 1000.0)
                                   : resultError(c, nullptr);
     giveUp();
-    if (committed)
-        return; // the server's answer to the COMMIT itself arrived: it is stored
+    if (committed) {
+        // The server's answer to the COMMIT itself arrived: it is stored.
+        if (m_observer)
+            m_observer(QStringLiteral("COMMIT"), {});
+        return;
+    }
     throw CommitUnknown(error.isEmpty() ? lost : error, code, QString());
 }
 
