@@ -3,6 +3,7 @@
 // the next sheet with F1, a sheet brought back by its number and saved again.
 #include "DmFixture.h"
 #include "FormKeys.h"
+#include "FormPasteTable.h"
 #include "FormProbe.h"
 
 #include "receiving/forms/EntryGrid.h"
@@ -522,6 +523,16 @@ TEST_P(MainJob, APastedNumberReplacesTheSelectionWithItsSign)
     p->mskQnty->setFocus();
     type(QStringLiteral("1500"));
     pasteAll(p->mskQnty, true, {{"-300", "1500", noNegativeCount}, {"300", "300", {}}});
+}
+
+// A pasted text is taken whole or refused whole, never in part: the paste
+// table's texts in the form's eight number fields, with four selections each,
+// shown and stored as the table says (FormPasteTable.h).
+TEST_P(MainJob, APasteIsTakenWholeOrRefusedWhole)
+{
+    open(2);
+    RunFormPasteTable(*form, {[](const QString& text) { QGuiApplication::clipboard()->setText(text); },
+                              [this](const QString& statement, const QString& sheet) { return value(statement, {sheet}); }});
 }
 
 // A large paste ends once the field can take nothing more: each field holds
