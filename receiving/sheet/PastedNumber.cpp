@@ -8,42 +8,83 @@ namespace {
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool isSign(QChar c) { return c == u'-' || c == u'+'; }
 
-// A blank or a line break around a cell's value; a tab is neither: it stands
-// between two cells.
-bool aroundValue(QChar c) { return c.isSpace() && c != u'\t'; }
-
-// A digit or a point stands at `at`: a sign in front of it is a number's.
-bool numberAt(const QString& t, qsizetype at) { return at < t.size() && (isDigit(t.at(at)) || t.at(at) == u'.'); }
-
-// A sign stands, if anywhere, only in front of the number: first, and
-// followed by a digit or a point.
-bool signOnlyInFront(const QString& t)
+// The value of a spreadsheet's cell: the text without the blanks and line
+// breaks around it (a copied cell ends in CR LF, LF or CR). A tab is neither:
+// it stands between two cells.
+QStringView cellValue(QStringView t)
 {
-    for (qsizetype i = 0; i < t.size(); ++i)
-        if (isSign(t.at(i)) && !(i == 0 && numberAt(t, 1)))
-            return false;
-    return true;
+    const auto around = [](QChar c) { return c.isSpace() && c != u'\t'; };
+    while (!t.isEmpty() && around(t.front()))
+        t = t.mid(1);
+    while (!t.isEmpty() && around(t.back()))
+        t.chop(1);
+    return t;
 }
 
-// Why a text without a misplaced sign is no number of the kind: its
-// characters, its separators and points, or its size.
+// What one look at the characters of a number's text tells before the
+// number is read.
+struct TLook {
+    bool separator = false;      // a character between cells (SeparatesCells)
+    QChar sign;                  // '-' or '+' in front of a digit or a point; null: none
+    bool misplacedSign = false;  // any other sign: behind or among digits, a second one, a lone one
+    bool otherCharacter = false; // neither a digit, a separator, a point nor a sign
+    int points = 0;
+    qsizetype integerDigits = 0; // before the point, leading zeros aside
+};
+
+TLook lookAt(QStringView t)
+{
+    TLook l;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (isDigit(c)) {
+            l.integerDigits += l.points == 0 && (l.integerDigits > 0 || c != u'0') ? 1 : 0;
+        } else if (c == u'.') {
+            ++l.points;
+        } else if (isSign(c)) {
+            if (i == 0 && i + 1 < t.size() && (isDigit(t[i + 1]) || t[i + 1] == u'.'))
+                l.sign = c;
+            else
+                l.misplacedSign = true;
+        } else if (c != u',') {
+            l.otherCharacter = true;
+            l.separator = l.separator || SeparatesCells(c.unicode()); // all in the first plane
+        }
+    }
+    return l;
+}
+
+// What the look refuses, sign aside: characters that make no number, a second
+// point, a point in a whole number, more integer digits than the kind holds
+// (whatever the separators). nullopt: the number is to be read.
+std::optional<TPasteRefusal> refusedAtSight(const TNumberKind& k, const TLook& l)
+{
+    if (l.otherCharacter || l.points > 1)
+        return TPasteRefusal::NoNumber;
+    if (l.points == 1 && k.decimals == 0)
+        return TPasteRefusal::Point;
+    if (l.integerDigits > k.integerDigits)
+        return TPasteRefusal::TooLarge;
+    return std::nullopt;
+}
+
+// Why a text that passed refusedAtSight is no number of the kind: its
+// separators, or its size (above the maximum, or rounded up beyond its digits).
 TPasteRefusal whyNoNumber(const TNumberKind& k, const QString& text)
 {
-    QStringView t = text;
-    if (t.startsWith(u'-') || t.startsWith(u'+'))
-        t = t.mid(1);
-    if (!std::all_of(t.begin(), t.end(), [](QChar c) { return isDigit(c) || c == u',' || c == u'.'; }))
-        return TPasteRefusal::NoNumber;
-    const qsizetype points = t.count(u'.');
-    if (points > 1)
-        return TPasteRefusal::NoNumber;
-    if (points == 1 && k.decimals == 0)
-        return TPasteRefusal::Point;
     TNumberKind unbounded = k;
     unbounded.integerDigits = std::numeric_limits<int>::max();
     unbounded.maxInteger = -1;
     unbounded.sign = true;
-    return ParseNumber(unbounded, t) ? TPasteRefusal::TooLarge : TPasteRefusal::NoNumber;
+    return ParseNumber(unbounded, text) ? TPasteRefusal::TooLarge : TPasteRefusal::NoNumber;
+}
+
+QString joined(QStringView left, QStringView middle, QStringView right)
+{
+    QString t;
+    t.reserve(left.size() + middle.size() + right.size());
+    t.append(left).append(middle).append(right);
+    return t;
 }
 
 TPastedNumber refused(TPasteRefusal why)
@@ -55,18 +96,23 @@ TPastedNumber refused(TPasteRefusal why)
 
 // An edit that holds its text as typed: the cell goes in as typed characters
 // would, and the text is then read by the kind's rule.
-TPastedNumber pasteTyped(const TNumberKind& k, const QString& text, int from, int length, const QString& cell)
+TPastedNumber pasteTyped(const TNumberKind& k, const QString& text, int from, int length, QStringView cell)
 {
-    QString result = text.left(from) + cell + text.mid(from + length);
+    QString result = joined(QStringView(text).left(from), cell, QStringView(text).mid(from + length));
     int cursor = from + int(cell.size());
-    if (!signOnlyInFront(result))
+    const TLook look = lookAt(result);
+    if (look.separator)
+        return refused(TPasteRefusal::SeveralCells);
+    if (look.misplacedSign)
         return refused(TPasteRefusal::MisplacedSign);
-    if (result.startsWith(u'+')) { // says no more than that the number is positive
+    if (look.sign == u'+') { // says no more than that the number is positive
         result.remove(0, 1);
         --cursor;
     }
-    if (result.startsWith(u'-') && !k.sign)
+    if (look.sign == u'-' && !k.sign)
         return refused(TPasteRefusal::Negative);
+    if (const std::optional<TPasteRefusal> why = refusedAtSight(k, look))
+        return refused(*why);
     if (!ParseNumber(k, result))
         return refused(whyNoNumber(k, result));
     TPastedNumber r;
@@ -93,13 +139,12 @@ int caretFromEnd(const QString& text, int k)
 // The currency edit: the sign is the whole number's, the separators and the
 // zero of no number are the field's own, and where the pasted number brings
 // its point the field's decimals right of the caret give way to its own.
-TPastedNumber pasteFormatted(const TNumberKind& k, const QString& text, int from, int length, const QString& cell)
+TPastedNumber pasteFormatted(const TNumberKind& k, const QString& text, int from, int length, QStringView cell)
 {
     QString body = text;
     bool negative = text.startsWith(u'-');
-    if (negative) {
-        if (from == 0 && length == 0) // in front of the field's sign
-            return refused(TPasteRefusal::MisplacedSign);
+    const bool inFrontOfSign = negative && from == 0 && length == 0;
+    if (negative && !inFrontOfSign) {
         body.remove(0, 1);
         if (from == 0) { // the sign is selected: the paste replaces it too
             negative = false;
@@ -115,21 +160,25 @@ TPastedNumber pasteFormatted(const TNumberKind& k, const QString& text, int from
     if (std::all_of(left.cbegin(), left.cend(), [](QChar c) { return c == u'0'; }))
         left.clear();
 
-    if (cell.contains(u'.') && right.startsWith(u'.'))
+    if (right.startsWith(u'.') && cell.contains(u'.'))
         right.clear();
-    QString number = left + cell + right;
-    if (!signOnlyInFront(number))
+    QString number = joined(left, cell, right);
+    const TLook look = lookAt(number);
+    if (look.separator)
+        return refused(TPasteRefusal::SeveralCells);
+    if (look.misplacedSign || inFrontOfSign)
         return refused(TPasteRefusal::MisplacedSign);
-    if (isSign(number.at(0))) { // the number's own sign, in place of the field's
-        negative = number.at(0) == u'-';
+    if (!look.sign.isNull()) { // the number's own sign, in place of the field's
+        negative = look.sign == u'-';
         number.remove(0, 1);
     }
+    if (const std::optional<TPasteRefusal> why = refusedAtSight(k, look))
+        return refused(*why);
     const QString signedNumber = negative ? u'-' + number : number;
-
     TNumberKind exact = k;
     exact.decimals = std::max(k.decimals, 64);
     const std::optional<QString> d = ParseNumber(exact, signedNumber);
-    if (!d || (k.decimals == 0 && number.contains(u'.')))
+    if (!d)
         return refused(whyNoNumber(k, signedNumber));
     const qsizetype dot = d->indexOf(u'.');
     if (dot >= 0 && d->size() - dot - 1 > k.decimals)
@@ -154,21 +203,6 @@ TPasteTarget TPasteTarget::currency(int decimals, bool thousands, int mostCharac
     return {AmountKind(decimals, thousands, std::max(integerDigits, 0)), true};
 }
 
-std::optional<QString> SingleCellText(const QString& text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && aroundValue(text.at(from)))
-        ++from;
-    while (to > from && aroundValue(text.at(to - 1)))
-        --to;
-    const QString cell = text.mid(from, to - from);
-    // Every such character lies in the first plane.
-    if (std::any_of(cell.cbegin(), cell.cend(), [](QChar c) { return SeparatesCells(c.unicode()); }))
-        return std::nullopt;
-    return cell;
-}
-
 // U+0000 to U+001F and U+007F to U+009F (a tab, a line break), U+2028, U+2029.
 bool SeparatesCells(char32_t c)
 {
@@ -179,11 +213,9 @@ TPastedNumber PasteNumber(const TPasteTarget& target, const QString& text, int f
 {
     from = std::clamp(from, 0, int(text.size()));
     length = std::clamp(length, 0, int(text.size()) - from);
-    const std::optional<QString> cell = SingleCellText(pasted);
-    if (!cell)
-        return refused(TPasteRefusal::SeveralCells);
-    if (cell->isEmpty())
+    const QStringView cell = cellValue(pasted);
+    if (cell.isEmpty())
         return refused(TPasteRefusal::Empty);
-    return target.formatted ? pasteFormatted(target.kind, text, from, length, *cell)
-                            : pasteTyped(target.kind, text, from, length, *cell);
+    return target.formatted ? pasteFormatted(target.kind, text, from, length, cell)
+                            : pasteTyped(target.kind, text, from, length, cell);
 }

@@ -12,8 +12,6 @@
 
 #include <QString>
 
-#include <optional>
-
 // How a number field holds its text.
 struct TPasteTarget {
     TNumberKind kind;
@@ -52,15 +50,13 @@ struct TPastedNumber {
 };
 
 // The field holds `text`, with `length` characters selected from `from` (the
-// caret at `from` when length is 0); `pasted` arrives at it.
+// caret at `from` when length is 0); `pasted` arrives at it. The pasted text
+// is one spreadsheet cell's value once the blanks and line breaks around it
+// (a copied cell ends in CR LF, LF or CR) go; a tab, a line break or another
+// control character still in it stands between values, and a number field
+// never joins cells: "1,500\t2,000" is no 15002000.
 TPastedNumber PasteNumber(const TPasteTarget& target, const QString& text, int from, int length, const QString& pasted);
 
-// The value of one spreadsheet cell in a text that arrives at a number field:
-// the text without the blanks and line breaks around it (a copied cell ends in
-// CR LF, LF or CR); nullopt when a tab, a line break or another control
-// character (a line or paragraph separator too) still stands in it, between
-// values: a number field never joins cells, "1,500\t2,000" is no 15002000.
-std::optional<QString> SingleCellText(const QString& text);
 // A character that stands between the cells of a spreadsheet's copy: a control
 // character (a tab, a line break), the line or the paragraph separator.
 bool SeparatesCells(char32_t c);

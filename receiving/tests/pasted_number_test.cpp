@@ -32,8 +32,9 @@ TEST(PastedNumber, TakenWholeOrRefusedWhole)
             const TPastedNumber r = PasteNumber(targetOf(kind), fieldText(kind), from, length, text);
             const Outcome& want = row.of(kind);
             EXPECT_EQ(int(r.refusal), int(want.why));
-            if (want.shown)
+            if (want.shown) {
                 EXPECT_EQ(r.text.toStdString(), want.shown);
+            }
         }
 }
 
@@ -118,39 +119,43 @@ TEST(PastedNumber, ReplacesTheSelectionWithItsSign)
 }
 
 // One cell of a spreadsheet, trimmed of the blanks and line breaks around its
-// value; a tab or a line break between values makes it several cells.
+// value; a tab or a line break between values makes it several cells, and
+// nothing but blanks is nothing to take.
 TEST(PastedNumber, OneCellTrimmedOfBlanksAndLineBreaks)
 {
     struct Case {
         const char* text;
-        const char* cell; // nullptr: several cells
+        const char* taken; // nullptr: refused
+        TPasteRefusal why;
     } const cases[] = {
-        {"5", "5"},
-        {"5\r\n", "5"},
-        {"5\r", "5"},
-        {"5\n\n", "5"},
-        {"\r\n 5 \r\n", "5"},
-        {"\xE3\x80\x80" "5\xC2\xA0", "5"}, // an ideographic space, a no-break space
-        {"", ""},
-        {" \r\n", ""},
-        {"5\t7", nullptr},
-        {"5\t", nullptr}, // an empty cell beside it
-        {"\t5", nullptr},
-        {"5\r\n7\r\n", nullptr},
-        {"5\xE2\x80\xA8" "7", nullptr}, // a line separator
-        {"1 500", "1 500"},
+        {"5", "5", TPasteRefusal::None},
+        {"5\r\n", "5", TPasteRefusal::None},
+        {"5\r", "5", TPasteRefusal::None},
+        {"5\n\n", "5", TPasteRefusal::None},
+        {"\r\n 5 \r\n", "5", TPasteRefusal::None},
+        {"\xE3\x80\x80" "5\xC2\xA0", "5", TPasteRefusal::None}, // an ideographic space, a no-break space
+        {"", nullptr, TPasteRefusal::Empty},
+        {" \r\n", nullptr, TPasteRefusal::Empty},
+        {"5\t7", nullptr, TPasteRefusal::SeveralCells},
+        {"5\t", nullptr, TPasteRefusal::SeveralCells}, // an empty cell beside it
+        {"\t5", nullptr, TPasteRefusal::SeveralCells},
+        {"5\r\n7\r\n", nullptr, TPasteRefusal::SeveralCells},
+        {"5\xE2\x80\xA8" "7", nullptr, TPasteRefusal::SeveralCells}, // a line separator
+        {"-5\t7", nullptr, TPasteRefusal::SeveralCells},
+        {"1 500", nullptr, TPasteRefusal::NoNumber},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(visible(QString::fromUtf8(c.text)));
-        const std::optional<QString> cell = SingleCellText(QString::fromUtf8(c.text));
-        ASSERT_EQ(cell.has_value(), c.cell != nullptr);
-        if (cell)
-            EXPECT_EQ(cell->toStdString(), c.cell);
-    }
-    const TPasteTarget count = TPasteTarget::typed(CountKind);
-    EXPECT_EQ(PasteNumber(count, QStringLiteral("1500"), 0, 4, QStringLiteral(" \r\n")).refusal, TPasteRefusal::Empty);
-    EXPECT_EQ(PasteNumber(count, QStringLiteral("1500"), 0, 4, QStringLiteral("5\t7")).refusal, TPasteRefusal::SeveralCells);
-    EXPECT_EQ(PasteNumber(count, QStringLiteral("1500"), 0, 4, QStringLiteral("1 500")).refusal, TPasteRefusal::NoNumber);
+    for (const TPasteTarget& target : {TPasteTarget::typed(CountKind), TPasteTarget::currency(0, true, 14)})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(visible(QString::fromUtf8(c.text)) + (target.formatted ? " into an amount" : " into a count"));
+            const TPastedNumber r = PasteNumber(target, QString(), 0, 0, QString::fromUtf8(c.text));
+            EXPECT_EQ(int(r.refusal), int(c.why));
+            if (c.taken) {
+                EXPECT_EQ(r.text.toStdString(), c.taken);
+            }
+        }
+    // In front of a negative amount's sign, a row of cells is still a row.
+    EXPECT_EQ(PasteNumber(TPasteTarget::currency(0, true, 14), QStringLiteral("-5"), 0, 0, QStringLiteral("1\t2")).refusal,
+              TPasteRefusal::SeveralCells);
 }
 
 // A text of a million digits is refused as one number too large, read once.
