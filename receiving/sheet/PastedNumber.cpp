@@ -143,8 +143,9 @@ TPastedNumber pasteFormatted(const TNumberKind& k, const QString& text, int from
 {
     QString body = text;
     bool negative = text.startsWith(u'-');
-    const bool inFrontOfSign = negative && from == 0 && length == 0;
-    if (negative && !inFrontOfSign) {
+    // In front of the field's sign the sign stays in the text, behind what is
+    // pasted, where it is no number's sign.
+    if (negative && (from > 0 || length > 0)) {
         body.remove(0, 1);
         if (from == 0) { // the sign is selected: the paste replaces it too
             negative = false;
@@ -166,7 +167,7 @@ TPastedNumber pasteFormatted(const TNumberKind& k, const QString& text, int from
     const TLook look = lookAt(number);
     if (look.separator)
         return refused(TPasteRefusal::SeveralCells);
-    if (look.misplacedSign || inFrontOfSign)
+    if (look.misplacedSign)
         return refused(TPasteRefusal::MisplacedSign);
     if (!look.sign.isNull()) { // the number's own sign, in place of the field's
         negative = look.sign == u'-';
