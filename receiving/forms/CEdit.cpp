@@ -111,15 +111,9 @@ int TCustomCEdit::CurrLength() const
     return int(filterNumberChars(text()).size());
 }
 
-bool TCustomCEdit::takesDigit() const
+TPasteTarget TCustomCEdit::pasteTarget() const
 {
-    if (selLength() > 0)
-        return true;
-    const int p = pointPos();
-    const int s = selStart();
-    if (m_currencyPoint > 0 && p > 0 && s >= p)
-        return s < text().size(); // at the end of the decimals a digit changes nothing
-    return CurrLength() < m_currMaxLength;
+    return TPasteTarget::currency(m_currencyPoint, m_currencyComma, m_currMaxLength);
 }
 
 void TCustomCEdit::Clear()

@@ -5,10 +5,11 @@
 // (SheetNumbers): half-up on the decimal digits. A point typed into a field
 // without decimals is refused with a note to the clerk, and so are the digits
 // typed after it: the number never changes its magnitude. Text that arrives
-// otherwise (a paste, a drop, an input method) is typed in key by key
-// (TypeInArrivingText) and meets the same rules, as the value of one cell
-// whose sign is the pasted number's (not a '-' key turning the sign); a
-// number too wide for the field is shown whole in a smaller font (TFittingEdit).
+// otherwise (a paste, a drop, an input method) is one pasted number, taken
+// whole or refused whole (TypeInArrivingText, PasteNumber): within the most
+// characters, without a point where there are no decimals, and with its own
+// sign, not a '-' key turning the sign; a number too wide for the field is
+// shown whole in a smaller font (TFittingEdit).
 #pragma once
 
 #include "receiving/forms/NumberEdit.h"
@@ -32,11 +33,9 @@ public:
     // Characters of the text that are digits, '+', '-' or '.'.
     int CurrLength() const;
     void Clear();
-    // Whether a digit typed at the caret still changes the number: below the
-    // most characters, or over a decimal right of the caret.
-    bool takesDigit() const override;
     bool holdsNumber() const override { return m_currencyEdit; }
-    bool signsWholeNumber() const override { return true; }
+    // Its number formatted, with its decimals, separators and most characters.
+    TPasteTarget pasteTarget() const override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

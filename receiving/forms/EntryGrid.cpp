@@ -68,8 +68,9 @@ public:
         }
         return QStyledItemDelegate::eventFilter(watched, event);
     }
-    // Number cells get an edit of their column's kind; text cells take at most
-    // their column's width. A paste is typed in as keys (TypeInArrivingText).
+    // Number cells get an edit of their column's kind, which takes a pasted
+    // number whole or not at all; text cells take at most their column's
+    // width, a paste typed in as keys (TypeInArrivingText).
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         if (isNumberColumn(index.column())) {

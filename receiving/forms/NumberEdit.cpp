@@ -19,8 +19,6 @@
 #include <QToolTip>
 #include <QValidator>
 
-#include <algorithm>
-
 namespace {
 
 using vln::u;
@@ -110,19 +108,11 @@ private:
     QString m_why;
 };
 
-// A character between the cells of a spreadsheet's copy: a control character
-// (U+0000 to U+001F and U+007F to U+009F: a tab, a line break), the line
-// separator U+2028 or the paragraph separator U+2029.
-bool separatesCells(char32_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
-}
-
 // A character that a single-line field never holds: one between cells, or an
 // invisible format character.
 bool isControl(char32_t c)
 {
-    return separatesCells(c) || QChar::category(c) == QChar::Other_Format;
+    return SeparatesCells(c) || QChar::category(c) == QChar::Other_Format;
 }
 
 // Calls f with each character of the text (a code point) until it returns false.
@@ -165,43 +155,8 @@ bool isFull(const QLineEdit* e)
         return false;
     if (e->text().size() >= e->maxLength())
         return true;
-    if (const auto* bytes = dynamic_cast<const BytesValidator*>(e->validator()); bytes && bytes->full(e->text()))
-        return true;
-    const TNumberField* number = numberField(e);
-    return number && !number->takesDigit();
-}
-
-bool isSign(QChar c) { return c == u'-' || c == u'+'; }
-
-// Takes a number's sign out of a text arriving at a number field: '-' or '+'
-// where one stands in front of a digit or a point (after blanks, if any); a
-// null character where there is none, or where the text is a lone sign (typed
-// as its key). nullopt where a sign stands anywhere else: no number.
-std::optional<QChar> takeNumberSign(QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.size() == 1 && isSign(trimmed.at(0)))
-        return QChar();
-    qsizetype at = 0;
-    while (at < text.size() && text.at(at).isSpace())
-        ++at;
-    QChar sign;
-    if (at + 1 < text.size() && isSign(text.at(at)) && (isDigit(text.at(at + 1)) || text.at(at + 1) == u'.')) {
-        sign = text.at(at);
-        text.remove(at, 1);
-    }
-    if (std::any_of(text.cbegin(), text.cend(), isSign))
-        return std::nullopt;
-    return sign;
-}
-
-// Whether text typed at the field's caret, over its selection, goes in front
-// of the digits of its number: left of it nothing but blanks, a sign and the
-// zero of an empty number.
-bool atNumbersFront(const QLineEdit* e)
-{
-    const QString left = e->text().left(e->hasSelectedText() ? e->selectionStart() : e->cursorPosition());
-    return std::none_of(left.cbegin(), left.cend(), [](QChar c) { return (c >= u'1' && c <= u'9') || c == u'.'; });
+    const auto* bytes = dynamic_cast<const BytesValidator*>(e->validator());
+    return bytes && bytes->full(e->text());
 }
 
 // Types one character into the field as its key, through the field's key
@@ -217,49 +172,44 @@ bool typeKey(const QPointer<QLineEdit>& field, char32_t c)
     return field && !(FieldState(field) == before);
 }
 
+// Takes a pasted number into the field whole, or refuses it whole with one
+// notice (PasteNumber); what it replaces is undone as a paste is.
+void pasteNumber(QLineEdit* e, const TNumberField& number, const QString& arriving)
+{
+    const TPasteTarget target = number.pasteTarget();
+    const int from = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+    const int length = e->hasSelectedText() ? int(e->selectedText().size()) : 0;
+    const TPastedNumber r = PasteNumber(target, e->text(), from, length, arriving);
+    if (r.refusal == TPasteRefusal::Empty)
+        return;
+    if (!r.taken()) {
+        NoticeRefusedKey(e, PasteRefusalText(target, r.refusal));
+        return;
+    }
+    e->selectAll();
+    e->insert(r.text);
+    e->setCursorPosition(r.cursor);
+}
+
 // Types the text into the field, a key per character, as the clerk's keys
-// would; up to the first key the full field refuses (TypeInArrivingText).
+// would; up to the first key the full field refuses (TypeInArrivingText). A
+// number field takes it as a pasted number instead.
 void typeIn(QLineEdit* e, const QString& arriving)
 {
-    NoticeGate gate;
-    QString text = arriving;
-    const TNumberField* number = numberField(e);
-    QChar sign;
-    if (number) {
-        const std::optional<QString> cell = SingleCellText(arriving);
-        if (!cell) {
-            NoticeRefusedKey(e, OneCellRefusalText());
-            return;
-        }
-        text = *cell;
-        const std::optional<QChar> s = takeNumberSign(text);
-        if (!s || (!s->isNull() && !atNumbersFront(e))) {
-            NoticeRefusedKey(e, MisplacedSignText());
-            return;
-        }
-        sign = *s;
-    }
-    const QPointer<QLineEdit> field(e);
-    // Where the sign is a character of the text, a '-' goes in first, over the
-    // selection (a '+' says nothing there); refused, none of the number goes in.
-    const bool signLast = number && number->signsWholeNumber();
-    if (sign == u'-' && !signLast && !typeKey(field, sign.unicode()))
+    if (const TNumberField* number = numberField(e)) {
+        pasteNumber(e, *number, arriving);
         return;
+    }
+    NoticeGate gate;
+    const QPointer<QLineEdit> field(e);
     int sent = 0;
-    bool took = false;
-    forEachCharacter(text, [&](char32_t c) {
+    forEachCharacter(arriving, [&](char32_t c) {
         if (isControl(c))
             return true;
         if (sent++ == kMostArrivingKeys)
             return false;
-        const bool changed = typeKey(field, c);
-        took = took || changed;
-        return field && (changed || !isFull(field));
+        return field && (typeKey(field, c) || !isFull(field));
     });
-    // Where a sign key sets the sign of the whole number, the number the digits
-    // made takes the pasted sign.
-    if (field && signLast && took && !sign.isNull() && (sign == u'-') != field->text().startsWith(u'-'))
-        typeKey(field, sign.unicode());
 }
 
 // Watches a field for text arriving other than by its keys, and types it in.
@@ -448,21 +398,32 @@ QString MisplacedSignText()
     return u("부호(+, -)는 숫자 앞에만 붙일 수 있습니다.");
 }
 
+QString PasteRefusalText(const TPasteTarget& target, TPasteRefusal why)
+{
+    const TNumberKind& k = target.kind;
+    switch (why) {
+    case TPasteRefusal::SeveralCells:
+        return OneCellRefusalText();
+    case TPasteRefusal::MisplacedSign:
+        return MisplacedSignText();
+    case TPasteRefusal::Negative:
+        return RefusalText(k, u'-');
+    case TPasteRefusal::Point:
+    case TPasteRefusal::Decimals:
+        return RefusalText(k, u'.');
+    case TPasteRefusal::TooLarge:
+        if (k.maxInteger >= 0)
+            return RefusalText(k, u'0');
+        return k.decimals == 0 ? u("%1자리까지의 숫자만 입력할 수 있습니다.").arg(k.integerDigits)
+                               : u("정수 부분은 %1자리까지 입력할 수 있습니다.").arg(k.integerDigits);
+    default:
+        return RefusalText(k, QChar());
+    }
+}
+
 void WatchNotices(std::function<void(QWidget*, const QString&)> watch)
 {
     noticeWatch() = std::move(watch);
-}
-
-std::optional<QString> SingleCellText(QString text)
-{
-    if (text.endsWith(u"\r\n"))
-        text.chop(2);
-    else if (text.endsWith(u'\n') || text.endsWith(u'\r'))
-        text.chop(1);
-    for (const QChar c : text) // every separator lies in the first plane
-        if (separatesCells(c.unicode()))
-            return std::nullopt;
-    return text;
 }
 
 bool TPointRefusal::refuses(const QKeyEvent* e, bool takesPoint)
@@ -507,17 +468,6 @@ void TNumberEdit::keyPressEvent(QKeyEvent* e)
         }
     }
     QLineEdit::keyPressEvent(e);
-}
-
-bool TNumberEdit::takesDigit() const
-{
-    // The smallest digit: where it does not fit, none does.
-    QString after = text();
-    if (hasSelectedText())
-        after.replace(selectionStart(), selectionLength(), u'0');
-    else
-        after.insert(cursorPosition(), u'0');
-    return CanBecomeNumber(m_kind, after);
 }
 
 void TNumberEdit::focusOutEvent(QFocusEvent* e)

@@ -2,8 +2,9 @@
 // item-input panel's weight, quantity and fees. It takes only what its kind
 // holds; a refused key is told to the clerk (a beep and a note under the
 // field), and the digits typed after a refused point are refused with it, so
-// that "2.5" never becomes 25.
+// that "2.5" never becomes 25. A pasted number is taken whole or not at all.
 #pragma once
+#include "receiving/sheet/PastedNumber.h"
 #include "receiving/sheet/SheetNumbers.h"
 
 #include <QLineEdit>
@@ -26,26 +27,19 @@ QString OneCellRefusalText();
 // What the clerk is told when a number field refuses a text whose sign would
 // stand among digits.
 QString MisplacedSignText();
+// What the clerk is told when a number field refuses a pasted text: the one
+// notice of the paste (PasteNumber), naming what the field holds.
+QString PasteRefusalText(const TPasteTarget& target, TPasteRefusal why);
 
-// The value of one spreadsheet cell in a text that arrives at a number field:
-// the text without the line break that ends a copied cell (CR LF, LF or CR);
-// nullopt when the text holds several cells, a tab or a line break (or any other
-// control character, a line or paragraph separator) standing between values.
-// A number field never joins cells: "1,500\t2,000" is no 15002000.
-std::optional<QString> SingleCellText(QString text);
-
-// A field that holds one number: text arriving at it must be one cell
-// (SingleCellText), and it tells when it takes no further digit at its caret,
-// where the typing in of a long text ends.
+// A field that holds one number: text arriving at it is a pasted number,
+// taken whole or refused whole (PasteNumber), never typed in key by key.
 class TNumberField {
 public:
     virtual ~TNumberField() = default;
     // False while the field is a plain edit.
     virtual bool holdsNumber() const { return true; }
-    virtual bool takesDigit() const = 0;
-    // True where a typed '-' or '+' sets the sign of the whole number (the
-    // currency edit), false where it is a character typed at the caret.
-    virtual bool signsWholeNumber() const { return false; }
+    // How the field holds its number, for a paste.
+    virtual TPasteTarget pasteTarget() const = 0;
 };
 
 // Keeps the refused point of a field that takes no decimals: the digits typed
@@ -69,20 +63,18 @@ void LimitCp949Bytes(QLineEdit* e, int bytes);
 QFont FittedFont(QFont font, const QString& text, int room, int smallest);
 
 // Text that reaches the field other than by its keys (a paste by key or by its
-// menu, the middle button's selection, a drop, an input method's commit) is
-// typed into it, a character at a time, through the field's own key handling:
-// the field takes or refuses it exactly as it does typed keys. Control
-// characters (a pasted line break, a tab) are dropped: a single-line field
-// holds none; a number field (TNumberField) refuses a text of several cells
-// whole. A sign in front of a number's digits is the pasted number's: the
-// digits replace the selection as typed digits do, and the number they make
-// takes the sign; a sign anywhere else (among or behind the digits, or the
-// number going in behind a digit) makes no number, and the text is refused
-// whole. A lone sign is typed as its key. Typing in stops once the field can
-// take nothing more: at the first key it refuses while it is full (its
-// maximum length, its bytes of code page 949, a number without room for a
-// digit), and after kMostArrivingKeys keys (no field of the form holds a
-// tenth of that). Of the keys refused on the way the clerk is told once.
+// menu, the middle button's selection, a drop, an input method's commit).
+// A number field (TNumberField) takes it as one pasted number, whole or not at
+// all (PasteNumber): the cell, trimmed of blanks and line breaks, replaces the
+// selection, and only a number the field holds is taken; anything else leaves
+// the field as it was, with one notice. Any other field has it typed in, a
+// character at a time, through the field's own key handling: the field takes
+// or refuses it exactly as it does typed keys, and control characters (a
+// pasted line break, a tab) are dropped, as a single-line field holds none.
+// Typing in stops once the field can take nothing more: at the first key it
+// refuses while it is full (its maximum length, its bytes of code page 949),
+// and after kMostArrivingKeys keys (no field of the form holds a tenth of
+// that). Of the keys refused on the way the clerk is told once.
 void TypeInArrivingText(QLineEdit* e);
 inline constexpr int kMostArrivingKeys = 256;
 
@@ -114,7 +106,7 @@ class TNumberEdit : public QLineEdit, public TNumberField {
 public:
     explicit TNumberEdit(const TNumberKind& kind, QWidget* parent = nullptr);
     const TNumberKind& kind() const { return m_kind; }
-    bool takesDigit() const override;
+    TPasteTarget pasteTarget() const override { return TPasteTarget::typed(m_kind); }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

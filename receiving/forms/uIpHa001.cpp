@@ -275,7 +275,7 @@ void setUpField(const THeaderField& f, QGridLayout* g)
             LimitCp949Bytes(e, f.limit);
         else if (f.limit > 0)
             e->setMaxLength(f.limit);
-        if (!qobject_cast<TCEdit*>(e)) // the currency edit takes a paste as typed keys itself
+        if (!qobject_cast<TCEdit*>(e)) // the currency edit takes a paste itself
             TypeInArrivingText(e);
     }
     if (auto* c = qobject_cast<TCEdit*>(w)) {

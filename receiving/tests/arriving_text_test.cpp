@@ -1,9 +1,11 @@
 // Text that reaches the form's fields other than by keys: pasted with Ctrl+V,
 // Shift+Insert or the field's menu, the selection pasted with the middle
 // button (where the platform has one), dropped, or committed by an input
-// method. Built into the offscreen tests and into the X11 tests, where the
+// method. Text fields have it typed in as keys; number fields take it as one
+// pasted number, whole or not at all. Built into the offscreen tests and into the X11 tests, where the
 // clipboard and the selection come from another program (ArrivingText.h).
 #include "ArrivingText.h"
+#include "PasteTable.h"
 
 #include "receiving/forms/CEdit.h"
 #include "receiving/testing/PasteWatch.h"
@@ -178,82 +180,126 @@ void arrive(QLineEdit* e, Arrival how, const QString& text)
     }
 }
 
-struct ArrivingCase {
-    const char* text;
-    bool severalCells; // a tab or a line break stands between values
-};
-const ArrivingCase kArrivingTexts[] = {
-    {"123456789012345678", false}, {"1.5", false},   {"2.5", false},        {"2.675", false},
-    {"1,234", false},              {"-12", false},   {"12a3", false},       {"12가\n3456", true},
-    {"박\r\n철민\t", true},        {"가나다라마바", false}, {"1,500\r\n", false}, {"1,500\t2,000", true},
+const char* const kArrivingTexts[] = {
+    "123456789012345678", "1.5", "2.5", "2.675", "1,234", "-12", "12a3", "12가\n3456",
+    "박\r\n철민\t", "가나다라마바", "1,500\r\n", "1,500\t2,000",
 };
 
-// Whatever way a text arrives, each field takes exactly what typing its
+// Whatever way a text arrives, a text field takes exactly what typing its
 // characters would give (a line break or a tab is no key of a single-line
-// field), except that a number field refuses the cells of a spreadsheet's
-// row or column whole. The clerk is told of a refusal once.
+// field). The clerk is told of a refusal once. (A number field takes a pasted
+// number whole or not at all: ANumberFieldTakesAPasteWholeOrNotAtAll.)
 TEST(ArrivingText, TakenAsTheTypedKeysWouldBe)
 {
     QToolTip::hideText();
     for (const FieldKind& kind : kFieldKinds)
-        for (const ArrivingCase& c : kArrivingTexts) {
-            const QString text = QString::fromUtf8(c.text);
+        for (const char* t : kArrivingTexts) {
+            if (kind.number)
+                continue;
+            const QString text = QString::fromUtf8(t);
             QString printable = text;
             printable.remove(QRegularExpression(QStringLiteral("[\\r\\n\\t]")));
-            // A pasted number's sign is the whole number's, not a key typed in
-            // front of its digits (APastedNumberReplacesTheSelectionWithItsSign).
-            if (kind.number && (text.startsWith(u'-') || text.startsWith(u'+')))
-                continue;
             const std::unique_ptr<QLineEdit> typed(kind.make());
-            const bool refusedWhole = kind.number && c.severalCells;
-            if (!refusedWhole)
-                typeKeys(typed.get(), printable);
+            typeKeys(typed.get(), printable);
             for (const Arrival how : arrivals()) {
-                SCOPED_TRACE(std::string(kind.name) + " " + visible(c.text) + " by " + nameOf(how));
+                SCOPED_TRACE(std::string(kind.name) + " " + visible(t) + " by " + nameOf(how));
                 const std::unique_ptr<QLineEdit> e(kind.make());
                 TPasteWatch watch(e.get());
                 arrive(e.get(), how, text);
                 EXPECT_EQ(e->text(), typed->text());
-                if (refusedWhole)
-                    EXPECT_EQ(watch.notices, QStringList{OneCellRefusalText()});
-                else
-                    EXPECT_LE(watch.notices.size(), 1) << watch.notices.join(u'|').toStdString();
+                EXPECT_LE(watch.notices.size(), 1) << watch.notices.join(u'|').toStdString();
             }
         }
 }
 
-// What the clerk gets: no digit beyond the amount's 14, no magnitude changed
-// by a point, no line break kept.
+// The paste table (PasteTable.h) in each kind of number field, whatever way
+// the text arrives: the field shows what the table says, or refuses the text
+// whole with its one notice and keeps what it held. A drop and the middle
+// button put the text at the caret, so only the table's caret rows apply.
+TEST(ArrivingText, ANumberFieldTakesAPasteWholeOrNotAtAll)
+{
+    using namespace pastetable;
+    QToolTip::hideText();
+    struct NumberField {
+        Kind kind;
+        std::function<QLineEdit*()> make;
+    };
+    const NumberField fields[] = {
+        {Kind::Amount, kindNamed("Amount").make},
+        {Kind::Count, kindNamed("Count").make},
+        {Kind::Weight, kindNamed("Weight").make},
+        {Kind::PanelWeight, [] { return static_cast<QLineEdit*>(new TNumberEdit(PanelWeightKind)); }},
+    };
+    for (const NumberField& f : fields)
+        for (const Row& row : kRows)
+            for (const Arrival how : arrivals()) {
+                const bool atCaret = how == Arrival::Drop || how == Arrival::MiddleButton;
+                const auto [from, length] = selectionOf(f.kind, row.selection);
+                if (atCaret && length > 0)
+                    continue;
+                SCOPED_TRACE(std::string(nameOf(f.kind)) + " \"" + visible(kTexts[row.text]) + "\" " + nameOf(row.selection)
+                             + " by " + nameOf(how));
+                const std::unique_ptr<QLineEdit> e(f.make());
+                e->setText(fieldText(f.kind));
+                if (how == Arrival::MiddleButton) {
+                    // Focused before the caret is set: the currency edit puts
+                    // the caret at its end when it gains the focus.
+                    e->resize(200, 30);
+                    e->show();
+                    e->activateWindow();
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(e.get(), 30000));
+                }
+                if (length > 0)
+                    e->setSelection(from, length);
+                else
+                    e->setCursorPosition(from);
+                TPasteWatch watch(e.get());
+                arrive(e.get(), how, textOf(row.text));
+                const Outcome& want = row.of(f.kind);
+                EXPECT_EQ(e->text().toStdString(), want.shown ? want.shown : fieldText(f.kind).toStdString());
+                EXPECT_EQ(watch.notices.join(u'|').toStdString(),
+                          want.shown ? "" : PasteRefusalText(targetOf(f.kind), want.why).toStdString());
+                EXPECT_EQ(watch.keys, 0);
+            }
+}
+
+// What the clerk gets: a number the field cannot hold (beyond the amount's
+// 14 digits, a point in a whole number, decimals the currency edit does not
+// show) refused whole, with one notice; no line break kept in a text field.
 TEST(ArrivingText, APasteKeepsTheFieldsRules)
 {
     struct Case {
         const char* kind;
         const char* pasted;
         const char* want;
+        int notices;
     } const cases[] = {
-        {"Amount", "123456789012345678", "12,345,678,901,234"},
-        {"Amount", "1.5", "1"},
-        {"Amount", "2.5", "2"},
-        {"Amount", "1,234", "1,234"},
-        {"TwoDecimals", "2.675", "2.67"}, // a decimal typed at the end of the decimals changes nothing
-        {"Count", "2.5", "2"},
-        {"Weight", "2.675", "2.675"}, // rounded once, when the cell takes it
-        {"CarNo", "12가\n3456", "12가3456"},
-        {"Producer", "박\n철민", "박철민"},
-        {"Producer", "가나다라마바", "가나다라마"},
+        {"Amount", "123456789012345678", "0", 1},
+        {"Amount", "12345678901234", "12,345,678,901,234", 0},
+        {"Amount", "1.5", "0", 1},
+        {"Amount", "2.5", "0", 1},
+        {"Amount", "1,234", "1,234", 0},
+        {"TwoDecimals", "2.675", "0.00", 1},
+        {"TwoDecimals", "2.67", "2.67", 0},
+        {"Count", "2.5", "", 1},
+        {"Weight", "2.675", "2.675", 0}, // rounded once, when the cell takes it
+        {"CarNo", "12가\n3456", "12가3456", 0},
+        {"Producer", "박\n철민", "박철민", 0},
+        {"Producer", "가나다라마바", "가나다라마", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.pasted);
         const std::unique_ptr<QLineEdit> e(kindNamed(c.kind).make());
+        TPasteWatch watch(e.get());
         arrive(e.get(), Arrival::CtrlV, QString::fromUtf8(c.pasted));
         EXPECT_EQ(e->text(), QString::fromUtf8(c.want));
+        EXPECT_EQ(watch.notices.size(), c.notices) << watch.notices.join(u'|').toStdString();
     }
 }
 
 // A number field never joins the cells of a spreadsheet's row or column into
 // one number: such a text is refused whole, with one notice, and the field
-// keeps what it held; one cell, with the line break a spreadsheet puts after
-// it, is taken.
+// keeps what it held; one cell, with the line breaks around it, is taken.
 TEST(ArrivingText, ANumberFieldTakesOneCellOnly)
 {
     struct Case {
@@ -270,8 +316,8 @@ TEST(ArrivingText, ANumberFieldTakesOneCellOnly)
         {"Count", "5\r\n7\r\n", nullptr},
         {"Count", "5\n7", nullptr},
         {"Count", "5\r7", nullptr},
-        {"Count", "5\t", nullptr},
-        {"Count", "5\n\n", nullptr},
+        {"Count", "5\t", nullptr}, // an empty cell beside it
+        {"Count", "5\n\n", "5"}, // the line breaks around the value go
         {"Count", "5\r\n", "5"},
         {"Count", "5\r", "5"},
         {"Count", "5", "5"},
@@ -300,11 +346,13 @@ TEST(ArrivingText, ANumberFieldTakesOneCellOnly)
 // do, and keeps its sign: "-300" pasted over a selected 1,500 is -300, not
 // -3,001,500. Without a selection it goes in at the caret, as typed keys do. A
 // sign that would stand among digits (a number pasted behind a digit, a sign
-// inside the pasted text) is no number's sign: such a text is refused whole,
-// and so is a negative number where the field holds none.
+// inside the pasted text, a lone sign) is no number's sign: such a text is
+// refused whole, and so is a negative number where the field holds none, or
+// one with more digits than it holds.
 TEST(ArrivingText, APastedNumberReplacesTheSelectionWithItsSign)
 {
     const QString misplaced = MisplacedSignText();
+    const QString tooLarge = PasteRefusalText(TPasteTarget::currency(0, true, 14), TPasteRefusal::TooLarge);
     struct Case {
         const char* kind;
         const char* held;
@@ -328,11 +376,13 @@ TEST(ArrivingText, APastedNumberReplacesTheSelectionWithItsSign)
         {"Amount", "1,500", 5, 0, "-3", nullptr, misplaced},
         {"Amount", "1,500", 0, 0, "-3", "-31,500", {}},
         {"Amount", "0", 1, 0, "-12", "-12", {}},
-        {"Amount", "12,345,678,901,234", 0, 0, "-5", "12,345,678,901,234", {}}, // full: no digit, no sign
+        {"Amount", "12,345,678,901,234", 0, 0, "-5", nullptr, tooLarge}, // a 15th digit
         {"Amount", "1,500", 0, 5, "12-3", nullptr, misplaced},
         {"Amount", "1,500", 0, 5, "300-", nullptr, misplaced},
         {"Amount", "1,500", 0, 5, "-abc", nullptr, misplaced},
-        {"Amount", "1,500", 5, 0, "-", "-1,500", {}}, // a lone sign is a key: it turns the sign, as typed
+        {"Amount", "1,500", 5, 0, "-", nullptr, misplaced}, // a lone sign is no key turning the sign
+        {"Amount", "1,500", 0, 5, "-", nullptr, misplaced},
+        {"Amount", "1,500", 0, 0, "-", "-1,500", {}}, // in front of the digits: their sign
         {"TwoDecimals", "0.00", 1, 0, "-1.5", "-1.50", {}},
         {"Count", "1500", 0, 4, "300", "300", {}},
         {"Count", "1500", 0, 4, "+300", "300", {}},
@@ -360,10 +410,10 @@ TEST(ArrivingText, APastedNumberReplacesTheSelectionWithItsSign)
         }
 }
 
-// A long paste is typed in only until the field can take nothing more: the
-// field holds what typing the text's first characters gives, it gets a few
-// keys more than it holds (at most kMostArrivingKeys where nothing fills it),
-// and the clerk is told at most once.
+// A long paste is typed into a text field only until the field can take
+// nothing more: the field holds what typing the text's first characters
+// gives, it gets a few keys more than it holds, and the clerk is told at most
+// once. A number field refuses it whole, without a key, with one notice.
 TEST(ArrivingText, ALongPasteEndsWhereTheFieldIsFull)
 {
     constexpr int kLength = 100000;
@@ -381,17 +431,20 @@ TEST(ArrivingText, ALongPasteEndsWhereTheFieldIsFull)
             for (const Arrival how : pastes()) {
                 SCOPED_TRACE(std::string(kind.name) + " " + content.name + " by " + nameOf(how));
                 const std::unique_ptr<QLineEdit> typed(kind.make());
-                typeKeys(typed.get(), content.text.left(kMostArrivingKeys + 8));
+                if (!kind.number)
+                    typeKeys(typed.get(), content.text.left(kMostArrivingKeys + 8));
                 const std::unique_ptr<QLineEdit> e(kind.make());
                 TPasteWatch watch(e.get());
                 arrive(e.get(), how, content.text);
                 EXPECT_EQ(e->text(), typed->text());
-                // A field that fills gets its characters' keys and the one it
-                // refuses then; a number field refuses every letter and
-                // syllable, up to the most keys of a paste.
-                const bool refusesAll = kind.number && content.name != std::string("digits");
-                EXPECT_LE(watch.keys, refusesAll ? kMostArrivingKeys : int(typed->text().size()) + 1);
-                EXPECT_LE(watch.notices.size(), 1) << watch.notices.join(u'|').toStdString();
+                if (kind.number) {
+                    EXPECT_EQ(watch.keys, 0);
+                    EXPECT_EQ(watch.notices.size(), 1) << watch.notices.join(u'|').toStdString();
+                } else {
+                    // A field that fills gets its characters' keys and the one it refuses then.
+                    EXPECT_LE(watch.keys, int(typed->text().size()) + 1);
+                    EXPECT_LE(watch.notices.size(), 1) << watch.notices.join(u'|').toStdString();
+                }
             }
 }
 

@@ -3,6 +3,7 @@
 // the next sheet with F1, a sheet brought back by its number and saved again.
 #include "DmFixture.h"
 #include "FormKeys.h"
+#include "FormPasteTable.h"
 #include "FormProbe.h"
 
 #include "receiving/forms/EntryGrid.h"
@@ -108,6 +109,13 @@ protected:
         if (editor && form->SS->isAncestorOf(editor) && at() == std::make_pair(r, c))
             return editor->text();
         return form->SS->cellText(r, c);
+    }
+    // What a field shows; for the grid, its current cell.
+    QString shownInCellOr(QWidget* field) const
+    {
+        if (field == form->SS)
+            return shownInCell(at().first, at().second);
+        return static_cast<QLineEdit*>(field)->text();
     }
     // Text pasted with Ctrl+V into the focused control.
     void paste(const QString& text) { keys.paste(text); }
@@ -357,10 +365,11 @@ TEST_P(MainJob, FieldsTakeNoMoreThanTheirColumnsHold)
     EXPECT_EQ(value("SELECT PROD_NM FROM SBBSHETT WHERE SHEET_NO = :P1", {sheet}).toString(), u("가나다라마"));
 }
 
-// A paste goes through the rules of typed keys, in the header and in the
-// grid's cells: the amount keeps its 14 digits, a point does not round a whole
-// number, and no line break reaches a field; the sheet is stored as shown.
-TEST_P(MainJob, APasteIsTakenAsTypedKeysAndStoredAsShown)
+// A paste meets the rules of the field, in the header and in the grid's
+// cells: a number field refuses a number it cannot hold whole (the amount's
+// 18 digits, a point in a whole number) and takes one it holds, no line break
+// reaches a text field; the sheet is stored as shown.
+TEST_P(MainJob, APasteMeetsTheFieldsRulesAndIsStoredAsShown)
 {
     open(2);
     form->txtChul->setFocus();
@@ -368,8 +377,19 @@ TEST_P(MainJob, APasteIsTakenAsTypedKeysAndStoredAsShown)
     key(Qt::Key_Return);
     ASSERT_EQ(focus(), form->mskTotHaca);
     form->mskEtc->setFocus();
-    paste(QStringLiteral("123456789012345678"));
-    EXPECT_EQ(form->mskEtc->text(), QStringLiteral("12,345,678,901,234"));
+    // Pastes into the focused field: what it then shows, and the one notice
+    // when it refuses the text.
+    auto pasteExpecting = [&](QWidget* field, const QString& text, const QString& shown, const QString& notice) {
+        SCOPED_TRACE(text.toStdString());
+        TPasteWatch watch(field);
+        paste(text);
+        EXPECT_EQ(shownInCellOr(field), shown);
+        EXPECT_EQ(watch.notices, notice.isEmpty() ? QStringList() : QStringList{notice});
+    };
+    const QString before = form->mskEtc->text();
+    pasteExpecting(form->mskEtc, QStringLiteral("123456789012345678"), before,
+                   PasteRefusalText(TPasteTarget::currency(0, true, 14), TPasteRefusal::TooLarge));
+    pasteExpecting(form->mskEtc, QStringLiteral("12345678901234"), QStringLiteral("12,345,678,901,234"), {});
     form->txtCarNo->setFocus();
     paste(u("12가\n3456"));
     EXPECT_EQ(form->txtCarNo->text(), u("12가3456"));
@@ -385,10 +405,13 @@ TEST_P(MainJob, APasteIsTakenAsTypedKeysAndStoredAsShown)
     for (const char* t : {"10", "2", "1", "2", "1"})
         cell(u(t));
     ASSERT_EQ(at(), std::make_pair(0, int(colQty)));
-    paste(QStringLiteral("2.5"));
+    const QString noPoint = RefusalText(CountKind, u'.');
+    pasteExpecting(form->SS, QStringLiteral("2.5"), QStringLiteral("0"), noPoint);
+    pasteExpecting(form->SS, QStringLiteral("2"), QStringLiteral("2"), {});
     key(Qt::Key_Return);
     EXPECT_EQ(form->SS->cellText(0, colQty), QStringLiteral("2"));
-    paste(QStringLiteral("1.5"));
+    pasteExpecting(form->SS, QStringLiteral("1.5"), QStringLiteral("0"), noPoint);
+    pasteExpecting(form->SS, QStringLiteral("1"), QStringLiteral("1"), {});
     key(Qt::Key_Return);
     EXPECT_EQ(form->SS->cellText(0, colUnload), QStringLiteral("1"));
     key(Qt::Key_F5);
@@ -524,10 +547,20 @@ TEST_P(MainJob, APastedNumberReplacesTheSelectionWithItsSign)
     pasteAll(p->mskQnty, true, {{"-300", "1500", noNegativeCount}, {"300", "300", {}}});
 }
 
-// A large paste ends once the field can take nothing more: each field holds
-// what fits, gets a few keys more than it holds, or at most the most keys of a
-// paste where it refuses them all, and the clerk is told at most once; the
-// sheet stores what the fields show.
+// A pasted text is taken whole or refused whole, never in part: the paste
+// table's texts in the form's eight number fields, with four selections each,
+// shown and stored as the table says (FormPasteTable.h).
+TEST_P(MainJob, APasteIsTakenWholeOrRefusedWhole)
+{
+    open(2);
+    RunFormPasteTable(*form, {[](const QString& text) { QGuiApplication::clipboard()->setText(text); },
+                              [this](const QString& statement, const QString& sheet) { return value(statement, {sheet}); }});
+}
+
+// A large paste: a text field takes what fits, gets a few keys more than it
+// holds, and the clerk is told at most once; a number field refuses it whole,
+// without a key, with one notice, and keeps what it held. The sheet stores
+// what the fields show.
 TEST_P(MainJob, ALargePasteEndsWhereTheFieldIsFull)
 {
     constexpr int kLength = 100000;
@@ -539,7 +572,7 @@ TEST_P(MainJob, ALargePasteEndsWhereTheFieldIsFull)
     struct Case {
         QWidget* field;
         QString text;
-        QString holds;
+        QString holds; // null: refused whole, the field as it was
         int mostKeys;
         std::function<QString()> shown;
     };
@@ -548,16 +581,20 @@ TEST_P(MainJob, ALargePasteEndsWhereTheFieldIsFull)
     // The keys of what fits and the one refused then.
     const Case header[] = {
         {form->txtCarNo, hangul, hangul.left(20), 20 + 1, fieldText(form->txtCarNo)},
-        {form->mskEtc, digits, QStringLiteral("12,345,678,901,234"), 14 + 1, fieldText(form->mskEtc)},
-        {form->mskTotUnim, letters, QStringLiteral("0"), kMostArrivingKeys, fieldText(form->mskTotUnim)},
+        {form->mskEtc, digits, QString(), 0, fieldText(form->mskEtc)},
+        {form->mskTotUnim, letters, QString(), 0, fieldText(form->mskTotUnim)},
     };
     auto pasteCase = [&](const Case& c) {
         SCOPED_TRACE(c.field->objectName().toStdString() + " " + c.text.left(3).toStdString());
+        const QString before = c.shown();
         TPasteWatch watch(c.field);
         paste(c.text);
-        EXPECT_EQ(c.shown(), c.holds);
+        EXPECT_EQ(c.shown(), c.holds.isNull() ? before : c.holds);
         EXPECT_LE(watch.keys, c.mostKeys);
-        EXPECT_LE(watch.notices.size(), 1) << watch.notices.join(u'|').toStdString();
+        if (c.holds.isNull())
+            EXPECT_EQ(watch.notices.size(), 1) << watch.notices.join(u'|').toStdString();
+        else
+            EXPECT_LE(watch.notices.size(), 1) << watch.notices.join(u'|').toStdString();
     };
     for (const Case& c : header) {
         c.field->setFocus();
@@ -568,10 +605,11 @@ TEST_P(MainJob, ALargePasteEndsWhereTheFieldIsFull)
     for (const char* t : {"110101", "10", "2", "1", "2", "1"})
         cell(u(t));
     ASSERT_EQ(at(), std::make_pair(0, int(colQty)));
-    pasteCase({form->SS, letters, QStringLiteral("0"), kMostArrivingKeys, cellText(colQty)});
-    pasteCase({form->SS, digits.left(5) + hangul, QStringLiteral("12345"), kMostArrivingKeys, cellText(colQty)});
+    pasteCase({form->SS, letters, QString(), 0, cellText(colQty)});
+    pasteCase({form->SS, digits.left(5) + hangul, QString(), 0, cellText(colQty)});
+    pasteCase({form->SS, digits.left(5), QStringLiteral("12345"), 0, cellText(colQty)});
     key(Qt::Key_Return);
-    pasteCase({form->SS, digits, QStringLiteral("1234567890"), 10 + 1, cellText(colUnload)});
+    pasteCase({form->SS, digits, QString(), 0, cellText(colUnload)});
     for (int i = 0; i < 3; ++i)
         cell(QString());
     form->txtCHCD->setFocus(); // the shipper's name, selected
@@ -580,10 +618,10 @@ TEST_P(MainJob, ALargePasteEndsWhereTheFieldIsFull)
     ASSERT_EQ(boxTexts().last(), u("저장하였습니다."));
     const QString sheet = form->txtWon_No->text();
     EXPECT_EQ(value("SELECT CAR_NO FROM SBBSHEET WHERE SHEET_NO = :P1", {sheet}).toString(), hangul.left(20));
-    EXPECT_EQ(value("SELECT ETC_DED FROM SBBSHEET WHERE SHEET_NO = :P1", {sheet}).toString(), QStringLiteral("12345678901234"));
+    EXPECT_EQ(value("SELECT ETC_DED FROM SBBSHEET WHERE SHEET_NO = :P1", {sheet}).toDouble(), 0);
     EXPECT_EQ(value("SELECT PROD_NM FROM SBBSHETT WHERE SHEET_NO = :P1", {sheet}).toString(), hangul.left(5));
     EXPECT_EQ(value("SELECT CART FROM SBBSHETT WHERE SHEET_NO = :P1", {sheet}).toDouble(), 12345);
-    EXPECT_EQ(value("SELECT UNLOAD_AMT FROM SBBSHETT WHERE SHEET_NO = :P1", {sheet}).toDouble(), 1234567890);
+    EXPECT_EQ(value("SELECT UNLOAD_AMT FROM SBBSHETT WHERE SHEET_NO = :P1", {sheet}).toDouble(), 0);
 }
 
 // The form freed while a grid cell's editor is open: the editor's text is

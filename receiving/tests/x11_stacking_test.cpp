@@ -7,6 +7,7 @@
 // (PutOnClipboard below). Skipped without a display.
 #include "ArrivingText.h"
 #include "FormKeys.h"
+#include "FormPasteTable.h"
 #include "UiTestSupport.h"
 
 #include "db/Query.h"
@@ -366,7 +367,25 @@ VLN_DB_TEST_SUITE(FocusOnDb);
 // offscreen: a spreadsheet's row refused whole by a number field with one
 // notice, one cell taken, a large text cut where the field is full; by
 // Ctrl+V, Shift+Insert and the middle button.
-class PasteOnDb : public FormOnDb {};
+class PasteOnDb : public FormOnDb {
+protected:
+    // The form with every message box answered with OK and recorded, and a
+    // lookup that opens (a code not found) cancelled.
+    void openAnswered()
+    {
+        boxes = std::make_unique<vln::testing::RecordedBoxes>(vln::MsgOk);
+        openForm();
+        unanswered = CancelUnansweredDialogs();
+    }
+    void TearDown() override
+    {
+        unanswered.reset();
+        FormOnDb::TearDown();
+        boxes.reset();
+    }
+    std::unique_ptr<vln::testing::RecordedBoxes> boxes;
+    std::unique_ptr<QTimer> unanswered;
+};
 
 TEST_P(PasteOnDb, ARowIsRefusedByANumberAndALargeTextCutWhereTheFieldIsFull)
 {
@@ -421,11 +440,9 @@ TEST_P(PasteOnDb, ARowIsRefusedByANumberAndALargeTextCutWhereTheFieldIsFull)
 // sign that would go in behind the digits is refused whole.
 TEST_P(PasteOnDb, ANegativeAmountPastedOverTheSelectedAmountIsStoredAsPasted)
 {
-    vln::testing::RecordedBoxes boxes{vln::MsgOk};
-    openForm();
+    openAnswered();
     if (HasFatalFailure())
         return;
-    const auto unanswered = CancelUnansweredDialogs(); // a code not found opens its lookup
     TfrmIpHa& form = *this->form;
     // Each key to the control that has the focus then (a grid cell's editor
     // opens with the first key), and Enter.
@@ -461,18 +478,34 @@ TEST_P(PasteOnDb, ANegativeAmountPastedOverTheSelectedAmountIsStoredAsPasted)
     WatchNotices(nullptr);
 
     QTest::keyClick(form.mskEtc, Qt::Key_F5);
-    ASSERT_FALSE(boxes.texts().isEmpty());
-    ASSERT_EQ(boxes.texts().last(), u("저장하였습니다."));
+    ASSERT_FALSE(boxes->texts().isEmpty());
+    ASSERT_EQ(boxes->texts().last(), u("저장하였습니다."));
     vln::db::Query q(db(), QStringLiteral("SELECT ETC_DED FROM SBBSHEET WHERE SHEET_NO = :P1"));
     q.bindText(QStringLiteral(":P1"), form.txtWon_No->text());
     EXPECT_EQ(q.scalar().toDouble(), -300);
 }
 
+// The paste table on the form (FormPasteTable.h), each text from another
+// program's clipboard: taken whole or refused whole, and stored as shown.
+TEST_P(PasteOnDb, APasteFromAnotherProgramIsTakenWholeOrRefusedWhole)
+{
+    openAnswered();
+    if (HasFatalFailure())
+        return;
+    RunFormPasteTable(*form, {[](const QString& text) { PutOnClipboard(text); },
+                              [this](const QString& statement, const QString& sheet) {
+                                  vln::db::Query q(db(), statement);
+                                  q.bindText(QStringLiteral(":P1"), sheet);
+                                  return q.scalar();
+                              }});
+}
+
 VLN_DB_TEST_SUITE(PasteOnDb);
 
-// The X selection pasted with the middle button is typed in as keys: the
-// amount takes no point, the text field no line break.
-TEST(MiddleButton, TheSelectionIsTypedInAsKeys)
+// The X selection pasted with the middle button meets the field's rules: the
+// amount refuses a number with a point whole, the text field takes no line
+// break.
+TEST(MiddleButton, TheSelectionMeetsTheFieldsRules)
 {
     ASSERT_TRUE(QGuiApplication::clipboard()->supportsSelection());
     TCEdit amount;
@@ -481,7 +514,7 @@ TEST(MiddleButton, TheSelectionIsTypedInAsKeys)
     QLineEdit car;
     car.setMaxLength(20);
     TypeInArrivingText(&car);
-    const std::pair<QLineEdit*, const char*> cases[] = {{&amount, "1.5"}, {&car, "12가\n3456"}};
+    const std::pair<QLineEdit*, const char*> cases[] = {{&amount, "1.5"}, {&amount, " 300 "}, {&car, "12가\n3456"}};
     for (const auto& [field, text] : cases) {
         field->resize(200, 30);
         field->show();
@@ -489,7 +522,7 @@ TEST(MiddleButton, TheSelectionIsTypedInAsKeys)
         QGuiApplication::clipboard()->setText(u(text), QClipboard::Selection);
         QTest::mouseClick(field, Qt::MiddleButton, {}, QPoint(195, 15));
     }
-    EXPECT_EQ(amount.text(), QStringLiteral("1"));
+    EXPECT_EQ(amount.text(), QStringLiteral("300"));
     EXPECT_EQ(car.text(), u("12가3456"));
 }
 
