@@ -523,6 +523,74 @@ TEST_P(CommitWaitTest, ACloseAskedWhileARefusedCommitWaitsLeavesNoRow)
     EXPECT_EQ(sheets(QStringLiteral("REFUSED2")), 0);
 }
 
+// An event connects the desk (as a window connects before it reads) while
+// the desk waits: for a COMMIT's answer, or for the server while a lost
+// COMMIT is settled. It is refused as busy before anything is sent, and the
+// waiting code goes on with the connection as it was.
+TEST_P(CommitWaitTest, AConnectionOpenedFromAnEventWhileTheDeskWaitsIsRefusedAsBusy)
+{
+    if (!pg())
+        GTEST_SKIP() << "a desk waits with events on PostgreSQL only";
+    enum Wait { AnswerHeld, SettlingWithTheServerOutOfReach };
+    const std::pair<Wait, const char*> waits[] = {{AnswerHeld, "a COMMIT's answer held"},
+                                                  {SettlingWithTheServerOutOfReach, "settling, the server out of reach"}};
+    int i = 0;
+    for (const auto& [wait, name] : waits) {
+        SCOPED_TRACE(name);
+        const QString sheetNo = QStringLiteral("OPEN%1").arg(++i);
+        std::unique_ptr<PgFaultProxy> proxy;
+        Database desk;
+        openFaultyDesk(desk, proxy, 1000);
+        const QString deskName = desk.connectionName();
+        QString refusal;
+        bool busy = false;
+        QTimer opener;
+        opener.setSingleShot(true);
+        QObject::connect(&opener, &QTimer::timeout, [&] {
+            try {
+                OpenOptions o;
+                o.answerTimeoutMs = 1000;
+                desk.open(proxy->connectionString(connectionString()),
+                          Database::uniqueConnectionName(QStringLiteral("vlntest_event")), QString(), o);
+                refusal = QStringLiteral("opened");
+            } catch (const DbError& e) {
+                refusal = e.message();
+                busy = e.isConnectionBusy();
+            }
+        });
+        std::thread release;
+        bool stored = false;
+        if (wait == AnswerHeld) {
+            try {
+                Transaction tx(desk);
+                insertSheet(desk, sheetNo);
+                proxy->cutNextCommit(CommitFault::AnswerHeld);
+                release = whenHeld(*proxy, 300, [&] { proxy->releaseHeld(); });
+                opener.start(100);
+                tx.commit();
+                stored = true;
+            } catch (const DbError& e) {
+                ADD_FAILURE() << "not told stored: " << e.message().toStdString();
+            }
+        } else {
+            const QString mark = saveMeetingFault(desk, proxy.get(), CommitFault::CommitLost, sheetNo);
+            proxy->setDown(true);
+            release = std::thread([&proxy] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                proxy->setDown(false);
+            });
+            opener.start(100);
+            EXPECT_EQ(settleCommit(desk, mark, 10000), CommitFate::NotCommitted);
+        }
+        if (release.joinable())
+            release.join();
+        EXPECT_TRUE(busy) << "the event's connection was not refused as busy: " << refusal.toStdString();
+        EXPECT_EQ(sheets(sheetNo), stored ? 1 : 0);
+        EXPECT_TRUE(desk.isOpen());
+        EXPECT_EQ(desk.connectionName().toStdString(), deskName.toStdString());
+    }
+}
+
 VLN_DB_TEST_SUITE(CommitWaitTest);
 
 } // namespace
