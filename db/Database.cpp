@@ -120,6 +120,7 @@ bool Database::transactionAborted() const
 void Database::open(const QString& connectionString, const QString& connectionName,
                     const QString& baseDir, const OpenOptions& options)
 {
+    checkNotWaiting(); // the waiting code goes on with the connection as it is
     if (m_open) {
         if (isOpen())
             throw DbError(QStringLiteral("The connection %1 is already open.").arg(m_name));

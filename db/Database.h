@@ -81,6 +81,7 @@ public:
     // Opens the connection under the given connection name. A relative SQLite
     // Data Source is taken relative to baseDir (the host program's folder).
     // Throws DbError; the connection name is free again after a failure.
+    // Refused from an event while the connection waits (waitingForAnswer()).
     void open(const QString& connectionString, const QString& connectionName,
               const QString& baseDir, const OpenOptions& options = {});
     // Closes and removes the connection; nothing happens when it is not open.
