@@ -120,6 +120,7 @@ bool Database::transactionAborted() const
 void Database::open(const QString& connectionString, const QString& connectionName,
                     const QString& baseDir, const OpenOptions& options)
 {
+    checkNotWaiting(); // the waiting code goes on with the connection as it is
     if (m_open) {
         if (isOpen())
             throw DbError(QStringLiteral("The connection %1 is already open.").arg(m_name));
@@ -278,6 +279,7 @@ void Database::rememberLostSession()
 void Database::reopen(int settleMs)
 {
     checkNotWaiting();
+    const WaitSpan span(*this);
     if (m_connectionString.isEmpty())
         throw DbError(QStringLiteral("The connection was never opened."));
     const QString cs = m_connectionString, name = m_name, baseDir = m_baseDir;
@@ -354,15 +356,18 @@ bool Database::commitRefused() const
 
 void Database::close()
 {
-    if (!m_open)
-        return;
     if (m_eventDepth > 0) {
         // From an event while the connection waits for an answer: the
-        // waiting code still uses the connection.
-        m_closeDeferred = true;
+        // waiting code still uses the connection (or, inside a span, may
+        // connect it again).
+        if (m_open || m_waitSpans > 0)
+            m_closeDeferred = true;
         return;
     }
-    m_closeDeferred = false;
+    if (m_waitSpans == 0)
+        m_closeDeferred = false; // else still asked for: the span carries it out when it ends
+    if (!m_open)
+        return;
     if (!isOpen())
         rememberLostSession(); // the connection broke or was given up: its session may live on
     else if (!m_inTransaction)
@@ -445,6 +450,7 @@ void Database::closeIfBroken()
 
 bool retryReconnecting(Database& db, int ms, const std::function<void()>& find)
 {
+    const Database::WaitSpan span(db);
     QElapsedTimer t;
     t.start();
     for (;;) {
@@ -474,6 +480,7 @@ void readReconnecting(Database& db, const std::function<void()>& read)
         read();
         return;
     }
+    const Database::WaitSpan span(db);
     if (!db.isOpen())
         db.reopen();
     try {
@@ -518,7 +525,7 @@ void Database::waitProcessingEvents(int ms)
 
 void Database::closeIfDeferred()
 {
-    if (m_closeDeferred && m_eventDepth == 0)
+    if (m_closeDeferred && m_eventDepth == 0 && m_waitSpans == 0)
         close();
 }
 

@@ -81,6 +81,7 @@ public:
     // Opens the connection under the given connection name. A relative SQLite
     // Data Source is taken relative to baseDir (the host program's folder).
     // Throws DbError; the connection name is free again after a failure.
+    // Refused from an event while the connection waits (waitingForAnswer()).
     void open(const QString& connectionString, const QString& connectionName,
               const QString& baseDir, const OpenOptions& options = {});
     // Closes and removes the connection; nothing happens when it is not open.
@@ -162,6 +163,24 @@ public:
     // Carries out a close() that an event asked for during a wait, once the
     // waiting code is done with the connection.
     void closeIfDeferred();
+    // A wait made of several steps (settling a lost COMMIT: connecting again,
+    // ending the lost session, asking for the mark): a close() asked for
+    // during any of them is carried out when the outermost span ends, neither
+    // taken back by a reconnection in between nor left for a later wait.
+    class WaitSpan {
+    public:
+        explicit WaitSpan(Database& db) : m_db(db) { ++m_db.m_waitSpans; }
+        ~WaitSpan()
+        {
+            --m_db.m_waitSpans;
+            m_db.closeIfDeferred();
+        }
+        WaitSpan(const WaitSpan&) = delete;
+        WaitSpan& operator=(const WaitSpan&) = delete;
+
+    private:
+        Database& m_db;
+    };
 
     // The table VLN_COMMIT_MARK and its row "*" (the database's random name)
     // exist before any transaction is marked: made where missing by a short
@@ -309,6 +328,7 @@ private:
     bool m_givenUp = false;      // a COMMIT's wait gave the connection up
     int m_eventDepth = 0;        // events running while the connection waits
     bool m_closeDeferred = false;
+    int m_waitSpans = 0;         // WaitSpans open on this connection
     qint64 m_changesAtBegin = 0; // SQLite: the changes counted when the transaction began
     bool m_inTransaction = false;
     bool m_transactionFailed = false;

@@ -62,6 +62,11 @@ void Transaction::commit()
         // The server refused the COMMIT and said so, or SQLite kept the
         // transaction open: a plain failure, rolled back.
         if (m_db.commitRefused()) {
+            // A close() asked for meanwhile comes after the rollback, so that
+            // it closes as after any refused save (the connection's own row
+            // of VLN_COMMIT_MARK removed).
+            if (m_db.m_closeDeferred)
+                rollback();
             m_db.closeIfDeferred();
             throw;
         }

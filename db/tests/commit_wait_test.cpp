@@ -68,22 +68,29 @@ protected:
     }
 
     // The marks refused from now on (a lock that cannot be had, a full disk,
-    // a right revoked): every mark's row fails, the database's name does not.
+    // a right revoked): every mark's row fails, a new one or one written
+    // again, the database's name does not.
     void refuseMarks(bool refuse)
     {
         if (!refuse) {
-            exec(pg() ? QStringLiteral("DROP TRIGGER vln_refuse_mark ON VLN_COMMIT_MARK")
-                      : QStringLiteral("DROP TRIGGER vln_refuse_mark"));
+            if (pg()) {
+                exec(QStringLiteral("DROP TRIGGER vln_refuse_mark ON VLN_COMMIT_MARK"));
+            } else {
+                exec(QStringLiteral("DROP TRIGGER vln_refuse_mark"));
+                exec(QStringLiteral("DROP TRIGGER vln_refuse_mark_again"));
+            }
             return;
         }
         if (pg()) {
             exec(QStringLiteral("CREATE OR REPLACE FUNCTION vln_refuse_mark() RETURNS trigger LANGUAGE plpgsql AS "
                                 "$$ BEGIN RAISE EXCEPTION 'the mark is refused'; END $$"));
-            exec(QStringLiteral("CREATE TRIGGER vln_refuse_mark BEFORE INSERT ON VLN_COMMIT_MARK FOR EACH ROW "
+            exec(QStringLiteral("CREATE TRIGGER vln_refuse_mark BEFORE INSERT OR UPDATE ON VLN_COMMIT_MARK FOR EACH ROW "
                                 "WHEN (NEW.SLOT <> '*') EXECUTE FUNCTION vln_refuse_mark()"));
         } else {
-            exec(QStringLiteral("CREATE TRIGGER vln_refuse_mark BEFORE INSERT ON VLN_COMMIT_MARK WHEN NEW.SLOT <> '*' "
-                                "BEGIN SELECT RAISE(ABORT, 'the mark is refused'); END"));
+            for (const char* event : {"INSERT", "UPDATE"})
+                exec(QStringLiteral("CREATE TRIGGER vln_refuse_mark%1 BEFORE %2 ON VLN_COMMIT_MARK WHEN NEW.SLOT <> '*' "
+                                    "BEGIN SELECT RAISE(ABORT, 'the mark is refused'); END")
+                         .arg(QLatin1String(qstrcmp(event, "INSERT") == 0 ? "" : "_again"), QLatin1String(event)));
         }
     }
 };
@@ -389,6 +396,198 @@ TEST_P(CommitWaitTest, ATableOfMarksMadeAnewUnderAConnectedDeskIsLearnedAgain)
         const QString mark = saveMeetingFault(desk, proxy.get(), fault, sheetNo);
         EXPECT_EQ(settleCommit(desk, mark, 10000), stored ? CommitFate::Committed : CommitFate::NotCommitted);
         EXPECT_EQ(sheets(sheetNo), stored ? 1 : 0);
+    }
+}
+
+// A window closes the desk's connection from an event (a timer, the window
+// closing) while a lost COMMIT is being settled: the server out of reach for
+// a moment, or the lost session's process not running, so that it cannot be
+// ended at once. The settling still finds the outcome, and the close is
+// carried out when it is over, not left waiting to close the connection
+// after some later save.
+TEST_P(CommitWaitTest, ACloseAskedWhileALostCommitIsSettledIsCarriedOutWhenItEnds)
+{
+    if (!pg())
+        GTEST_SKIP() << "a lost COMMIT is settled by waiting on PostgreSQL only";
+    enum Wait { ServerOutOfReach, SessionPausedWhileSettling, SessionPausedWhileReopening };
+    const std::pair<Wait, const char*> waits[] = {{ServerOutOfReach, "the server out of reach"},
+                                                  {SessionPausedWhileSettling, "the lost session paused, settling"},
+                                                  {SessionPausedWhileReopening, "the lost session paused, reopening"}};
+    int i = 0;
+    for (const auto& [wait, name] : waits) {
+        SCOPED_TRACE(name);
+        const QString sheetNo = QStringLiteral("SHUT%1").arg(++i);
+        std::unique_ptr<PgFaultProxy> proxy;
+        Database desk;
+        openFaultyDesk(desk, proxy, 1000);
+        const qint64 pid = Query(desk, QStringLiteral("SELECT pg_backend_pid()")).scalar().toLongLong();
+        const QString mark = saveMeetingFault(desk, proxy.get(), CommitFault::Held, sheetNo);
+        std::thread undo;
+        if (wait == ServerOutOfReach) {
+            proxy->setDown(true);
+            undo = std::thread([&proxy] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                proxy->setDown(false);
+            });
+        } else {
+            if (pid <= 0 || ::kill(pid_t(pid), SIGSTOP) != 0) {
+                ADD_FAILURE() << "the session's process cannot be paused here";
+                continue;
+            }
+            undo = std::thread([pid] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                ::kill(pid_t(pid), SIGCONT);
+            });
+        }
+        int closes = 0;
+        QTimer closer;
+        closer.setSingleShot(true);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            ++closes;
+            desk.close();
+        });
+        closer.start(100);
+        if (wait == SessionPausedWhileReopening) {
+            EXPECT_NO_THROW(desk.reopen(5000));
+        } else {
+            EXPECT_EQ(settleCommit(desk, mark, 10000), CommitFate::NotCommitted);
+        }
+        undo.join();
+        EXPECT_EQ(closes, 1);
+        EXPECT_FALSE(desk.isOpen()) << "the close asked for meanwhile was not carried out";
+        EXPECT_TRUE(proxy->deliverEverything());
+        EXPECT_EQ(sheets(sheetNo), 0);
+        // Connected again, the desk saves and stays connected.
+        if (!desk.isOpen()) {
+            OpenOptions o;
+            o.answerTimeoutMs = 1000;
+            desk.open(proxy->connectionString(connectionString()), Database::uniqueConnectionName(QStringLiteral("vlntest_again")),
+                      QString(), o);
+        }
+        insertSheet(desk, sheetNo + QStringLiteral("B")); // a statement outside any transaction
+        {
+            Transaction tx(desk);
+            insertSheet(desk, sheetNo + QStringLiteral("C"));
+            tx.commit();
+        }
+        EXPECT_TRUE(desk.isOpen()) << "a later save closed the connection";
+        EXPECT_EQ(sheets(sheetNo + QStringLiteral("C")), 1);
+    }
+}
+
+// A window closes the desk from an event while the server's refusal of a
+// COMMIT is on its way (a trigger refuses the mark's row, the answer held on
+// the network): the desk is told the refusal, and the close leaves no row of
+// the connection in the table of marks, as any close after a refused save.
+TEST_P(CommitWaitTest, ACloseAskedWhileARefusedCommitWaitsLeavesNoRow)
+{
+    if (!pg())
+        GTEST_SKIP() << "a COMMIT's answer is awaited with events on PostgreSQL only";
+    const QString rows = QStringLiteral("SELECT COUNT(*) FROM VLN_COMMIT_MARK");
+    const int before = scalar(rows).toInt();
+    std::unique_ptr<PgFaultProxy> proxy;
+    auto desk = std::make_unique<Database>();
+    openFaultyDesk(*desk, proxy, 5000);
+    {
+        Transaction tx(*desk);
+        insertSheet(*desk, QStringLiteral("REFUSED1"));
+        tx.commit();
+    }
+    EXPECT_EQ(scalar(rows).toInt(), before + 1);
+    refuseMarks(true);
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&] { desk->close(); });
+    std::thread release;
+    QString refusal;
+    try {
+        Transaction tx(*desk);
+        insertSheet(*desk, QStringLiteral("REFUSED2"));
+        proxy->cutNextCommit(CommitFault::AnswerHeld);
+        release = whenHeld(*proxy, 300, [&] { proxy->releaseHeld(); });
+        closer.start(100);
+        tx.commit();
+        ADD_FAILURE() << "told stored";
+    } catch (const CommitUnknown& e) {
+        ADD_FAILURE() << "the outcome was left open: " << e.message().toStdString();
+    } catch (const DbError& e) {
+        refusal = e.message();
+    }
+    if (release.joinable())
+        release.join();
+    EXPECT_TRUE(refusal.contains(QLatin1String("the mark is refused"))) << refusal.toStdString();
+    EXPECT_FALSE(desk->isOpen());
+    desk.reset();
+    refuseMarks(false);
+    EXPECT_EQ(scalar(rows).toInt(), before) << "the closed desk's row stayed";
+    EXPECT_EQ(sheets(QStringLiteral("REFUSED2")), 0);
+}
+
+// An event connects the desk (as a window connects before it reads) while
+// the desk waits: for a COMMIT's answer, or for the server while a lost
+// COMMIT is settled. It is refused as busy before anything is sent, and the
+// waiting code goes on with the connection as it was.
+TEST_P(CommitWaitTest, AConnectionOpenedFromAnEventWhileTheDeskWaitsIsRefusedAsBusy)
+{
+    if (!pg())
+        GTEST_SKIP() << "a desk waits with events on PostgreSQL only";
+    enum Wait { AnswerHeld, SettlingWithTheServerOutOfReach };
+    const std::pair<Wait, const char*> waits[] = {{AnswerHeld, "a COMMIT's answer held"},
+                                                  {SettlingWithTheServerOutOfReach, "settling, the server out of reach"}};
+    int i = 0;
+    for (const auto& [wait, name] : waits) {
+        SCOPED_TRACE(name);
+        const QString sheetNo = QStringLiteral("OPEN%1").arg(++i);
+        std::unique_ptr<PgFaultProxy> proxy;
+        Database desk;
+        openFaultyDesk(desk, proxy, 1000);
+        const QString deskName = desk.connectionName();
+        QString refusal;
+        bool busy = false;
+        QTimer opener;
+        opener.setSingleShot(true);
+        QObject::connect(&opener, &QTimer::timeout, [&] {
+            try {
+                OpenOptions o;
+                o.answerTimeoutMs = 1000;
+                desk.open(proxy->connectionString(connectionString()),
+                          Database::uniqueConnectionName(QStringLiteral("vlntest_event")), QString(), o);
+                refusal = QStringLiteral("opened");
+            } catch (const DbError& e) {
+                refusal = e.message();
+                busy = e.isConnectionBusy();
+            }
+        });
+        std::thread release;
+        bool stored = false;
+        if (wait == AnswerHeld) {
+            try {
+                Transaction tx(desk);
+                insertSheet(desk, sheetNo);
+                proxy->cutNextCommit(CommitFault::AnswerHeld);
+                release = whenHeld(*proxy, 300, [&] { proxy->releaseHeld(); });
+                opener.start(100);
+                tx.commit();
+                stored = true;
+            } catch (const DbError& e) {
+                ADD_FAILURE() << "not told stored: " << e.message().toStdString();
+            }
+        } else {
+            const QString mark = saveMeetingFault(desk, proxy.get(), CommitFault::CommitLost, sheetNo);
+            proxy->setDown(true);
+            release = std::thread([&proxy] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                proxy->setDown(false);
+            });
+            opener.start(100);
+            EXPECT_EQ(settleCommit(desk, mark, 10000), CommitFate::NotCommitted);
+        }
+        if (release.joinable())
+            release.join();
+        EXPECT_TRUE(busy) << "the event's connection was not refused as busy: " << refusal.toStdString();
+        EXPECT_EQ(sheets(sheetNo), stored ? 1 : 0);
+        EXPECT_TRUE(desk.isOpen());
+        EXPECT_EQ(desk.connectionName().toStdString(), deskName.toStdString());
     }
 }
 
