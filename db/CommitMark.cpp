@@ -152,6 +152,12 @@ struct PipelineAnswers {
 
 } // namespace
 
+DbError Database::pipelineError(const QString& text, const QString& code) const
+{
+    // As any statement's failure is told (a lock wait that ran out says so).
+    return errorOf(QSqlError(QString(), text, QSqlError::StatementError, code), text);
+}
+
 QString Database::newMarkToken()
 {
     return QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
@@ -210,16 +216,28 @@ void Database::beginTransaction()
     m_pendingToken.clear();
     if (m_markDatabase.isEmpty())
         ensureCommitMarks();
-    for (int attempt = 0;; ++attempt) {
-        const QString name = m_backend == Backend::SQLite ? beginSqlite() : beginPostgres();
+    bool madeAgain = false, preparedAgain = false;
+    for (;;) {
+        QString name;
+        try {
+            name = m_backend == Backend::SQLite ? beginSqlite() : beginPostgres();
+        } catch (const DbError& e) {
+            // The session forgot the mark's prepared statements (DEALLOCATE ALL):
+            // prepared again, once.
+            if (preparedAgain || !e.nativeCode().startsWith(QLatin1String("26")) || m_backend != Backend::PostgreSQL)
+                throw;
+            preparedAgain = true;
+            continue;
+        }
         if (!name.isEmpty()) {
             m_markDatabase = name; // learned again where the table was made anew
             return;
         }
         // The table or its name was gone (an administrator dropped it): made
         // again in a transaction of their own, then this one begins afresh.
-        if (attempt > 0)
+        if (madeAgain)
             throw DbError(QStringLiteral("The table VLN_COMMIT_MARK does not name its database."));
+        madeAgain = true;
         m_markDatabase.clear();
         ensureCommitMarks();
     }
@@ -269,12 +287,14 @@ void Database::prepareMarkStatements()
     for (const auto& [statement, text, params] :
          {std::tuple{kPgWriteStatement, kMarkPgWrite, 2}, std::tuple{kPgNameStatement, kMarkNameRead, 0}}) {
         PGresult* r = PQprepare(c, statement, text, params, nullptr);
-        const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+        // Prepared already (the session forgot only the other one).
+        const bool ok = r && (PQresultStatus(r) == PGRES_COMMAND_OK
+                              || QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE)) == "42P05");
         const QString error = ok ? QString() : resultError(c, r);
         const QString code = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
         PQclear(r);
         if (!ok)
-            throw DbError(error, code);
+            throw pipelineError(error, code);
     }
     m_markPrepared = true;
 }
@@ -317,7 +337,7 @@ QString Database::beginPostgres()
         PQclear(PQexec(c, "ROLLBACK")); // no transaction is left open behind the failure
     if (begun && (named || code == QLatin1String(kUndefinedTable)))
         return {}; // the table or its name is gone
-    throw DbError(error.isEmpty() ? QStringLiteral("The statement failed.") : error, code);
+    throw pipelineError(error.isEmpty() ? QStringLiteral("The statement failed.") : error, code);
 }
 
 QString Database::markCommit()
@@ -432,7 +452,7 @@ void Database::commitWithMark()
             // The server answered: the transaction is not committed, and the
             // guard's ROLLBACK ends what is left of it.
             statementFailed();
-            throw DbError(error.isEmpty() ? QStringLiteral("The server did not commit the transaction.") : error, code);
+            throw pipelineError(error.isEmpty() ? QStringLiteral("The server did not commit the transaction.") : error, code);
         }
         if (m_observer)
             m_observer(QStringLiteral("COMMIT"), {});

@@ -109,6 +109,18 @@ bool Database::isOpen() const
     return c && PQstatus(c) == CONNECTION_OK;
 }
 
+bool Database::noTransactionOpen() const
+{
+    if (!isOpen())
+        return false;
+    if (m_backend == Backend::PostgreSQL) {
+        PGconn* c = pgHandle(sql());
+        return c && PQtransactionStatus(c) == PQTRANS_IDLE;
+    }
+    sqlite3* s = sqliteHandle(sql());
+    return s && sqlite3_get_autocommit(s) != 0;
+}
+
 bool Database::transactionAborted() const
 {
     if (!m_open || m_backend != Backend::PostgreSQL)
@@ -384,6 +396,8 @@ void Database::close()
     // answered). Closing the session frees them on the server all the same.
     std::list<std::pair<QString, QSqlQuery>> statements;
     statements.swap(m_statements);
+    std::vector<QSqlQuery> retired;
+    retired.swap(m_retired);
     QSqlQuery markQuery = std::exchange(m_markQuery, QSqlQuery());
     QSqlQuery nameQuery = std::exchange(m_nameQuery, QSqlQuery());
     {
@@ -391,6 +405,7 @@ void Database::close()
         if (m_backend == Backend::SQLite) {
             // SQLite frees them itself, at once; the functions go first.
             statements.clear();
+            retired.clear();
             markQuery = QSqlQuery();
             nameQuery = QSqlQuery();
             releaseSqliteFunctions(db);
@@ -670,6 +685,13 @@ void Database::giveBackStatement(QSqlQuery&& q)
     m_statements.emplace_front(statement, std::move(q));
     while (int(m_statements.size()) > statementCacheLimit)
         m_statements.pop_back();
+}
+
+void Database::retireStatement(QSqlQuery&& q)
+{
+    constexpr size_t kRetiredLimit = 64; // beyond it they are freed on the server at once
+    if (m_backend == Backend::PostgreSQL && m_open && m_retired.size() < kRetiredLimit)
+        m_retired.push_back(std::move(q));
 }
 
 void Database::clearStatementCache()

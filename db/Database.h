@@ -147,6 +147,10 @@ public:
     // PostgreSQL: the server's transaction of this connection has failed (only
     // rollback is possible), whoever ran the failing statement.
     bool transactionAborted() const;
+    // No transaction is open on the connection as the database sees it (it
+    // refused the COMMIT and ended the transaction itself): nothing to roll
+    // back. False when it cannot tell.
+    bool noTransactionOpen() const;
 
     // While the connection waits for the server (a COMMIT's answer, a lost
     // COMMIT being settled, a lost session to end) the thread's events run
@@ -203,6 +207,11 @@ public:
     // (false when preparing failed: q.lastError() says why).
     bool takeStatement(const QString& statement, QSqlQuery& q);
     void giveBackStatement(QSqlQuery&& q);
+    // A prepared statement not to be used again (its failure may have spoiled
+    // it): PostgreSQL keeps it until the connection closes, which frees it
+    // with the session, rather than freeing it on the server now, one more
+    // round trip to a server that may be gone or inside a failed transaction.
+    void retireStatement(QSqlQuery&& q);
     int cachedStatements() const { return int(m_statements.size()); }
     // Drops every kept statement (also done by close()).
     void clearStatementCache();
@@ -290,6 +299,8 @@ private:
     QString beginSqlite();
     // PostgreSQL: the mark's statements prepared on this connection, once.
     void prepareMarkStatements();
+    // The failure of a statement sent by libpq itself, told as errorOf does.
+    DbError pipelineError(const QString& text, const QString& code) const;
     // The connection is given up in the middle of a COMMIT's wait: its
     // session is remembered as lost and its socket shut, so that nothing more
     // is sent on it or read from it; isOpen() is false from then on.
@@ -334,6 +345,7 @@ private:
     bool m_transactionFailed = false;
     bool m_transactionLost = false;
     std::list<std::pair<QString, QSqlQuery>> m_statements;  // most recently used first
+    std::vector<QSqlQuery> m_retired; // PostgreSQL: freed with the connection
     StatementObserver m_observer;
     Counts m_counts;
 };

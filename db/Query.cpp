@@ -53,8 +53,10 @@ void Query::fail(const char* what)
     // leave the prepared statement as good as before.
     const QString state = error.nativeErrorCode();
     if (m_db.backend() != Backend::PostgreSQL || state == QLatin1String("0A000") || state.startsWith(QLatin1String("26"))
-        || state.startsWith(QLatin1String("42")) || state.startsWith(QLatin1String("08")) || state.isEmpty())
+        || state.startsWith(QLatin1String("42")) || state.startsWith(QLatin1String("08")) || state.isEmpty()) {
         m_statement.clear();
+        m_db.retireStatement(std::move(m_query));
+    }
     throw m_db.errorOf(error, QString::fromLatin1(what));
 }
 

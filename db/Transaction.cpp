@@ -85,7 +85,7 @@ void Transaction::rollback() noexcept
     const bool lost = m_db.transactionLost();
     m_db.transactionEnded(false);
     try {
-        if (!lost && m_db.isOpen())
+        if (!lost && m_db.isOpen() && !m_db.noTransactionOpen())
             m_db.execControl(QStringLiteral("ROLLBACK"), &Database::Counts::rollbacks);
     } catch (...) {
         // The connection is gone or the server ended the transaction itself.

@@ -591,6 +591,43 @@ TEST_P(CommitWaitTest, AConnectionOpenedFromAnEventWhileTheDeskWaitsIsRefusedAsB
     }
 }
 
+// The session forgets its prepared statements (DEALLOCATE ALL, an
+// administrator or a pooler resetting it): a save fails once at most, told as
+// a failure with nothing stored, and the desk saves again, whether it forgot
+// every statement or one of the mark's; never a connection that can no
+// longer save.
+TEST_P(CommitWaitTest, ASessionThatForgotItsPreparedStatementsSavesAgain)
+{
+    if (!pg())
+        GTEST_SKIP() << "prepared statements of a server session: PostgreSQL";
+    Database desk;
+    openSecond(desk);
+    auto save = [&](const QString& sheetNo) {
+        Transaction tx(desk);
+        insertSheet(desk, sheetNo);
+        tx.commit();
+    };
+    save(QStringLiteral("FORGOT0"));
+    int i = 0;
+    for (const char* forget : {"DEALLOCATE ALL", "DEALLOCATE vln_mark_name", "DEALLOCATE vln_mark_write"}) {
+        SCOPED_TRACE(forget);
+        desk.exec(QString::fromLatin1(forget));
+        const QString sheetNo = QStringLiteral("FORGOT%1").arg(++i);
+        try {
+            save(sheetNo);
+        } catch (const DbError& e) {
+            // A statement of the transaction (the mark's, the desk's own)
+            // forgotten fails it: told, nothing stored, and the next save
+            // goes through. BEGIN prepares its own again at once.
+            EXPECT_NE(std::string(forget), "DEALLOCATE vln_mark_name") << e.message().toStdString();
+            EXPECT_FALSE(e.isConnectionBusy());
+            EXPECT_EQ(sheets(sheetNo), 0);
+            save(sheetNo);
+        }
+        EXPECT_EQ(sheets(sheetNo), 1);
+    }
+}
+
 VLN_DB_TEST_SUITE(CommitWaitTest);
 
 } // namespace
