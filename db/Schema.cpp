@@ -111,7 +111,15 @@ const std::vector<std::pair<QString, QString>>& trigramIndexes()
 
 } // namespace
 
-QString trigramExtensionUnavailable(Database& db)
+namespace {
+
+// Why this connection can neither use pg_trgm nor create it, and what makes
+// it available for that reason alone; both empty when it can be had.
+struct TrigramLack {
+    QString cause, remedy;
+};
+
+TrigramLack trigramLack(Database& db)
 {
     if (db.backend() != Backend::PostgreSQL)
         return {};
@@ -119,7 +127,8 @@ QString trigramExtensionUnavailable(Database& db)
     // by that schema); or the server has it and the role may create it: a
     // superuser, or (pg_trgm being a trusted extension) a role with the
     // CREATE right on the database. Installed in a schema the role may not
-    // use, it cannot be had: a database holds an extension once.
+    // use, it cannot be had: a database holds an extension once, so creating
+    // it again fails and only the USAGE right on that schema helps.
     Query q(db, QStringLiteral(
         "SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_extension WHERE extname = 'pg_trgm') THEN 1 ELSE 0 END, "
         "CASE WHEN EXISTS (SELECT 1 FROM pg_available_extensions WHERE name = 'pg_trgm') THEN 1 ELSE 0 END, "
@@ -129,22 +138,51 @@ QString trigramExtensionUnavailable(Database& db)
         "current_user, current_database(), "
         "(SELECT n.nspname FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace WHERE e.extname = 'pg_trgm'), "
         "(SELECT CASE WHEN has_schema_privilege(e.extnamespace, 'USAGE') THEN 1 ELSE 0 END FROM pg_extension e "
+        "WHERE e.extname = 'pg_trgm'), "
+        "CASE WHEN current_setting('is_superuser') = 'on' OR has_database_privilege(current_database(), 'CREATE') "
+        "THEN 1 ELSE 0 END, "
+        "quote_ident(current_user), "
+        "(SELECT quote_ident(n.nspname) FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace "
         "WHERE e.extname = 'pg_trgm')"));
     q.exec();
     if (!q.next())
         throw DbError(QStringLiteral("The server did not say whether it has the pg_trgm extension."));
+    const QString role = q.text(3), database = q.text(4);
+    const QString create = QStringLiteral("as the owner of the database %1 or a superuser, run "
+                                          "\"CREATE EXTENSION pg_trgm SCHEMA public;\" in it")
+                               .arg(database);
     if (q.integer(0) == 1) {
         if (q.integer(6) == 1)
             return {};
-        return QStringLiteral("it is installed in the schema %1, which the role %2 may not use (it lacks the USAGE right on it)")
-            .arg(q.text(5), q.text(3));
+        return {QStringLiteral("it is installed in the schema %1, which the role %2 may not use (it lacks the USAGE right on it)")
+                    .arg(q.text(5), role),
+                QStringLiteral("as the owner of the schema %1 or a superuser, run \"GRANT USAGE ON SCHEMA %2 TO %3;\" "
+                               "in the database %4")
+                    .arg(q.text(5), q.text(9), q.text(8), database)};
     }
-    if (q.integer(1) == 0)
-        return QStringLiteral("the server has no pg_trgm extension (its files are not installed)");
+    if (q.integer(1) == 0) {
+        QString remedy = QStringLiteral("install the extension's files on the server (PostgreSQL's contrib modules)");
+        if (q.integer(7) == 0)
+            remedy += QStringLiteral("; then, as the role %1 may not create it, ").arg(role) + create;
+        return {QStringLiteral("the server has no pg_trgm extension (its files are not installed)"), remedy};
+    }
     if (q.integer(2) == 0)
-        return QStringLiteral("the role %1 may not create extensions in the database %2 (it lacks the CREATE right on it)")
-            .arg(q.text(3), q.text(4));
+        return {QStringLiteral("the role %1 may not create extensions in the database %2 (it lacks the CREATE right on it)")
+                    .arg(role, database),
+                create};
     return {};
+}
+
+} // namespace
+
+QString trigramExtensionUnavailable(Database& db)
+{
+    return trigramLack(db).cause;
+}
+
+QString trigramExtensionRemedy(Database& db)
+{
+    return trigramLack(db).remedy;
 }
 
 namespace {

@@ -1,12 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program on the embedded
-# SQLite database (created with demo code tables beside the program on first use).
+# Installs what is missing, builds the program and what ships beside it (not
+# the tests, benchmarks and fuzzer: scripts/test.sh builds everything), and
+# starts it on the embedded SQLite database (created with demo code tables
+# beside the program on first use).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
-if [ ! -x build/bin/velanIPHA ]; then
-  echo "Everything is built (build/bin), but the program velanIPHA does not exist yet."
-  exit 0
-fi
+scripts/build.sh vln_deliverables
 exec scripts/launch.sh "$@"

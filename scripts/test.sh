@@ -8,7 +8,7 @@ scripts/build.sh
 
 PGDIR=$(mktemp -d /tmp/vln-pg.XXXXXX)
 # The cluster's port: VLN_TEST_PG_PORT, or else the first free one from 55432
-# on (another test run, or another server, may hold 55432).
+# to 55531 (another test run, or another server, may hold 55432).
 if [ -n "${VLN_TEST_PG_PORT:-}" ]; then
   PGPORTS=("$VLN_TEST_PG_PORT")
 else

@@ -10,8 +10,9 @@
 // statements the click sent, recorded with their values and run raw, each
 // prepared once, in one transaction; for the voucher query, the statements
 // that read the rows; for the export, clicked in the window and timed until
-// the workbook is written, its statement read raw plus the same cells written
-// by libxlsxwriter alone). Where an action says which rows it writes, they are
+// the workbook is written, its rows read raw - its statement reading only the
+// columns the workbook shows, prepared once - plus the same cells written by
+// libxlsxwriter alone). Where an action says which rows it writes, they are
 // compared after its first run and its first bare run: a difference stops the
 // benchmark.
 //

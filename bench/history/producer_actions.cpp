@@ -46,23 +46,49 @@ struct Producers {
     QStringList bankItems;
 };
 
-// The statements run raw on QtSql, every column of every row read as text.
-void runBare(vln::db::Database& db, const std::vector<vln::plans::Statement>& statements)
-{
-    for (const vln::plans::Statement& st : statements) {
-        QSqlQuery q(db.sql());
-        q.setForwardOnly(true);
-        check(q.prepare(st.text), "prepare");
-        for (const auto& [name, value] : st.bound)
-            q.bindValue(name, value);
-        if (!q.exec())
-            throw vln::db::DbError(q.lastError().text());
-        const int n = q.record().count();
-        while (q.next())
-            for (int c = 0; c < n; ++c)
-                (void)q.value(c).toString();
+// The export's rows read the fastest plain way on QtSql: the export's own
+// statement (its condition, order and values) reading only the columns the
+// workbook shows, prepared once on the connection, forward only, every value
+// taken as text. The export's statement reads the producer's whole record,
+// three columns more than the workbook shows (registration date, registrar,
+// deletion date): the window pays for them, the floor does not.
+class BareRead {
+public:
+    BareRead(vln::db::Database& db, const vln::plans::Statement& exported) : m_query(db.sql()), m_bound(exported.bound)
+    {
+        QStringList record, shown;
+        for (int c = 0; c < kProdColumnCount; ++c) {
+            record << QStringLiteral("A.") + ProdColumnName(c);
+            if (c < kGridColumnCount)
+                shown << record.back();
+        }
+        const QString head = QStringLiteral("SELECT ") + record.join(QStringLiteral(", ")) + QStringLiteral(" FROM ");
+        check(exported.text.startsWith(head), "the export's statement reads the producer's record");
+        m_query.setForwardOnly(true);
+        const QString text = QStringLiteral("SELECT ") + shown.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+            + exported.text.mid(head.size());
+        if (!m_query.prepare(text))
+            throw vln::db::DbError(m_query.lastError().text());
     }
-}
+    ~BareRead() { m_query.finish(); }
+
+    void run()
+    {
+        for (const auto& [name, value] : m_bound)
+            m_query.bindValue(name, value);
+        if (!m_query.exec())
+            throw vln::db::DbError(m_query.lastError().text());
+        const int n = m_query.record().count();
+        while (m_query.next())
+            for (int c = 0; c < n; ++c)
+                (void)m_query.value(c).toString();
+        m_query.finish();
+    }
+
+private:
+    QSqlQuery m_query;
+    vln::db::Database::BoundValues m_bound;
+};
 
 // The documents folder of the export's runs: HOME points into the work
 // folder while a run clicks "엑셀", and the desktop's "open" of the written
@@ -305,7 +331,7 @@ HistoryActions producerHistoryActions(const HistoryContext& ctx)
     }
     // The export of the whole list and of a broad filter as the window runs
     // it: from the click on "엑셀" to the finished workbook. Beside it the bare
-    // work for the same rows: the export's statement read raw, plus the same
+    // work for the same rows: their cells read raw (BareRead), plus the same
     // cells written by libxlsxwriter alone.
     auto exportAction = [&](const char* name, std::unique_ptr<TProducerListModel>& model, int column, const QString& value) {
         model = std::make_unique<TProducerListModel>();
@@ -326,19 +352,20 @@ HistoryActions producerHistoryActions(const HistoryContext& ctx)
             check(exports->written().size() == 1 && QFileInfo(exports->written().first()).size() > 0, "workbook written");
             return ms;
         };
-        // The bare work's statement and cells are those of the window's export,
+        // The bare work's rows and cells are those of the window's export,
         // taken once before the first run (untimed).
-        auto statements = std::make_shared<std::vector<vln::plans::Statement>>();
+        auto read = std::make_shared<std::unique_ptr<BareRead>>();
         auto cells = std::make_shared<BareSheet>();
-        a.prepare = [p, list, statements, cells] {
+        a.prepare = [p, list, read, cells] {
             vln::plans::StatementLog log(p->dm->Db());
             *cells = BareSheet(list->exportRows());
-            *statements = log.statements();
+            check(log.statements().size() == 1, "the export reads its rows by one statement");
+            *read = std::make_unique<BareRead>(p->dm->Db(), log.statements().front());
             check(list->titleClicked(PC_PROD_CD), "pages dropped");
         };
         a.reset = [exports] { exports->clear(); };
-        a.bare = [p, statements, cells, exports] {
-            runBare(p->dm->Db(), *statements);
+        a.bare = [read, cells, exports] {
+            (*read)->run();
             cells->write(exports->path(QStringLiteral("bare.xlsx")));
         };
         out.actions.push_back(std::move(a));

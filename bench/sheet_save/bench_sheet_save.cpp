@@ -2,8 +2,10 @@
 // 14-line sheet and for the re-save after one changed line, on SQLite and on
 // PostgreSQL, beside the same rows written the fastest plain way straight on
 // QtSql, in the same run: a new sheet by one multi-row INSERT per table in one
-// transaction (on PostgreSQL the six INSERTs as one statement), a re-save by
-// one UPDATE per changed row, every statement prepared once per connection.
+// transaction, a re-save by one UPDATE per changed row in one transaction (on
+// PostgreSQL either as one statement, its writes in data-modifying WITH
+// clauses: one round trip that commits by itself), every statement prepared
+// once per connection.
 // After the new sheets and after the re-saves the bare baseline's sheet is
 // checked to hold the same rows as the save's (keys and times apart).
 //
@@ -126,15 +128,14 @@ private:
 };
 
 // The same rows written the fastest plain way, every statement prepared once
-// on this connection: a new sheet with one multi-row INSERT per table in one
-// transaction (on PostgreSQL all of them as one statement, one round trip that
-// commits by itself), a re-save with one UPDATE per row it changes in one
-// transaction.
+// on this connection: a new sheet with one multi-row INSERT per table, a
+// re-save with one UPDATE per row it changes, each in one transaction; on
+// PostgreSQL each as one statement (the writes in data-modifying WITH
+// clauses), one round trip that commits by itself.
 class BareRunner {
 public:
     explicit BareRunner(vln::db::Database& db)
-        : pg(db.backend() == vln::db::Backend::PostgreSQL), sql(db.sql()), tx(sql), uHeader(sql), uArrival(sql),
-          uLine(sql), uFlag(sql), uArrLine(sql), day(vln::db::dateValue(kBareDay))
+        : pg(db.backend() == vln::db::Backend::PostgreSQL), sql(db.sql()), tx(sql), day(vln::db::dateValue(kBareDay))
     {
     // Every column the save writes, in the sheet lines and the arrival lines:
     // line k has ORDER_SEQ k and quantity (CART) k.
@@ -163,39 +164,32 @@ public:
         QStringLiteral("INSERT INTO SBBSALEFLAG (SHEET_NO, ORDER_SEQ, SECT, NOTS) VALUES ") + flagRows,
         QStringLiteral("INSERT INTO SBBINWTT (PLACE_CD, DT_IN_WARE, IN_WARE_NO, SEQ, PROD_NM, GOOD_S, SPEC_CD, PACG_CD, "
                        "SIZE_CD, QUAL_CD, PROD_PLACE, WEIGHT, CART, PACK_CD, YN_TESTI, YN_PALLET) VALUES ") + arrLineRows};
-    if (pg) {
-        QString with = QStringLiteral("WITH ");
-        for (qsizetype i = 0; i + 1 < inserts.size(); ++i)
-            with += QStringLiteral("w%1 AS (%2), ").arg(i).arg(inserts[i]);
-        with.chop(2);
-        addInsert(with + QLatin1Char(' ') + inserts.back());
-    } else {
-        for (const QString& text : inserts)
-            addInsert(text);
-    }
-    prep(uHeader, "UPDATE SBBSHEET SET PLACE_CD = '01', DT_IN_WARE = :D, IN_WARE_NO = :N, SHIP_NO = '100001', "
+    addStatements(newSheetInserts, inserts);
+    const QStringList updates{
+        QStringLiteral("UPDATE SBBSHEET SET PLACE_CD = '01', DT_IN_WARE = :D, IN_WARE_NO = :N, SHIP_NO = '100001', "
                   "TOT_IN_QTY = :Q, TOT_SA_QTY = 0, TOT_SA_AMT = 0, TOT_TR_AMT = 0, TOT_DSTR_AMT = 0, TOT_UNLOAD_AMT = 0, "
                   "TOT_COMP_AMT = 0, ETC_DED = 0, CAR_NO = '0000', DS_AUCT = '1', DS_HOLD = NULL, DS_EXCT = NULL, "
-                  "DS_EXG = 'Y', DT_REG = SYSDATE(), REG_SABUN = '02000001' WHERE SHEET_NO = :S");
-    prep(uArrival, "UPDATE SBBINWAT SET SHIP_CD = '100001', TOT_IN_QTY = :Q, CAR_NO = '0000', DSTR_AMT = 0, "
-                   "DT_DSTR = :D2, REG_SABUN = '02000001' WHERE PLACE_CD = '01' AND DT_IN_WARE = :D AND IN_WARE_NO = :N");
-    prep(uLine, "UPDATE SBBSHETT SET PROD_NM = :P, GOOD_S = '110101', SPEC_CD = '2', PACG_CD = '01', SIZE_CD = '02', "
+                  "DS_EXG = 'Y', DT_REG = SYSDATE(), REG_SABUN = '02000001' WHERE SHEET_NO = :S"),
+        QStringLiteral("UPDATE SBBINWAT SET SHIP_CD = '100001', TOT_IN_QTY = :Q, CAR_NO = '0000', DSTR_AMT = 0, "
+                   "DT_DSTR = :D2, REG_SABUN = '02000001' WHERE PLACE_CD = '01' AND DT_IN_WARE = :D AND IN_WARE_NO = :N"),
+        QStringLiteral("UPDATE SBBSHETT SET PROD_NM = :P, GOOD_S = '110101', SPEC_CD = '2', PACG_CD = '01', SIZE_CD = '02', "
                 "QUAL_CD = '01', PROD_PLACE = '742800', PACK_CD = NULL, YN_TESTI = 'N', YN_PALLET = 'N', WEIGHT = 10, "
                 "CART = :C, CONTR_PR = 0, SA_AMT = 0, DSTR_AMT = 0, TR_AMT = 0, UNLOAD_AMT = 0, COMP_AMT = 0, ETC_DED = 0, "
                 "TR_RATE = 5, TRUST_AMT = 0, BRO_CD = NULL, DS_HOLD = NULL, DT_SALE = :D, DS_AUCT = '1', DS_SEND = '5', "
-                "KYU_CHECK = '1', CHULHAJA_ID = '110510000001' WHERE SHEET_NO = :S AND SEQ = 0 AND ORDER_SEQ = :O");
-    prep(uFlag, "UPDATE SBBSALEFLAG SET SECT = '01', NOTS = '0' WHERE SHEET_NO = :S AND ORDER_SEQ = :O");
-    prep(uArrLine, "UPDATE SBBINWTT SET PROD_NM = :P, GOOD_S = '110101', SPEC_CD = '2', PACG_CD = '01', "
+                "KYU_CHECK = '1', CHULHAJA_ID = '110510000001' WHERE SHEET_NO = :S AND SEQ = 0 AND ORDER_SEQ = :O"),
+        QStringLiteral("UPDATE SBBSALEFLAG SET SECT = '01', NOTS = '0' WHERE SHEET_NO = :S AND ORDER_SEQ = :O"),
+        QStringLiteral("UPDATE SBBINWTT SET PROD_NM = :P, GOOD_S = '110101', SPEC_CD = '2', PACG_CD = '01', "
                    "SIZE_CD = '02', QUAL_CD = '01', PROD_PLACE = '742800', WEIGHT = 10, CART = :C, PACK_CD = NULL, "
                    "YN_TESTI = 'N', YN_PALLET = 'N' WHERE PLACE_CD = '01' AND DT_IN_WARE = :D AND IN_WARE_NO = :N "
-                   "AND SEQ = :O");
+                   "AND SEQ = :O")};
+    addStatements(resaveUpdates, updates);
     }
     ~BareRunner()
     {
-        for (Insert& i : newSheetInserts)
-            i.q.finish();
-        for (QSqlQuery* q : {&tx, &uHeader, &uArrival, &uLine, &uFlag, &uArrLine})
-            q->finish();
+        for (auto* statements : {&newSheetInserts, &resaveUpdates})
+            for (Prepared& p : *statements)
+                p.q.finish();
+        tx.finish();
     }
 
     void newSheet(Figures& fresh, bool count)
@@ -209,21 +203,9 @@ public:
                                                  {QStringLiteral(":P"), kProducer}};
         QElapsedTimer t;
         t.start();
-        if (!pg)
-            begin();
-        for (Insert& i : newSheetInserts) {
-            for (const QString& name : i.names)
-                i.q.bindValue(name, values.at(name));
-            run(i.q);
-        }
-        if (!pg)
-            commit();
-        if (count) {
-            fresh.samples.push_back(t.nsecsElapsed() / 1e6);
-            fresh.statements = double(newSheetInserts.size());
-            fresh.roundTrips = pg ? 1 : fresh.statements + 2;
-            fresh.commits = 1;
-        }
+        runAll(newSheetInserts, values);
+        if (count)
+            counted(fresh, newSheetInserts, t);
         lastSheet = sheet;
         lastNo = no;
     }
@@ -231,30 +213,20 @@ public:
     void resave(Figures& resave, bool count)
     {
         const int i = m_i++;
+        // As the save's re-save: one more in the total, the changed line's quantity 100, 101, ...
+        const std::map<QString, QVariant> values{{QStringLiteral(":Q"), 105 + i + 1},
+                                                 {QStringLiteral(":S"), lastSheet},
+                                                 {QStringLiteral(":D"), day},
+                                                 {QStringLiteral(":D2"), day},
+                                                 {QStringLiteral(":N"), lastNo},
+                                                 {QStringLiteral(":C"), 100 + i},
+                                                 {QStringLiteral(":P"), kProducer},
+                                                 {QStringLiteral(":O"), 6}};
         QElapsedTimer t;
         t.start();
-        begin();
-        // As the save's re-save: one more in the total, the changed line's quantity 100, 101, ...
-        const int total = 105 + i + 1;
-        uHeader.bindValue(QStringLiteral(":Q"), total); uHeader.bindValue(QStringLiteral(":S"), lastSheet);
-        uHeader.bindValue(QStringLiteral(":D"), day); uHeader.bindValue(QStringLiteral(":N"), lastNo); run(uHeader);
-        uArrival.bindValue(QStringLiteral(":Q"), total); uArrival.bindValue(QStringLiteral(":D"), day);
-        uArrival.bindValue(QStringLiteral(":D2"), day);
-        uArrival.bindValue(QStringLiteral(":N"), lastNo); run(uArrival);
-        uLine.bindValue(QStringLiteral(":C"), 100 + i); uLine.bindValue(QStringLiteral(":S"), lastSheet);
-        uLine.bindValue(QStringLiteral(":P"), kProducer);
-        uLine.bindValue(QStringLiteral(":O"), 6); uLine.bindValue(QStringLiteral(":D"), day); run(uLine);
-        uFlag.bindValue(QStringLiteral(":S"), lastSheet); uFlag.bindValue(QStringLiteral(":O"), 6); run(uFlag);
-        uArrLine.bindValue(QStringLiteral(":C"), 100 + i); uArrLine.bindValue(QStringLiteral(":D"), day);
-        uArrLine.bindValue(QStringLiteral(":P"), kProducer);
-        uArrLine.bindValue(QStringLiteral(":N"), lastNo); uArrLine.bindValue(QStringLiteral(":O"), 6); run(uArrLine);
-        commit();
-        if (count) {
-            resave.samples.push_back(t.nsecsElapsed() / 1e6);
-            resave.statements = 5;
-            resave.roundTrips = 7;
-            resave.commits = 1;
-        }
+        runAll(resaveUpdates, values);
+        if (count)
+            counted(resave, resaveUpdates, t);
     }
 
 private:
@@ -263,7 +235,6 @@ private:
         if (!q.prepare(s))
             throw vln::db::DbError(q.lastError().text());
     }
-    static void prep(QSqlQuery& q, const char* s) { prep(q, QString::fromLatin1(s)); }
     static void run(QSqlQuery& q)
     {
         if (!q.exec())
@@ -274,17 +245,50 @@ public:
     int lastNo = 0;
 
 private:
-    struct Insert {
+    struct Prepared {
         QSqlQuery q;
         QStringList names; // its placeholders
     };
-    void addInsert(const QString& text)
+    // The writes of one save: on PostgreSQL one statement, each write but the
+    // last in a WITH clause of its own.
+    void addStatements(std::vector<Prepared>& to, const QStringList& writes)
     {
-        Insert i{QSqlQuery(sql), vln::db::placeholderNames(text)};
-        prep(i.q, text);
-        newSheetInserts.push_back(std::move(i));
+        QStringList texts = writes;
+        if (pg) {
+            QString with = QStringLiteral("WITH ");
+            for (qsizetype i = 0; i + 1 < writes.size(); ++i)
+                with += QStringLiteral("w%1 AS (%2), ").arg(i).arg(writes[i]);
+            with.chop(2);
+            texts = {with + QLatin1Char(' ') + writes.back()};
+        }
+        for (const QString& text : texts) {
+            Prepared p{QSqlQuery(sql), vln::db::placeholderNames(text)};
+            prep(p.q, text);
+            to.push_back(std::move(p));
+        }
     }
-    void begin() { exec(pg ? "BEGIN" : "BEGIN IMMEDIATE"); }
+    // One save's statements with their values, in one transaction: on SQLite
+    // BEGIN and COMMIT around them, on PostgreSQL the one statement's own.
+    void runAll(std::vector<Prepared>& statements, const std::map<QString, QVariant>& values)
+    {
+        if (!pg)
+            begin();
+        for (Prepared& p : statements) {
+            for (const QString& name : p.names)
+                p.q.bindValue(name, values.at(name));
+            run(p.q);
+        }
+        if (!pg)
+            commit();
+    }
+    void counted(Figures& f, const std::vector<Prepared>& statements, const QElapsedTimer& t) const
+    {
+        f.samples.push_back(t.nsecsElapsed() / 1e6);
+        f.statements = double(statements.size());
+        f.roundTrips = pg ? f.statements : f.statements + 2;
+        f.commits = 1;
+    }
+    void begin() { exec("BEGIN IMMEDIATE"); }
     void commit() { exec("COMMIT"); }
     void exec(const char* s)
     {
@@ -293,8 +297,8 @@ private:
     }
     bool pg;
     QSqlDatabase sql;
-    QSqlQuery tx, uHeader, uArrival, uLine, uFlag, uArrLine;
-    std::vector<Insert> newSheetInserts;
+    QSqlQuery tx;
+    std::vector<Prepared> newSheetInserts, resaveUpdates;
     QVariant day;
     int m_no = 0, m_i = 0;
 };

@@ -73,11 +73,13 @@ void DatabaseWithoutTrigrams::onTestServer(Lack lack)
     m_connectionString = reaching(m_admin, m_database, m_role);
 }
 
-void DatabaseWithoutTrigrams::grantExtensionSchema()
+void DatabaseWithoutTrigrams::asSuperuser(const QString& statement)
 {
     Database owner;
-    owner.open(reaching(m_admin, m_database), Database::uniqueConnectionName(QStringLiteral("vlntest_notrgm")), QString());
-    owner.exec(QStringLiteral("GRANT USAGE ON SCHEMA ext TO %1").arg(m_role));
+    // The own server is reached as its superuser already.
+    owner.open(m_cluster ? m_connectionString : reaching(m_admin, m_database),
+               Database::uniqueConnectionName(QStringLiteral("vlntest_notrgm")), QString());
+    owner.exec(statement);
 }
 
 void DatabaseWithoutTrigrams::onServerWithoutExtension()

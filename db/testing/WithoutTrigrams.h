@@ -36,9 +36,10 @@ public:
     // Empty when it could not be made.
     QString connectionString() const { return m_connectionString; }
     QString error() const { return m_error; }
-    // Lack::SchemaUsage: the superuser gives the role the USAGE right on the
-    // extension's schema, so that the extension can be had from then on.
-    void grantExtensionSchema();
+    // Runs a statement in the database as the server's superuser (an
+    // administrator doing what a note told: giving the role the USAGE right
+    // on the extension's schema, creating the extension).
+    void asSuperuser(const QString& statement);
 
 private:
     void onTestServer(Lack lack);

@@ -1,5 +1,6 @@
 // The schema on both backends: the columns the programs use, the keys they
 // rely on, the demo code tables; the script splitter; vln-dbinit.
+#include "db/ConnectionString.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace vln::db;
@@ -309,11 +311,12 @@ void runDbInit(const QString& connectionString)
 // on the database, the extension in a schema the role may not use, a server
 // without the extension - vln-dbinit makes the schema all the same, with
 // everything but the trigram index, and says once what that leaves out and
-// how to add it; the upgrade adds the other indexes an older schema lacks and
-// says the same; nothing then asks for an upgrade that cannot add anything,
-// and the lookup's statement finds its rows. Once the role may use the
-// extension's schema, the upgrade adds the index with that schema's operator
-// class.
+// how to add it: the one remedy that fits the reason (creating the extension
+// fails where the database holds it in another schema); the upgrade adds the
+// other indexes an older schema lacks and says the same; nothing then asks
+// for an upgrade that cannot add anything, and the lookup's statement finds
+// its rows. Once an administrator has run the command the note names, the
+// upgrade adds the index with the operator class of the extension's schema.
 TEST(DbInit, WithoutTheTrigramExtensionEverythingElseIsMade)
 {
     if (vln::dbtest::postgresTestConnection().isEmpty())
@@ -323,21 +326,36 @@ TEST(DbInit, WithoutTheTrigramExtensionEverythingElseIsMade)
         const char* what;
         Lack lack;
         const char* reason;
+        // The one command the note names ({role}: the role), or none.
+        const char* command;
+        // The note asks for the extension's files to be installed on the server.
+        bool installFiles;
+        // The schema of the index's operator class once the command has run.
+        const char* opclassSchema;
     } cases[] = {
-        {"a role without the CREATE right on the database", Lack::CreateRight, "may not create extensions"},
+        {"a role without the CREATE right on the database", Lack::CreateRight, "may not create extensions",
+         "CREATE EXTENSION pg_trgm SCHEMA public;", false, "public"},
         {"the extension in a schema the role may not use", Lack::SchemaUsage,
-         "it is installed in the schema ext, which the role"},
-        {"a server without the extension", Lack::Extension, "the server has no pg_trgm extension"},
+         "it is installed in the schema ext, which the role", "GRANT USAGE ON SCHEMA ext TO {role};", false, "ext"},
+        // Reached as the superuser, who creates the extension once its files are there.
+        {"a server without the extension", Lack::Extension, "the server has no pg_trgm extension", nullptr, true,
+         nullptr},
     };
     const QString tool = qEnvironmentVariable("VLN_BIN_DIR") + QStringLiteral("/vln-dbinit");
     const QString trigram = QStringLiteral("IX_SAASHITT_PROD_NM_TRGM");
     const QStringList others = addedIndexes(Backend::SQLite);
+    // The SQL commands a note names: its double-quoted texts that end a statement.
+    const QRegularExpression quotedCommand(QStringLiteral("\"([^\"]*;)\""));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         vln::dbtest::DatabaseWithoutTrigrams place(c.lack);
         const QString cs = place.connectionString();
         ASSERT_FALSE(cs.isEmpty()) << place.error().toStdString();
-        // Its output: done, and the note once, naming the reason and the way.
+        const QString command = c.command ? QString::fromLatin1(c.command).replace(QLatin1String("{role}"),
+                                                                                  ConnectionString::parse(cs).userId())
+                                          : QString();
+        // Its output: done, and the note once, naming the reason and the way;
+        // the commands it names.
         auto run = [&](const QStringList& args, const char* done) {
             QProcess p;
             p.start(tool, QStringList{cs} + args);
@@ -348,8 +366,14 @@ TEST(DbInit, WithoutTheTrigramExtensionEverythingElseIsMade)
             EXPECT_EQ(out.count(QStringLiteral("Note:")), 1) << out.toStdString();
             EXPECT_EQ(out.count(QStringLiteral("IX_SAASHITT_PROD_NM_TRGM")), 1) << out.toStdString();
             EXPECT_TRUE(out.contains(QLatin1String(c.reason))) << out.toStdString();
-            EXPECT_TRUE(out.contains(QStringLiteral("CREATE EXTENSION pg_trgm SCHEMA public;"))) << out.toStdString();
+            QStringList named;
+            for (const auto& m : quotedCommand.globalMatch(out))
+                named << m.captured(1);
+            EXPECT_EQ(named.join(QStringLiteral(" | ")).toStdString(), command.toStdString()) << out.toStdString();
+            EXPECT_EQ(out.contains(QLatin1String("install the extension's files on the server")), c.installFiles)
+                << out.toStdString();
             EXPECT_TRUE(out.contains(QStringLiteral("\"%1\" --upgrade").arg(cs))) << out.toStdString();
+            return named;
         };
         run({QStringLiteral("--demo")}, "Schema created with demo code tables");
         Database db;
@@ -376,11 +400,18 @@ TEST(DbInit, WithoutTheTrigramExtensionEverythingElseIsMade)
         for (const QString& name : others)
             EXPECT_TRUE(indexNames(db).contains(name)) << name.toStdString();
         EXPECT_FALSE(schemaNeedsUpgrade(db));
-        run({QStringLiteral("--upgrade")}, "Schema already current");
+        const QStringList named = run({QStringLiteral("--upgrade")}, "Schema already current");
 
-        if (c.lack != Lack::SchemaUsage)
+        // The administrator runs what the note named.
+        if (command.isEmpty())
             continue;
-        place.grantExtensionSchema();
+        try {
+            for (const QString& statement : named)
+                place.asSuperuser(statement);
+        } catch (const DbError& e) {
+            ADD_FAILURE() << "the note's command failed: " << e.message().toStdString();
+            continue;
+        }
         EXPECT_TRUE(trigramExtensionUnavailable(db).isEmpty());
         EXPECT_EQ(missingSchemaIndexes(db), QStringList{trigram});
         QProcess p;
@@ -397,7 +428,7 @@ TEST(DbInit, WithoutTheTrigramExtensionEverythingElseIsMade)
                       .bindText(QStringLiteral(":N"), trigram.toLower())
                       .scalar()
                       .toString(),
-                  QStringLiteral("ext"));
+                  QLatin1String(c.opclassSchema));
         EXPECT_FALSE(schemaNeedsUpgrade(db));
     }
 }

@@ -20,7 +20,8 @@
 // server lacks it, the role may not create extensions in the database, or it
 // is installed in a schema the role may not use),
 // both make everything else and say once what that leaves out (the trigram
-// index of the producer lookup) and how to add it later.
+// index of the producer lookup) and how to add it later, by the remedy that
+// fits the reason.
 // Exit code 0 on success (also when there was nothing to upgrade), 1 on
 // failure, 2 on wrong usage.
 #include "db/ConnectionString.h"
@@ -40,18 +41,13 @@ QString trigramNote(vln::db::Database& db, const QString& connectionString)
     const QStringList missing = vln::db::missingTrigramIndexes(db);
     if (missing.isEmpty())
         return {};
-    const auto cs = vln::db::ConnectionString::parse(connectionString);
     return QStringLiteral(
                "Note: the trigram index %2 is left out, as the pg_trgm extension cannot be had: %1. Everything "
                "else is in place; only the producer lookup by a part of a name reads every producer (a scan) "
-               "instead of finding them through that index. To add it later: where the server lacks pg_trgm, "
-               "install it (PostgreSQL's contrib modules); as a role with the CREATE right on the database (its "
-               "owner, or a superuser) run \"CREATE EXTENSION pg_trgm SCHEMA public;\" in the database %3; where it "
-               "is installed in a schema the role may not use, give the role the USAGE right on that schema (as "
-               "its owner, or a superuser: \"GRANT USAGE ON SCHEMA <schema> TO <role>;\"); then run this program "
+               "instead of finding them through that index. To add it later: %3; then run this program "
                "again:\n  %4 \"%5\" --upgrade\n")
-        .arg(vln::db::trigramExtensionUnavailable(db), missing.join(QStringLiteral(", ")), cs.database(),
-             QCoreApplication::applicationFilePath(), connectionString);
+        .arg(vln::db::trigramExtensionUnavailable(db), missing.join(QStringLiteral(", ")),
+             vln::db::trigramExtensionRemedy(db), QCoreApplication::applicationFilePath(), connectionString);
 }
 
 } // namespace
