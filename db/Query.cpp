@@ -65,6 +65,8 @@ void Query::fail(const char* what)
         || state.startsWith(QLatin1String("42")) || state.startsWith(QLatin1String("08")) || state.isEmpty()) {
         m_statement.clear();
         m_spoiled = true;
+        if (state.startsWith(QLatin1String("26")))
+            m_db.statementsForgotten();
     }
     throw m_db.errorOf(error, QString::fromLatin1(what));
 }
