@@ -692,7 +692,9 @@ void Database::retireStatement(QSqlQuery&& q)
     // Beyond it they are freed on the server at once; a whole cache that the
     // session forgot fits.
     constexpr size_t kRetiredLimit = statementCacheLimit;
-    if (m_backend == Backend::PostgreSQL && m_open && m_retired.size() < kRetiredLimit)
+    if (!m_open || !q.driver() || q.driver() != sql().driver())
+        return; // a statement of a connection closed meanwhile: nothing left on a server
+    if (m_backend == Backend::PostgreSQL && m_retired.size() < kRetiredLimit)
         m_retired.push_back(std::move(q));
 }
 
