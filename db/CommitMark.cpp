@@ -327,7 +327,7 @@ QString Database::beginPostgres()
         throw DbError(error.isEmpty() ? resultError(c, nullptr) : error, code);
     }
     if (code.startsWith(QLatin1String("26")))
-        m_markPrepared = false; // the server no longer knows the prepared statement: prepared again next time
+        statementsForgotten(); // the mark's are prepared again when BEGIN tries once more
     if (begun && named && !name.isEmpty()) {
         if (m_observer)
             m_observer(QStringLiteral("BEGIN"), {});
@@ -448,7 +448,7 @@ void Database::commitWithMark()
         && PQexitPipelineMode(c)) {
         if (!committed) {
             if (code.startsWith(QLatin1String("26")))
-                m_markPrepared = false;
+                statementsForgotten();
             // The server answered: the transaction is not committed, and the
             // guard's ROLLBACK ends what is left of it.
             statementFailed();

@@ -689,9 +689,23 @@ void Database::giveBackStatement(QSqlQuery&& q)
 
 void Database::retireStatement(QSqlQuery&& q)
 {
-    constexpr size_t kRetiredLimit = 64; // beyond it they are freed on the server at once
-    if (m_backend == Backend::PostgreSQL && m_open && m_retired.size() < kRetiredLimit)
+    // Beyond it they are freed on the server at once; a whole cache that the
+    // session forgot fits.
+    constexpr size_t kRetiredLimit = statementCacheLimit;
+    if (!m_open || !q.driver() || q.driver() != sql().driver())
+        return; // a statement of a connection closed meanwhile: nothing left on a server
+    if (m_backend == Backend::PostgreSQL && m_retired.size() < kRetiredLimit)
         m_retired.push_back(std::move(q));
+}
+
+void Database::statementsForgotten()
+{
+    if (m_backend != Backend::PostgreSQL)
+        return;
+    m_markPrepared = false;
+    for (auto& [text, q] : m_statements)
+        retireStatement(std::move(q));
+    m_statements.clear();
 }
 
 void Database::clearStatementCache()

@@ -212,6 +212,11 @@ public:
     // with the session, rather than freeing it on the server now, one more
     // round trip to a server that may be gone or inside a failed transaction.
     void retireStatement(QSqlQuery&& q);
+    // PostgreSQL: the session no longer knows a statement this connection
+    // prepared (DEALLOCATE ALL, run by an administrator's tool or a pooler):
+    // it forgot them all, so none kept is used again (each would fail one
+    // save or read) and the mark's are prepared again.
+    void statementsForgotten();
     int cachedStatements() const { return int(m_statements.size()); }
     // Drops every kept statement (also done by close()).
     void clearStatementCache();

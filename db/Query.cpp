@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <utility>
+
 namespace vln::db {
 
 Query::Query(Database& db)
@@ -24,7 +26,8 @@ Query::Query(Database& db, const QString& statement)
 }
 
 Query::Query(Query&& other) noexcept
-    : m_db(other.m_db), m_query(std::move(other.m_query)), m_statement(std::move(other.m_statement))
+    : m_db(other.m_db), m_query(std::move(other.m_query)), m_statement(std::move(other.m_statement)),
+      m_spoiled(std::exchange(other.m_spoiled, false))
 {
     other.m_statement.clear();
 }
@@ -36,6 +39,12 @@ Query::~Query()
 
 void Query::giveBack()
 {
+    if (m_spoiled) {
+        // Not before now: the caller may still run or read the Query.
+        m_spoiled = false;
+        m_db.retireStatement(std::exchange(m_query, QSqlQuery(m_db.sql())));
+        return;
+    }
     if (m_statement.isEmpty())
         return;
     if (m_query.lastQuery() == m_statement)
@@ -55,7 +64,9 @@ void Query::fail(const char* what)
     if (m_db.backend() != Backend::PostgreSQL || state == QLatin1String("0A000") || state.startsWith(QLatin1String("26"))
         || state.startsWith(QLatin1String("42")) || state.startsWith(QLatin1String("08")) || state.isEmpty()) {
         m_statement.clear();
-        m_db.retireStatement(std::move(m_query));
+        m_spoiled = true;
+        if (state.startsWith(QLatin1String("26")))
+            m_db.statementsForgotten();
     }
     throw m_db.errorOf(error, QString::fromLatin1(what));
 }

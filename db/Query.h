@@ -69,6 +69,7 @@ private:
     Database& m_db;
     QSqlQuery m_query;
     QString m_statement;  // the text taken from the Database, empty when none
+    bool m_spoiled = false; // its failure may have spoiled it: retired when the Query lets it go
 };
 
 // A statement that writes k rows at once: head, then rowTemplate k times

@@ -45,6 +45,19 @@ protected:
             .exec();
     }
 
+    // A save: a new sheet, then each of `sets` ("COLUMN = value") written
+    // over it by a statement of its own, committed.
+    static void saveSheet(Database& desk, const QString& sheetNo, const QStringList& sets = {})
+    {
+        Transaction tx(desk);
+        insertSheet(desk, sheetNo);
+        for (const QString& set : sets)
+            Query(desk, QStringLiteral("UPDATE SBBSHEET SET %1 WHERE SHEET_NO = :NO").arg(set))
+                .bindText(QStringLiteral(":NO"), sheetNo)
+                .exec();
+        tx.commit();
+    }
+
     // The desk writes a new sheet and its next COMMIT meets the fault
     // (PostgreSQL through the proxy, SQLite through the commit hooks): the
     // transaction's mark, empty when the answer arrived after all.
@@ -602,11 +615,7 @@ TEST_P(CommitWaitTest, ASessionThatForgotItsPreparedStatementsSavesAgain)
         GTEST_SKIP() << "prepared statements of a server session: PostgreSQL";
     Database desk;
     openSecond(desk);
-    auto save = [&](const QString& sheetNo) {
-        Transaction tx(desk);
-        insertSheet(desk, sheetNo);
-        tx.commit();
-    };
+    auto save = [&](const QString& sheetNo) { saveSheet(desk, sheetNo); };
     save(QStringLiteral("FORGOT0"));
     int i = 0;
     for (const char* forget : {"DEALLOCATE ALL", "DEALLOCATE vln_mark_name", "DEALLOCATE vln_mark_write"}) {
@@ -625,6 +634,49 @@ TEST_P(CommitWaitTest, ASessionThatForgotItsPreparedStatementsSavesAgain)
             save(sheetNo);
         }
         EXPECT_EQ(sheets(sheetNo), 1);
+    }
+}
+
+// The session forgets every prepared statement (DEALLOCATE ALL) while the
+// desk keeps several of its own, for a save of several statements and for
+// reads: the desk's saves and reads fail once at most between them, whichever
+// comes first, never once per statement it kept; what was not told failed is
+// stored.
+TEST_P(CommitWaitTest, ASessionThatForgotEveryStatementFailsOnceAtMost)
+{
+    if (!pg())
+        GTEST_SKIP() << "prepared statements of a server session: PostgreSQL";
+    Database desk;
+    openSecond(desk);
+    const QStringList columns = {QStringLiteral("CAR_NO = 'c'"), QStringLiteral("DS_AUCT = '0'"), QStringLiteral("DS_HOLD = '0'")};
+    auto read = [&] {
+        for (const QString& where : columns)
+            Query(desk, QStringLiteral("SELECT COUNT(*) FROM SBBSHEET WHERE %1").arg(where)).scalar();
+    };
+    saveSheet(desk, QStringLiteral("ALL0"), columns);
+    read();
+    int i = 0;
+    for (const bool saveFirst : {true, false}) {
+        SCOPED_TRACE(saveFirst ? "a save first" : "a read first");
+        desk.exec(QStringLiteral("DEALLOCATE ALL"));
+        int failures = 0;
+        for (int k = 0; k < 4; ++k) {
+            const bool saving = (k % 2 == 0) == saveFirst;
+            const QString sheetNo = QStringLiteral("ALL%1").arg(++i);
+            try {
+                if (saving) {
+                    saveSheet(desk, sheetNo, columns);
+                    EXPECT_EQ(sheets(sheetNo), 1);
+                } else {
+                    read();
+                }
+            } catch (const DbError& e) {
+                ++failures;
+                EXPECT_FALSE(e.isConnectionBusy());
+                EXPECT_EQ(sheets(sheetNo), 0);
+            }
+        }
+        EXPECT_LE(failures, 1);
     }
 }
 

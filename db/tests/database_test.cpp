@@ -273,6 +273,26 @@ TEST_P(DatabaseTest, StatementsAreReusedWithFreshParameters)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SBBSHEET")), 6);
 }
 
+// A statement that the server no longer accepts as prepared (its table
+// dropped by an administrator) fails, and the caller goes on with the same
+// Query, as a loop that reports a row's failure and writes the next row: it
+// reads no row of the failed run, and once the table is there again the next
+// row is written.
+TEST_P(DatabaseTest, AQueryGoesOnAfterItsStatementFailed)
+{
+    exec(QStringLiteral("CREATE TABLE T_REMADE (A INTEGER)"));
+    Query ins(db(), QStringLiteral("INSERT INTO T_REMADE (A) VALUES (:A)"));
+    ins.bindInt(QStringLiteral(":A"), 1).exec();
+    exec(QStringLiteral("DROP TABLE T_REMADE"));
+    EXPECT_THROW(ins.bindInt(QStringLiteral(":A"), 2).exec(), DbError);
+    EXPECT_FALSE(ins.next());
+    EXPECT_THROW(ins.bindInt(QStringLiteral(":A"), 3).exec(), DbError);
+    exec(QStringLiteral("CREATE TABLE T_REMADE (A INTEGER)"));
+    ins.bindInt(QStringLiteral(":A"), 4).exec();
+    EXPECT_EQ(ins.rowsAffected(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_REMADE WHERE A = 4")), 1);
+}
+
 TEST_P(DatabaseTest, ReusedStatementKeepsANameUsedTwiceAsOneParameter)
 {
     exec(QStringLiteral("INSERT INTO SBBSHEET (SHEET_NO, REMK1, CAR_NO) VALUES ('202403151001', 'a:b', 'x')"));
