@@ -308,7 +308,13 @@ QString Database::beginPostgres()
     }
     ++m_counts.begins;
     takeUnreadResults(c);
-    prepareMarkStatements();
+    try {
+        prepareMarkStatements();
+    } catch (const DbError& e) {
+        if (e.nativeCode() == QLatin1String(kUndefinedTable))
+            return {}; // the table is gone (nothing has begun): made again first
+        throw;
+    }
     // BEGIN and the name in one round trip.
     if (!PQenterPipelineMode(c))
         throw DbError(resultError(c, nullptr));
@@ -514,6 +520,8 @@ CommitFate settleCommit(Database& db, const QString& mark, int ms)
     const QStringList parts = mark.split(QLatin1Char('/'));
     if (parts.size() != 3 || parts.contains(QString()))
         return CommitFate::Unknown; // no transaction's identity
+    if (db.waitingForAnswer())
+        return CommitFate::Unknown; // from an event while the connection waits: asked again later
     CommitFate fate = CommitFate::Unknown;
     const bool answered = retryReconnecting(db, ms, [&] {
         // After reopen() the lost session is gone (PostgreSQL): the

@@ -141,14 +141,22 @@ void Database::open(const QString& connectionString, const QString& connectionNa
     const ConnectionString cs = ConnectionString::parse(connectionString);
     if (connectionName.isEmpty() || QSqlDatabase::contains(connectionName))
         throw DbError(QStringLiteral("The connection name \"%1\" is empty or already in use.").arg(connectionName));
+    // Connecting again to the same database after the connection was lost,
+    // the connection goes on in its slot of VLN_COMMIT_MARK: a slot whose last
+    // COMMIT lost its answer was left at once (commitAnswerLost), so the row
+    // holds an answered mark at most, which the next mark overwrites and a
+    // normal close removes. A reconnection leaves no row.
+    const bool sameSlot = m_slotWritten && connectionString == m_connectionString;
     m_name = connectionName;
     m_backend = cs.backend();
     m_connectionString = connectionString;
     m_baseDir = baseDir;
     m_options = options;
     m_session = Session{};
-    m_markSlot = newMarkToken();
-    m_slotWritten = false;
+    if (!sameSlot) {
+        m_markSlot = newMarkToken();
+        m_slotWritten = false;
+    }
     m_markDatabase.clear();
     m_markPrepared = false;
     m_givenUp = false;
@@ -298,15 +306,7 @@ void Database::reopen(int settleMs)
     const OpenOptions options = m_options;
     rememberLostSession();
     close();
-    // The new connection goes on in the same slot of VLN_COMMIT_MARK: a slot
-    // whose last COMMIT lost its answer was left at once (commitAnswerLost),
-    // so the row holds an answered mark at most, which the next mark
-    // overwrites and a normal close removes. A reconnection leaves no row.
-    const QString slot = m_markSlot;
-    const bool written = m_slotWritten;
-    open(cs, name, baseDir, options);
-    m_markSlot = slot;
-    m_slotWritten = written;
+    open(cs, name, baseDir, options); // in the same slot of VLN_COMMIT_MARK
     if (m_backend != Backend::PostgreSQL)
         return;
     const LostTransactionAside aside(m_transactionLost);

@@ -680,6 +680,64 @@ TEST_P(CommitWaitTest, ASessionThatForgotEveryStatementFailsOnceAtMost)
     }
 }
 
+// A desk whose connection the server ended connects again, with reopen() or
+// as the program does, with open() on the same connection string: it goes on
+// in its row of marks, and its normal close leaves no row behind.
+TEST_P(CommitWaitTest, AReconnectionLeavesNoRowOfMarks)
+{
+    if (!pg())
+        GTEST_SKIP() << "a connection that the server ends: PostgreSQL";
+    const QString rows = QStringLiteral("SELECT COUNT(*) FROM VLN_COMMIT_MARK");
+    const int before = scalar(rows).toInt();
+    int i = 0;
+    for (const bool withOpen : {false, true}) {
+        SCOPED_TRACE(withOpen ? "open()" : "reopen()");
+        Database desk;
+        openSecond(desk);
+        saveSheet(desk, QStringLiteral("AGAIN%1").arg(++i));
+        endServerSession(desk.sql());
+        EXPECT_THROW(Query(desk, QStringLiteral("SELECT 1")).scalar(), DbError);
+        desk.closeIfBroken();
+        ASSERT_FALSE(desk.isOpen());
+        if (withOpen)
+            desk.open(connectionString(), desk.connectionName(), QString());
+        else
+            desk.reopen();
+        saveSheet(desk, QStringLiteral("AGAIN%1").arg(++i));
+        desk.close();
+        EXPECT_EQ(scalar(rows).toInt(), before);
+    }
+}
+
+// The table of marks dropped without being made again while a desk's mark
+// statements are still to be prepared (a new connection that has only read
+// the database's name, or one whose session forgot its statements): the
+// desk makes the table again and saves.
+TEST_P(CommitWaitTest, ATableOfMarksDroppedBeforeItsStatementsArePreparedIsMadeAgain)
+{
+    for (const bool forgot : {false, true}) {
+        SCOPED_TRACE(forgot ? "statements forgotten" : "new connection");
+        Database desk;
+        openSecond(desk);
+        desk.ensureCommitMarks();
+        if (forgot) {
+            saveSheet(desk, QStringLiteral("DROPPED0"));
+            if (pg())
+                desk.exec(QStringLiteral("DEALLOCATE ALL"));
+        }
+        exec(QStringLiteral("DROP TABLE VLN_COMMIT_MARK"));
+        const QString sheetNo = forgot ? QStringLiteral("DROPPED2") : QStringLiteral("DROPPED1");
+        try {
+            saveSheet(desk, sheetNo);
+        } catch (const DbError& e) {
+            ADD_FAILURE() << e.message().toStdString();
+            continue;
+        }
+        EXPECT_EQ(sheets(sheetNo), 1);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM VLN_COMMIT_MARK WHERE SLOT = '*'")).toInt(), 1);
+    }
+}
+
 VLN_DB_TEST_SUITE(CommitWaitTest);
 
 } // namespace
