@@ -9,9 +9,6 @@
 // with Q_DECLARE_METATYPE), Qt keeps the library's copy, and once the library
 // is closed the registry points into memory that is gone: the next
 // registration of that name (the library's next load) reads it.
-//
-// Call it after the entry has returned, while the library is still loaded
-// (the names are read from the library's memory).
 #pragma once
 #include <QMetaType>
 #include <QStringList>
@@ -24,37 +21,49 @@
 
 namespace vln::testing {
 
-// The names of the registered meta types whose description lies in the
-// loaded object that holds `address` (an entry of the library).
-inline QStringList metaTypesKeptFrom(const void* address)
+namespace detail {
+
+using Segments = std::vector<std::pair<quintptr, quintptr>>;  // [begin, end)
+
+inline bool within(const Segments& segments, const void* p)
 {
-    struct Object {
-        quintptr address;
-        std::vector<std::pair<quintptr, quintptr>> segments;  // [begin, end)
-    } object{quintptr(address), {}};
+    for (const auto& [begin, end] : segments)
+        if (quintptr(p) >= begin && quintptr(p) < end)
+            return true;
+    return false;
+}
+
+// The loaded segments of every object in the process (allObjects), or of the
+// one that holds address.
+inline Segments loadedSegments(const void* address, bool allObjects)
+{
+    struct Search {
+        const void* address;
+        bool all;
+        Segments found;
+    } search{address, allObjects, {}};
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* data) {
-            auto* o = static_cast<Object*>(data);
-            std::vector<std::pair<quintptr, quintptr>> segments;
-            bool holds = false;
+            auto* s = static_cast<Search*>(data);
+            Segments segments;
             for (int i = 0; i < info->dlpi_phnum; ++i) {
                 const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-                if (ph.p_type != PT_LOAD)
-                    continue;
-                const quintptr begin = info->dlpi_addr + ph.p_vaddr;
-                segments.emplace_back(begin, begin + ph.p_memsz);
-                holds = holds || (o->address >= begin && o->address < begin + ph.p_memsz);
+                if (ph.p_type == PT_LOAD)
+                    segments.emplace_back(info->dlpi_addr + ph.p_vaddr, info->dlpi_addr + ph.p_vaddr + ph.p_memsz);
             }
-            if (!holds)
+            if (!s->all && !within(segments, s->address))
                 return 0;
-            o->segments = std::move(segments);
-            return 1;
+            s->found.insert(s->found.end(), segments.begin(), segments.end());
+            return s->all ? 0 : 1;
         },
-        &object);
-    if (object.segments.empty())
-        return {QStringLiteral("<no loaded object holds the address>")};
+        &search);
+    return search.found;
+}
 
-    QStringList names;
+// Every registered custom meta type: its id and its description.
+inline std::vector<std::pair<int, const QtPrivate::QMetaTypeInterface*>> customMetaTypes()
+{
+    std::vector<std::pair<int, const QtPrivate::QMetaTypeInterface*>> types;
     // Ids are given in order from User + 1; a few unused ones (a type
     // unregistered again) may lie between them.
     for (int id = QMetaType::User + 1, unused = 0; unused < 64; ++id) {
@@ -63,12 +72,39 @@ inline QStringList metaTypesKeptFrom(const void* address)
             continue;
         }
         unused = 0;
-        const QtPrivate::QMetaTypeInterface* iface = QMetaType(id).iface();
-        for (const auto& [begin, end] : object.segments)
-            if (quintptr(iface) >= begin && quintptr(iface) < end)
-                names << QString::fromLatin1(iface->name);
+        types.emplace_back(id, QMetaType(id).iface());  // the description is not read
     }
+    return types;
+}
+
+} // namespace detail
+
+// The names of the registered meta types whose description lies in the
+// loaded object that holds `address` (an entry of the library). Call it after
+// the entry has returned, while the library is still loaded: the names are
+// read from the library's memory.
+inline QStringList metaTypesKeptFrom(const void* address)
+{
+    const detail::Segments library = detail::loadedSegments(address, false);
+    if (library.empty())
+        return {QStringLiteral("<no loaded object holds the address>")};
+    QStringList names;
+    for (const auto& [id, iface] : detail::customMetaTypes())
+        if (detail::within(library, iface))
+            names << QString::fromLatin1(iface->name);
     return names;
+}
+
+// The registered meta types whose description lies in no loaded object: left
+// behind by a library that has been closed since (their names went with it).
+inline QStringList metaTypesOfUnloadedCode()
+{
+    const detail::Segments loaded = detail::loadedSegments(nullptr, true);
+    QStringList left;
+    for (const auto& [id, iface] : detail::customMetaTypes())
+        if (!detail::within(loaded, iface))
+            left << QStringLiteral("id %1 at 0x%2").arg(id).arg(quintptr(iface), 0, 16);
+    return left;
 }
 
 } // namespace vln::testing
