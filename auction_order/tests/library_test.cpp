@@ -185,7 +185,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_EQ(vln::testing::metaTypesOfUnloadedCode(), QStringList());  // also of the program's binding
+        EXPECT_EQ(vln::testing::metaTypesOfUnloadedCode(), "");  // also of the program's binding
         QFile::remove(kLibrary);
         QFile::remove(HostFolder() + QStringLiteral("gp.ini"));
         OrderDbTest::TearDown();
@@ -203,7 +203,7 @@ protected:
         auto entry = lib.entry<TChangeOrderEntry>("CHANGE_ORDER");
         ASSERT_NE(entry, nullptr);
         entry(placeNo, place, sector, date);
-        EXPECT_EQ(vln::testing::metaTypesKeptFrom(reinterpret_cast<const void*>(entry)), QStringList());
+        EXPECT_EQ(vln::testing::metaTypesKeptFrom(reinterpret_cast<const void*>(entry)), "");
     }
     static QString shown(const char* text) { return vln::displayText(u(text)); }
 };

@@ -64,8 +64,9 @@ struct Library {
     // Before the library is closed: nothing of it stays registered.
     ~Library()
     {
-        if (modal)
-            EXPECT_EQ(vln::testing::metaTypesKeptFrom(reinterpret_cast<const void*>(modal)), QStringList());
+        if (modal) {
+            EXPECT_EQ(vln::testing::metaTypesKeptFrom(reinterpret_cast<const void*>(modal)), "");
+        }
     }
 };
 
@@ -714,7 +715,7 @@ TEST_P(KW70RTFlow, TheCommonBindingOpensTheRealLibraryBesideTheHost)
     EXPECT_EQ(own.boxes.size(), 1u);
     EXPECT_TRUE(boxes.texts().isEmpty());
     EXPECT_TRUE(mappedLibraries().isEmpty());
-    EXPECT_EQ(vln::testing::metaTypesOfUnloadedCode(), QStringList());
+    EXPECT_EQ(vln::testing::metaTypesOfUnloadedCode(), "");
 }
 
 VLN_DB_TEST_SUITE(KW70RTFlow);

@@ -11,11 +11,12 @@
 // registration of that name (the library's next load) reads it.
 #pragma once
 #include <QMetaType>
-#include <QStringList>
+#include <QString>
 
 #include <dlfcn.h>
 #include <link.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -80,30 +81,32 @@ inline std::vector<std::pair<int, const QtPrivate::QMetaTypeInterface*>> customM
 } // namespace detail
 
 // The names of the registered meta types whose description lies in the
-// loaded object that holds `address` (an entry of the library). Call it after
-// the entry has returned, while the library is still loaded: the names are
-// read from the library's memory.
-inline QStringList metaTypesKeptFrom(const void* address)
+// loaded object that holds `address` (an entry of the library), separated by
+// ", "; empty when there are none. Call it after the entry has returned, while
+// the library is still loaded: the names are read from the library's memory.
+inline std::string metaTypesKeptFrom(const void* address)
 {
     const detail::Segments library = detail::loadedSegments(address, false);
     if (library.empty())
-        return {QStringLiteral("<no loaded object holds the address>")};
-    QStringList names;
+        return "<no loaded object holds the address>";
+    std::string names;
     for (const auto& [id, iface] : detail::customMetaTypes())
         if (detail::within(library, iface))
-            names << QString::fromLatin1(iface->name);
+            names += (names.empty() ? "" : ", ") + std::string(iface->name);
     return names;
 }
 
-// The registered meta types whose description lies in no loaded object: left
-// behind by a library that has been closed since (their names went with it).
-inline QStringList metaTypesOfUnloadedCode()
+// The registered meta types whose description lies in no loaded object (left
+// behind by a library closed since; their names went with it), separated by
+// ", "; empty when there are none.
+inline std::string metaTypesOfUnloadedCode()
 {
     const detail::Segments loaded = detail::loadedSegments(nullptr, true);
-    QStringList left;
+    std::string left;
     for (const auto& [id, iface] : detail::customMetaTypes())
         if (!detail::within(loaded, iface))
-            left << QStringLiteral("id %1 at 0x%2").arg(id).arg(quintptr(iface), 0, 16);
+            left += (left.empty() ? "" : ", ") +
+                    QStringLiteral("id %1 at 0x%2").arg(id).arg(quintptr(iface), 0, 16).toStdString();
     return left;
 }
 

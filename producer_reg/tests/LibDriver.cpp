@@ -229,7 +229,7 @@ QByteArray ProducerLibTest::callVbVLN008(const char* shipCd, const char* shipNm,
         if (const char* r = entry(shipCd, shipNm))
             answer = QByteArray(r);
     });
-    EXPECT_EQ(vln::testing::metaTypesKeptFrom(reinterpret_cast<const void*>(entry)), QStringList());
+    EXPECT_EQ(vln::testing::metaTypesKeptFrom(reinterpret_cast<const void*>(entry)), "");
     return answer;
 }
 
@@ -242,7 +242,7 @@ void ProducerLibTest::callShowModal(std::vector<Step> steps)
     if (!entry)
         return;
     ModalScript(std::move(steps)).run(entry);
-    EXPECT_EQ(vln::testing::metaTypesKeptFrom(reinterpret_cast<const void*>(entry)), QStringList());
+    EXPECT_EQ(vln::testing::metaTypesKeptFrom(reinterpret_cast<const void*>(entry)), "");
 }
 
 std::vector<Step> chooseWorkbook(const QString& path)
