@@ -98,8 +98,10 @@ int TLookupBase::fill(const std::vector<QStringList>& rows)
     for (int r = 0; r < int(rows.size()); ++r)
         for (int c = 0; c < m_list->columnCount() && c < rows[size_t(r)].size(); ++c) {
             auto* item = new QTableWidgetItem(rows[size_t(r)].at(c));
+            // As a plain int: a QFlags value would register a metatype of
+            // this library that outlives its unloading.
             if (m_centred[size_t(c)])
-                item->setTextAlignment(Qt::AlignCenter);
+                item->setData(Qt::TextAlignmentRole, int(Qt::AlignCenter));
             m_list->setItem(r, c, item);
         }
     if (!rows.empty())

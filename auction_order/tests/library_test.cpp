@@ -9,6 +9,7 @@
 #include "common/DbSettings.h"
 #include "common/GpLib.h"
 #include "platform/DynLib.h"
+#include "platform/testing/LibraryMetaTypes.h"
 #include "receiving/forms/calldll.h"
 
 #include <QAbstractItemModel>
@@ -184,6 +185,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_EQ(vln::testing::metaTypesOfUnloadedCode(), "");  // also of the program's binding
         QFile::remove(kLibrary);
         QFile::remove(HostFolder() + QStringLiteral("gp.ini"));
         OrderDbTest::TearDown();
@@ -201,6 +203,7 @@ protected:
         auto entry = lib.entry<TChangeOrderEntry>("CHANGE_ORDER");
         ASSERT_NE(entry, nullptr);
         entry(placeNo, place, sector, date);
+        EXPECT_EQ(vln::testing::metaTypesKeptFrom(reinterpret_cast<const void*>(entry)), "");
     }
     static QString shown(const char* text) { return vln::displayText(u(text)); }
 };

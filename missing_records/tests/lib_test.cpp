@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/DynLib.h"
 #include "platform/testing/LibraryBoxes.h"
+#include "platform/testing/LibraryMetaTypes.h"
 #include "platform/testing/QueuedInput.h"
 #include "platform/testing/RecordedBoxes.h"
 #include "platform/testing/Widgets.h"
@@ -59,6 +60,13 @@ struct Library {
         show = lib.entry<Show>("SHOW_KW70RT");
         EXPECT_NE(modal, nullptr);
         EXPECT_NE(show, nullptr);
+    }
+    // Before the library is closed: nothing of it stays registered.
+    ~Library()
+    {
+        if (modal) {
+            EXPECT_EQ(vln::testing::metaTypesKeptFrom(reinterpret_cast<const void*>(modal)), "");
+        }
     }
 };
 
@@ -707,6 +715,7 @@ TEST_P(KW70RTFlow, TheCommonBindingOpensTheRealLibraryBesideTheHost)
     EXPECT_EQ(own.boxes.size(), 1u);
     EXPECT_TRUE(boxes.texts().isEmpty());
     EXPECT_TRUE(mappedLibraries().isEmpty());
+    EXPECT_EQ(vln::testing::metaTypesOfUnloadedCode(), "");
 }
 
 VLN_DB_TEST_SUITE(KW70RTFlow);

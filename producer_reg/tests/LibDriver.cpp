@@ -5,6 +5,7 @@
 #include "platform/DynLib.h"
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
+#include "platform/testing/LibraryMetaTypes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -228,6 +229,7 @@ QByteArray ProducerLibTest::callVbVLN008(const char* shipCd, const char* shipNm,
         if (const char* r = entry(shipCd, shipNm))
             answer = QByteArray(r);
     });
+    EXPECT_EQ(vln::testing::metaTypesKeptFrom(reinterpret_cast<const void*>(entry)), "");
     return answer;
 }
 
@@ -237,8 +239,10 @@ void ProducerLibTest::callShowModal(std::vector<Step> steps)
     EXPECT_TRUE(lib.loaded()) << lib.error().toStdString();
     auto entry = lib.entry<void (*)()>("show_modal");
     EXPECT_NE(entry, nullptr);
-    if (entry)
-        ModalScript(std::move(steps)).run(entry);
+    if (!entry)
+        return;
+    ModalScript(std::move(steps)).run(entry);
+    EXPECT_EQ(vln::testing::metaTypesKeptFrom(reinterpret_cast<const void*>(entry)), "");
 }
 
 std::vector<Step> chooseWorkbook(const QString& path)

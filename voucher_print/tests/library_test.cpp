@@ -16,6 +16,7 @@
 #include "platform/Cp949.h"
 #include "platform/Dialogs.h"
 #include "platform/testing/LibraryBoxes.h"
+#include "platform/testing/LibraryMetaTypes.h"
 #include "platform/testing/QueuedInput.h"
 #include "platform/testing/Widgets.h"
 #include "receiving/forms/calldll.h"
@@ -124,9 +125,12 @@ protected:
         entry(placeNo, placeCode);
         EXPECT_TRUE(ran) << "the window did not open";
         EXPECT_EQ(printWindow(), nullptr);
+        EXPECT_EQ(vln::testing::metaTypesKeptFrom(reinterpret_cast<const void*>(entry)), "");
         dlclose(h);
-        // Nothing of the library stays loaded.
+        // Nothing of the library stays loaded, nor registered (nor of KW70RT,
+        // which it loads).
         EXPECT_EQ(dlopen(QFile::encodeName(kLibrary).constData(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+        EXPECT_EQ(vln::testing::metaTypesOfUnloadedCode(), "");
     }
 
     static Seen look(QWidget* w)
