@@ -214,8 +214,8 @@ void Database::beginTransaction()
     checkNotWaiting();
     checkNotLost();
     m_pendingToken.clear();
-    if (m_markDatabase.isEmpty())
-        ensureCommitMarks();
+    // BEGIN reads the name; where the table or its name is missing (a new
+    // connection to an older database, a table dropped) they are made first.
     bool madeAgain = false, preparedAgain = false;
     for (;;) {
         QString name;
@@ -233,8 +233,9 @@ void Database::beginTransaction()
             m_markDatabase = name; // learned again where the table was made anew
             return;
         }
-        // The table or its name was gone (an administrator dropped it): made
-        // again in a transaction of their own, then this one begins afresh.
+        // The table or its name is missing (an older database, a table an
+        // administrator dropped): made in a transaction of their own, then
+        // this one begins afresh.
         if (madeAgain)
             throw DbError(QStringLiteral("The table VLN_COMMIT_MARK does not name its database."));
         madeAgain = true;
@@ -252,24 +253,18 @@ QString Database::beginSqlite()
         QSqlQuery r(sql());
         r.exec(QStringLiteral("ROLLBACK"));
     };
-    if (m_nameQuery.lastQuery().isEmpty()) {
+    bool ok = !m_nameQuery.lastQuery().isEmpty();
+    if (!ok) {
         m_nameQuery = QSqlQuery(sql());
         m_nameQuery.setForwardOnly(true);
-        if (!m_nameQuery.prepare(QString::fromLatin1(kMarkNameRead))) {
-            const QSqlError error = m_nameQuery.lastError();
-            m_nameQuery = QSqlQuery();
-            rollBack();
-            if (error.databaseText().contains(QLatin1String("no such table")))
-                return {};
-            throw errorOf(error, QStringLiteral("The statement could not be prepared."));
-        }
+        ok = m_nameQuery.prepare(QString::fromLatin1(kMarkNameRead));
     }
-    if (!m_nameQuery.exec()) {
+    if (!ok || !m_nameQuery.exec()) {
         const QSqlError error = m_nameQuery.lastError();
         m_nameQuery = QSqlQuery();
         rollBack();
         if (error.databaseText().contains(QLatin1String("no such table")))
-            return {};
+            return {}; // the table is gone: made again first
         throw errorOf(error, QStringLiteral("The statement failed."));
     }
     const QString name = m_nameQuery.next() ? m_nameQuery.value(0).toString() : QString();

@@ -708,10 +708,6 @@ void Database::statementsForgotten()
     m_statements.clear();
 }
 
-void Database::clearStatementCache()
-{
-    m_statements.clear();
-}
 
 QString Database::serverDate()
 {

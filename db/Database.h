@@ -164,9 +164,6 @@ public:
     // the same for ms milliseconds: see waitingForAnswer().
     void processEventsWhileWaiting();
     void waitProcessingEvents(int ms);
-    // Carries out a close() that an event asked for during a wait, once the
-    // waiting code is done with the connection.
-    void closeIfDeferred();
     // A wait made of several steps (settling a lost COMMIT: connecting again,
     // ending the lost session, asking for the mark): a close() asked for
     // during any of them is carried out when the outermost span ends, neither
@@ -190,8 +187,8 @@ public:
     // exist before any transaction is marked: made where missing by a short
     // transaction of their own (never inside the transaction being marked,
     // whose loss would take them along), the name read. True when this call
-    // made either. Run by the first transaction of a connection and by the
-    // schema's creation and upgrade; a role that may not make the table gets
+    // made either. Run by a transaction's BEGIN that finds them missing and by
+    // the schema's upgrade; a role that may not make the table gets
     // a DbError naming the upgrade command. Throws DbError.
     bool ensureCommitMarks();
 
@@ -218,8 +215,6 @@ public:
     // save or read) and the mark's are prepared again.
     void statementsForgotten();
     int cachedStatements() const { return int(m_statements.size()); }
-    // Drops every kept statement (also done by close()).
-    void clearStatementCache();
 
     // What this connection has sent to the database since the Database was
     // created (kept across close() and reopen()): a caller takes the
@@ -304,6 +299,9 @@ private:
     QString beginSqlite();
     // PostgreSQL: the mark's statements prepared on this connection, once.
     void prepareMarkStatements();
+    // Carries out a close() that an event asked for during a wait, once the
+    // waiting code is done with the connection (the outermost WaitSpan ends).
+    void closeIfDeferred();
     // The failure of a statement sent by libpq itself, told as errorOf does.
     DbError pipelineError(const QString& text, const QString& code) const;
     // The connection is given up in the middle of a COMMIT's wait: its

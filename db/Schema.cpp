@@ -111,15 +111,7 @@ const std::vector<std::pair<QString, QString>>& trigramIndexes()
 
 } // namespace
 
-namespace {
-
-// Why this connection can neither use pg_trgm nor create it, and what makes
-// it available for that reason alone; both empty when it can be had.
-struct TrigramLack {
-    QString cause, remedy;
-};
-
-TrigramLack trigramLack(Database& db)
+TrigramLack trigramExtensionLack(Database& db)
 {
     if (db.backend() != Backend::PostgreSQL)
         return {};
@@ -173,16 +165,9 @@ TrigramLack trigramLack(Database& db)
     return {};
 }
 
-} // namespace
-
 QString trigramExtensionUnavailable(Database& db)
 {
-    return trigramLack(db).cause;
-}
-
-QString trigramExtensionRemedy(Database& db)
-{
-    return trigramLack(db).remedy;
+    return trigramExtensionLack(db).cause;
 }
 
 namespace {

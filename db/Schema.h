@@ -41,13 +41,16 @@ QStringList missingSchemaIndexes(Database& db);
 // the trigram indexes out (missingSchemaIndexes does not name them): only the
 // producer lookup by a part of a name is slower, reading every producer.
 QString trigramExtensionUnavailable(Database& db);
-// What makes the extension available for the reason trigramExtensionUnavailable
-// gives, and that alone, with the SQL to run in double quotes: the USAGE right
-// on the schema it is installed in (creating it again would fail: a database
-// holds an extension once), its files installed on the server (and created by
-// the database's owner when the role may not), or its creation by the
-// database's owner; empty when it can be had, and on SQLite.
-QString trigramExtensionRemedy(Database& db);
+// That reason (cause) together with what makes the extension available for
+// it, and that alone, with the SQL to run in double quotes (remedy): the
+// USAGE right on the schema it is installed in (creating it again would fail:
+// a database holds an extension once), its files installed on the server (and
+// created by the database's owner when the role may not), or its creation by
+// the database's owner; both empty when it can be had, and on SQLite.
+struct TrigramLack {
+    QString cause, remedy;
+};
+TrigramLack trigramExtensionLack(Database& db);
 // The trigram indexes the current schema lacks (PostgreSQL; empty on SQLite),
 // whether the extension can be had or not.
 QStringList missingTrigramIndexes(Database& db);

@@ -46,11 +46,13 @@ void Transaction::commit()
     // The transaction's identity, for settling a lost answer (a failure here
     // leaves the transaction to the guard's rollback).
     const QString mark = m_db.markCommit();
+    // A close() that an event asks for while the COMMIT waits is carried out
+    // once the transaction has ended, however it ends.
+    const Database::WaitSpan span(m_db);
     auto unknown = [&](const DbError& e) {
         m_active = false;
         m_db.transactionEnded(false);
         m_db.commitAnswerLost();
-        m_db.closeIfDeferred();
         return CommitUnknown(e.message(), e.nativeCode(), mark);
     };
     try {
@@ -67,14 +69,12 @@ void Transaction::commit()
             // of VLN_COMMIT_MARK removed).
             if (m_db.m_closeDeferred)
                 rollback();
-            m_db.closeIfDeferred();
             throw;
         }
         throw unknown(e);
     }
     m_active = false;
     m_db.transactionEnded(true);
-    m_db.closeIfDeferred();
 }
 
 void Transaction::rollback() noexcept

@@ -41,13 +41,14 @@ QString trigramNote(vln::db::Database& db, const QString& connectionString)
     const QStringList missing = vln::db::missingTrigramIndexes(db);
     if (missing.isEmpty())
         return {};
+    const vln::db::TrigramLack lack = vln::db::trigramExtensionLack(db);
     return QStringLiteral(
                "Note: the trigram index %2 is left out, as the pg_trgm extension cannot be had: %1. Everything "
                "else is in place; only the producer lookup by a part of a name reads every producer (a scan) "
                "instead of finding them through that index. To add it later: %3; then run this program "
                "again:\n  %4 \"%5\" --upgrade\n")
-        .arg(vln::db::trigramExtensionUnavailable(db), missing.join(QStringLiteral(", ")),
-             vln::db::trigramExtensionRemedy(db), QCoreApplication::applicationFilePath(), connectionString);
+        .arg(lack.cause, missing.join(QStringLiteral(", ")), lack.remedy, QCoreApplication::applicationFilePath(),
+             connectionString);
 }
 
 } // namespace
